@@ -1,0 +1,37 @@
+#include "window/Editor.h"
+
+#include "gxt/Gxt.h"
+
+void Editor::Loadgxt_Click()
+{
+    const std::string fileName = gxtFilename.text();
+    if (fileName.empty()) {
+        showError("No file name");
+        return;
+    }
+    std::string bytes, error;
+    if (!gxt::readFile(fileName, bytes, error)) {
+        showError("Cannot open " + fileName + ": " + error);
+        return;
+    }
+    gxt::ReadResult read = gxt::readArchive(bytes);
+    if (!read.archive) {
+        showError("Not a valid GXT archive: " + read.error);
+        return;
+    }
+    store_ = std::move(read.archive);
+    fillKeytables();
+    Keytables.setSelectedIndex(0);
+}
+
+void Editor::Savegxt_Click()
+{
+    const std::string fileName = gxtFilename.text();
+    if (fileName.empty()) {
+        showError("No file name");
+        return;
+    }
+    std::string error;
+    if (!gxt::replaceFile(fileName, gxt::writeArchive(*store_), error))
+        showError("Cannot save " + fileName + ": " + error);
+}

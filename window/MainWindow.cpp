@@ -1,0 +1,106 @@
+#include "window/MainWindow.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// Places are given in twips, 15 to a pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+template<typename Widget>
+Widget* place(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* widget = place<QPushButton>(parent, name, caption, geometry);
+    widget->setText(caption);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* widget = place<QLabel>(parent, name, caption, geometry);
+    widget->setText(caption);
+    return widget;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Tavrendel v1.0 by Ossiber"));
+    setWindowIcon(QIcon(QStringLiteral(":/tavrendel.png")));
+    setFixedSize(5415 / 15, 6390 / 15);
+    createWidgets();
+
+    filenameBox_ = std::make_unique<LineEditBox>(gxtFilename_);
+    keytablesBox_ = std::make_unique<QtListBox>(keytables_);
+    keysBox_ = std::make_unique<QtListBox>(keys_);
+    keyTextBox_ = std::make_unique<KeyTextBox>(keyText_);
+    if (!dialogs) {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs = ownDialogs_.get();
+    }
+    editor_ = std::make_unique<Editor>(
+        Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs}, commandLine);
+    connectHandlers();
+    editor_->Form_Load();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createWidgets()
+{
+    label(this, "Label1", tr("File:"), twips(120, 165, 375, 255));
+    gxtFilename_ = place<QLineEdit>(this, "gxtFilename", {}, twips(480, 120, 4815, 285));
+    loadgxt_ = button(this, "Loadgxt", tr("Load"), twips(3720, 480, 735, 300));
+    savegxt_ = button(this, "Savegxt", tr("Save"), twips(4560, 480, 735, 300));
+    label(this, "Label2", tr("Key tables:"), twips(120, 630, 855, 255));
+    label(this, "Label3", tr("Keys:"), twips(2760, 630, 495, 255));
+    keytables_ = place<QListView>(this, "Keytables", {}, twips(120, 960, 2535, 3375));
+    keys_ = place<QListView>(this, "Keys", {}, twips(2760, 960, 2535, 3375));
+    addKeytable_ = button(this, "addKeytable", tr("Add"), twips(120, 4440, 855, 300));
+    renameKeytable_ = button(this, "renameKeytable", tr("Rename"), twips(960, 4440, 855, 300));
+    removeKeytable_ = button(this, "removeKeytable", tr("Remove"), twips(1800, 4440, 855, 300));
+    addKey_ = button(this, "addKey", tr("Add"), twips(2760, 4440, 855, 300));
+    renameKey_ = button(this, "renameKey", tr("Rename"), twips(3600, 4440, 855, 300));
+    removeKey_ = button(this, "removeKey", tr("Remove"), twips(4440, 4440, 855, 300));
+    keyText_ = place<QPlainTextEdit>(this, "keyText", {}, twips(120, 4920, 5175, 975));
+    keyText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    clearText_ = button(this, "clearText", tr("Clear"), twips(120, 6000, 855, 300));
+    applyText_ = button(this, "applyText", tr("Apply"), twips(4440, 6000, 855, 300));
+}
+
+void MainWindow::connectHandlers()
+{
+    Editor* e = editor_.get();
+    const auto on = [this](QPushButton* b, auto handler) { connect(b, &QPushButton::clicked, this, handler); };
+    on(loadgxt_, [e] { e->Loadgxt_Click(); });
+    on(savegxt_, [e] { e->Savegxt_Click(); });
+    on(addKeytable_, [e] { e->addKeytable_Click(); });
+    on(renameKeytable_, [e] { e->renameKeytable_Click(); });
+    on(removeKeytable_, [e] { e->removeKeytable_Click(); });
+    on(addKey_, [e] { e->addKey_Click(); });
+    on(renameKey_, [e] { e->renameKey_Click(); });
+    on(removeKey_, [e] { e->removeKey_Click(); });
+    on(clearText_, [e] { e->clearText_Click(); });
+    on(applyText_, [e] { e->applyText_Click(); });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "window/Editor.h"
+#include "window/QtControls.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+
+// The window `main`: a fixed-size window with the editor's controls at their
+// places, each event forwarded to its handler in Editor.
+class MainWindow : public QWidget {
+public:
+    // dialogs: the dialogs to use; null for the window's own Qt dialogs.
+    explicit MainWindow(const std::string& commandLine, Dialogs* dialogs = nullptr);
+    ~MainWindow() override;
+
+    Editor& editor() { return *editor_; }
+
+private:
+    void createWidgets();
+    void connectHandlers();
+
+    QLineEdit* gxtFilename_ = nullptr;
+    QListView* keytables_ = nullptr;
+    QListView* keys_ = nullptr;
+    QPlainTextEdit* keyText_ = nullptr;
+    QPushButton* loadgxt_ = nullptr;
+    QPushButton* savegxt_ = nullptr;
+    QPushButton* addKeytable_ = nullptr;
+    QPushButton* renameKeytable_ = nullptr;
+    QPushButton* removeKeytable_ = nullptr;
+    QPushButton* addKey_ = nullptr;
+    QPushButton* renameKey_ = nullptr;
+    QPushButton* removeKey_ = nullptr;
+    QPushButton* clearText_ = nullptr;
+    QPushButton* applyText_ = nullptr;
+
+    std::unique_ptr<LineEditBox> filenameBox_;
+    std::unique_ptr<QtListBox> keytablesBox_;
+    std::unique_ptr<QtListBox> keysBox_;
+    std::unique_ptr<KeyTextBox> keyTextBox_;
+    std::unique_ptr<QtDialogs> ownDialogs_;
+    std::unique_ptr<Editor> editor_;
+};
