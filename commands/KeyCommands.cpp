@@ -1,7 +1,114 @@
 #include "window/Editor.h"
 
-// Placeholder until the key commands land.
-void Editor::addKey_Click() {}
-void Editor::renameKey_Click() {}
-void Editor::removeKey_Click() {}
-void Editor::Keys_DblClick() { renameKey_Click(); }
+#include "archive/CodePage.h"
+#include "commands/NameEntry.h"
+
+namespace {
+
+const std::string keyNamePrompt = "New key name:";
+
+// Exact comparison with the visible name of every key of table t, the key
+// being renamed included.
+bool keyExists(const ArchiveStore& store, int t, const std::string& name)
+{
+    const int count = store.keyCounts[t];
+    for (int i = 1; i <= count; ++i) {
+        if (cString(store.keyRecords(t, i).name) == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Editor::addKey_Click()
+{
+    if (Keytables.selectedIndex() == -1) {
+        showError("No key table selected");
+        return;
+    }
+    ArchiveStore& store = *store_;
+    const int t = Keytables.selectedIndex() + 1;
+    if (store.keyCounts[t] >= ArchiveStore::maxKeys) {
+        showError("Cannot add more than 3000 keys to a key table");
+        return;
+    }
+    const std::string name = readName(keyNamePrompt, "Add key", "");
+    if (name.empty())
+        return;
+    if (keyExists(store, t, name)) {
+        showError(nameentry::duplicateMessage(name));
+        return;
+    }
+    const int n = ++store.keyCounts[t];
+    // The offset is left as it is: only Load and Save use it.
+    KeyRecord& record = store.keyRecords(t, n);
+    record.name = makeName(name);
+    record.text.clear();
+    Keys.append(codepage::toUtf8(name));
+    reSortKeys(n);
+}
+
+void Editor::renameKey_Click()
+{
+    if (Keytables.selectedIndex() == -1) {
+        showError("No key table selected");
+        return;
+    }
+    if (Keys.count() == 0) {
+        showError("No keys");
+        return;
+    }
+    if (Keys.selectedIndex() == -1) {
+        showError("No key selected");
+        return;
+    }
+    ArchiveStore& store = *store_;
+    const int t = Keytables.selectedIndex() + 1;
+    const int k = Keys.selectedIndex() + 1;
+    const std::string current = ::cString(store.keyRecords(t, k).name);
+    const std::string name = readName(keyNamePrompt, "Rename key", codepage::toUtf8(current));
+    if (name.empty() || name == current)
+        return;
+    if (keyExists(store, t, name)) {
+        showError(nameentry::duplicateMessage(name));
+        return;
+    }
+    // Text and offset stay with the key.
+    store.keyRecords(t, k).name = makeName(name);
+    Keys.setEntryText(k - 1, codepage::toUtf8(name));
+    reSortKeys(k);
+}
+
+void Editor::removeKey_Click()
+{
+    if (Keytables.selectedIndex() == -1) {
+        showError("No key table selected");
+        return;
+    }
+    if (Keys.count() == 0) {
+        showError("No keys");
+        return;
+    }
+    if (Keys.selectedIndex() == -1) {
+        showError("No key selected");
+        return;
+    }
+    ArchiveStore& store = *store_;
+    const int t = Keytables.selectedIndex() + 1;
+    const int s = Keys.selectedIndex() + 1;
+    const int n = Keys.count();
+    store.keyCounts[t] = store.keyCounts[t] - 1;
+    // Slot n keeps its old record, beyond the new count.
+    for (int i = s; i <= n - 1; ++i)
+        store.keyRecords(t, i) = store.keyRecords(t, i + 1);
+    Keys.removeEntry(s - 1);
+    // The key that followed it, or the one before it when it was the last;
+    // none (index -1, which empties keyText) when no key is left.
+    Keys.setSelectedIndex(s < n ? s - 1 : s - 2);
+}
+
+void Editor::Keys_DblClick()
+{
+    renameKey_Click();
+}

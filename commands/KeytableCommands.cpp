@@ -1,7 +1,105 @@
 #include "window/Editor.h"
 
-// Placeholder until the key table commands land.
-void Editor::addKeytable_Click() {}
-void Editor::renameKeytable_Click() {}
-void Editor::removeKeytable_Click() {}
-void Editor::Keytables_DblClick() { renameKeytable_Click(); }
+#include "archive/CodePage.h"
+#include "commands/NameEntry.h"
+
+namespace {
+
+const std::string tableNamePrompt = "New key table name:";
+
+// Exact comparison with the visible name of every table, "MAIN" and the
+// table being renamed included.
+bool keytableExists(const ArchiveStore& store, const std::string& name)
+{
+    const int count = store.keytableCount;
+    for (int i = 1; i <= count; ++i) {
+        if (cString(store.keytableNames[i]) == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Editor::addKeytable_Click()
+{
+    ArchiveStore& store = *store_;
+    if (store.keytableCount >= ArchiveStore::maxTables) {
+        showError("Cannot add more than 100 key tables");
+        return;
+    }
+    const std::string name = readName(tableNamePrompt, "Add key table", "");
+    if (name.empty())
+        return;
+    if (keytableExists(store, name)) {
+        showError(nameentry::duplicateMessage(name));
+        return;
+    }
+    const int n = ++store.keytableCount;
+    // The key records of slot n keep whatever they held; with a count of 0
+    // none of them is shown.
+    store.keytableNames[n] = makeName(name);
+    store.keyCounts[n] = 0;
+    Keytables.append(codepage::toUtf8(name));
+    reSortKeytables(n);
+}
+
+void Editor::renameKeytable_Click()
+{
+    const int selected = Keytables.selectedIndex();
+    if (selected == -1) {
+        showError("No key table selected");
+        return;
+    }
+    if (selected == 0) {
+        showError("Cannot rename MAIN key table");
+        return;
+    }
+    ArchiveStore& store = *store_;
+    const int t = selected + 1;
+    const std::string old = ::cString(store.keytableNames[t]);
+    const std::string name = readName(tableNamePrompt, "Rename key table", codepage::toUtf8(old));
+    if (name.empty() || name == old)
+        return;
+    if (keytableExists(store, name)) {
+        showError(nameentry::duplicateMessage(name));
+        return;
+    }
+    store.keytableNames[t] = makeName(name);
+    Keytables.setEntryText(t - 1, codepage::toUtf8(name));
+    reSortKeytables(t);
+}
+
+void Editor::removeKeytable_Click()
+{
+    const int selected = Keytables.selectedIndex();
+    if (selected == -1) {
+        showError("No key table selected");
+        return;
+    }
+    if (selected == 0) {
+        showError("Cannot remove MAIN key table");
+        return;
+    }
+    ArchiveStore& store = *store_;
+    const int s = selected + 1;
+    const int m = store.keytableCount;
+    store.keytableCount = m - 1;
+    // The tables after it move down one slot. Only the keys in use are
+    // copied; the slots above a table's count, and all of slot m, keep their
+    // old records and are never shown.
+    for (int i = s; i <= m - 1; ++i) {
+        store.keytableNames[i] = store.keytableNames[i + 1];
+        store.keyCounts[i] = store.keyCounts[i + 1];
+        for (int j = 1; j <= store.keyCounts[i]; ++j)
+            store.keyRecords(i, j) = store.keyRecords(i + 1, j);
+    }
+    Keytables.removeEntry(s - 1);
+    // The table that followed it, or the one before it when it was the last.
+    Keytables.setSelectedIndex(s < m ? s - 1 : s - 2);
+}
+
+void Editor::Keytables_DblClick()
+{
+    renameKeytable_Click();
+}

@@ -61,6 +61,11 @@ private:
     void showError(const std::string& message);
     // Shows the visible names of the tables in Keytables, slot order.
     void fillKeytables();
+    // Asks for a table or key name with an input box (commands/NameEntry.cpp).
+    // Returns the new name in code page bytes, or "" when the command is to
+    // end: an empty or cancelled answer (silently) or a character that cannot
+    // be stored (after its message).
+    std::string readName(const std::string& prompt, const std::string& title, const std::string& defaultAnswer);
 
     TextBox& gxtFilename;
     ListBox& Keytables;

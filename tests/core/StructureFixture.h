@@ -1,0 +1,148 @@
+#pragma once
+
+#include "support/FakeControls.h"
+
+#include "archive/CodePage.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Helpers for the placement and command tests: an archive put straight into a
+// session's store, and views of the store and lists to compare against.
+namespace structure {
+
+struct Table {
+    std::string name;              // "MAIN" is added in front by setUp
+    std::vector<std::string> keys; // texts are "<table>/<key>"
+};
+
+// A name field as a file may hold it: 8 characters kept as they are, a
+// shorter name followed by NUL and spaces.
+inline NameField field(const std::string& name)
+{
+    return name.size() >= 8 ? fillName(name) : makeName(name);
+}
+
+inline std::string raw(const NameField& f)
+{
+    return std::string(f.data(), f.size());
+}
+
+inline void putKeys(ArchiveStore& store, int t, const std::string& table, const std::vector<std::string>& keys)
+{
+    store.keyCounts[t] = int(keys.size());
+    for (int k = 1; k <= int(keys.size()); ++k) {
+        KeyRecord& record = store.keyRecords(t, k);
+        record.name = field(keys[k - 1]);
+        record.text = table + "/" + keys[k - 1];
+        record.offset = 10 * t + k;
+    }
+}
+
+// Fills the store with MAIN (with mainKeys) and the given tables in the given
+// order, and lists the tables with nothing selected, as the window shows an
+// archive before the first click.
+inline void setUp(Session& s, const std::vector<Table>& tables, const std::vector<std::string>& mainKeys = {})
+{
+    ArchiveStore& store = s.store();
+    store.setUpEmpty();
+    putKeys(store, 1, "MAIN", mainKeys);
+    for (const Table& table : tables) {
+        const int t = ++store.keytableCount;
+        store.keytableNames[t] = field(table.name);
+        putKeys(store, t, table.name, table.keys);
+    }
+    std::vector<std::string> entries;
+    for (int t = 1; t <= store.keytableCount; ++t)
+        entries.push_back(codepage::toUtf8(cString(store.keytableNames[t])));
+    s.Keytables.setEntries(entries);
+    s.Keys.setEntries({});
+}
+
+inline std::vector<std::string> tableNames(const ArchiveStore& store)
+{
+    std::vector<std::string> names;
+    for (int t = 1; t <= store.keytableCount; ++t)
+        names.push_back(cString(store.keytableNames[t]));
+    return names;
+}
+
+inline std::vector<std::string> keyNames(const ArchiveStore& store, int t)
+{
+    std::vector<std::string> names;
+    for (int k = 1; k <= store.keyCounts[t]; ++k)
+        names.push_back(cString(store.keyRecords(t, k).name));
+    return names;
+}
+
+inline std::vector<std::string> keyTexts(const ArchiveStore& store, int t)
+{
+    std::vector<std::string> texts;
+    for (int k = 1; k <= store.keyCounts[t]; ++k)
+        texts.push_back(store.keyRecords(t, k).text);
+    return texts;
+}
+
+inline std::vector<std::string> utf8(const std::vector<std::string>& names)
+{
+    std::vector<std::string> out;
+    for (const std::string& name : names)
+        out.push_back(codepage::toUtf8(name));
+    return out;
+}
+
+// Everything a command may change: the store's tables and keys in use (whole
+// fields and records) and both lists with their selections and the text box.
+struct Snapshot {
+    std::vector<std::string> tableFields;
+    std::vector<std::vector<std::string>> keys; // per table: raw name, text, offset
+    std::vector<std::string> keytableEntries;
+    int keytableSelected = -1;
+    std::vector<std::string> keyEntries;
+    int keySelected = -1;
+    std::string keyText;
+    bool operator==(const Snapshot&) const = default;
+};
+
+inline Snapshot snapshot(Session& s)
+{
+    Snapshot shot;
+    const ArchiveStore& store = s.store();
+    for (int t = 1; t <= store.keytableCount; ++t) {
+        shot.tableFields.push_back(raw(store.keytableNames[t]));
+        std::vector<std::string> keys;
+        for (int k = 1; k <= store.keyCounts[t]; ++k) {
+            const KeyRecord& r = store.keyRecords(t, k);
+            keys.push_back(raw(r.name) + "|" + r.text + "|" + std::to_string(r.offset));
+        }
+        shot.keys.push_back(keys);
+    }
+    shot.keytableEntries = s.Keytables.entries;
+    shot.keytableSelected = s.Keytables.selected;
+    shot.keyEntries = s.Keys.entries;
+    shot.keySelected = s.Keys.selected;
+    shot.keyText = s.keyText.value;
+    return shot;
+}
+
+// Counts the runs of a list's click handler, which runs whenever an entry is
+// selected, by the user or by a command. Records whether the list was hidden
+// at each run.
+struct ClickCounter {
+    int runs = 0;
+    int runsWhileHidden = 0;
+
+    ClickCounter(FakeListBox& list)
+    {
+        std::function<void()> handler = list.clicked;
+        list.clicked = [this, &list, handler] {
+            ++runs;
+            if (!list.visible)
+                ++runsWhileHidden;
+            handler();
+        };
+    }
+};
+
+} // namespace structure
