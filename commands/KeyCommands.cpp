@@ -19,6 +19,19 @@ bool keyExists(const ArchiveStore& store, int t, const std::string& name)
     return false;
 }
 
+// The first precondition of Rename and Remove that fails, or "" when a key
+// of the selected table is selected.
+std::string keySelectionError(const ListBox& Keytables, const ListBox& Keys)
+{
+    if (Keytables.selectedIndex() == -1)
+        return "No key table selected";
+    if (Keys.count() == 0)
+        return "No keys";
+    if (Keys.selectedIndex() == -1)
+        return "No key selected";
+    return {};
+}
+
 } // namespace
 
 void Editor::addKey_Click()
@@ -51,16 +64,8 @@ void Editor::addKey_Click()
 
 void Editor::renameKey_Click()
 {
-    if (Keytables.selectedIndex() == -1) {
-        showError("No key table selected");
-        return;
-    }
-    if (Keys.count() == 0) {
-        showError("No keys");
-        return;
-    }
-    if (Keys.selectedIndex() == -1) {
-        showError("No key selected");
+    if (const std::string error = keySelectionError(Keytables, Keys); !error.empty()) {
+        showError(error);
         return;
     }
     ArchiveStore& store = *store_;
@@ -82,16 +87,8 @@ void Editor::renameKey_Click()
 
 void Editor::removeKey_Click()
 {
-    if (Keytables.selectedIndex() == -1) {
-        showError("No key table selected");
-        return;
-    }
-    if (Keys.count() == 0) {
-        showError("No keys");
-        return;
-    }
-    if (Keys.selectedIndex() == -1) {
-        showError("No key selected");
+    if (const std::string error = keySelectionError(Keytables, Keys); !error.empty()) {
+        showError(error);
         return;
     }
     ArchiveStore& store = *store_;

@@ -19,6 +19,17 @@ bool keytableExists(const ArchiveStore& store, const std::string& name)
     return false;
 }
 
+// The first precondition of Rename and Remove that fails, or "" when a table
+// other than "MAIN" is selected.
+std::string tableSelectionError(const ListBox& Keytables, const std::string& mainError)
+{
+    if (Keytables.selectedIndex() == -1)
+        return "No key table selected";
+    if (Keytables.selectedIndex() == 0)
+        return mainError;
+    return {};
+}
+
 } // namespace
 
 void Editor::addKeytable_Click()
@@ -46,17 +57,12 @@ void Editor::addKeytable_Click()
 
 void Editor::renameKeytable_Click()
 {
-    const int selected = Keytables.selectedIndex();
-    if (selected == -1) {
-        showError("No key table selected");
-        return;
-    }
-    if (selected == 0) {
-        showError("Cannot rename MAIN key table");
+    if (const std::string error = tableSelectionError(Keytables, "Cannot rename MAIN key table"); !error.empty()) {
+        showError(error);
         return;
     }
     ArchiveStore& store = *store_;
-    const int t = selected + 1;
+    const int t = Keytables.selectedIndex() + 1;
     const std::string old = ::cString(store.keytableNames[t]);
     const std::string name = readName(tableNamePrompt, "Rename key table", codepage::toUtf8(old));
     if (name.empty() || name == old)
@@ -72,17 +78,12 @@ void Editor::renameKeytable_Click()
 
 void Editor::removeKeytable_Click()
 {
-    const int selected = Keytables.selectedIndex();
-    if (selected == -1) {
-        showError("No key table selected");
-        return;
-    }
-    if (selected == 0) {
-        showError("Cannot remove MAIN key table");
+    if (const std::string error = tableSelectionError(Keytables, "Cannot remove MAIN key table"); !error.empty()) {
+        showError(error);
         return;
     }
     ArchiveStore& store = *store_;
-    const int s = selected + 1;
+    const int s = Keytables.selectedIndex() + 1;
     const int m = store.keytableCount;
     store.keytableCount = m - 1;
     // The tables after it move down one slot. Only the keys in use are

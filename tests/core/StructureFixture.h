@@ -19,6 +19,15 @@ inline void PrintTo(const ScriptedDialogs::Shown& shown, std::ostream* os)
 // session's store, and views of the store and lists to compare against.
 namespace structure {
 
+using Names = std::vector<std::string>;
+using Shown = ScriptedDialogs::Shown;
+
+// A message box in the message convention.
+inline Shown error(const std::string& message)
+{
+    return {message, "Error", ""};
+}
+
 struct Table {
     std::string name;              // "MAIN" is added in front by setUp
     std::vector<std::string> keys; // texts are "<table>/<key>"

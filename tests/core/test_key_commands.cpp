@@ -7,17 +7,10 @@ using namespace structure;
 
 namespace {
 
-using Names = std::vector<std::string>;
-using Shown = ScriptedDialogs::Shown;
-
 const Shown addBox{"New key name:", "Add key", ""};
 Shown renameBox(const std::string& current)
 {
     return {"New key name:", "Rename key", current};
-}
-Shown error(const std::string& message)
-{
-    return {message, "Error", ""};
 }
 
 enum class Command { add, rename, remove, doubleClick };

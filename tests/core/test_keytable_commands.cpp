@@ -7,17 +7,10 @@ using namespace structure;
 
 namespace {
 
-using Names = std::vector<std::string>;
-using Shown = ScriptedDialogs::Shown;
-
 const Shown addBox{"New key table name:", "Add key table", ""};
 Shown renameBox(const std::string& old)
 {
     return {"New key table name:", "Rename key table", old};
-}
-Shown error(const std::string& message)
-{
-    return {message, "Error", ""};
 }
 
 enum class Command { add, rename, remove, doubleClick };

@@ -9,8 +9,6 @@ using namespace structure;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 TEST(NameOrder, OrdinalByCharacterCode)
 {
     const struct {
