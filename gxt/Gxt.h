@@ -2,22 +2,24 @@
 
 #include "archive/ArchiveStore.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 // Reading and writing GXT archives, on bytes in memory and on files. Nothing
 // here touches a window or a live store: the reader returns a fresh store,
-// which the caller takes only when the whole file was read.
+// which the caller takes only when the whole file was read. The byte layout
+// is described in GxtLayout.h.
 namespace gxt {
 
 struct ReadResult {
     std::unique_ptr<ArchiveStore> archive; // set when the whole archive was read
-    std::string error;                     // what is wrong, with its byte offset, otherwise
+    std::string error;                     // otherwise what is wrong, ending " at byte N"
 };
 
-// Parses an archive held in memory.
+// Parses an archive held in memory. Table 1 is "MAIN"; the other tables, the
+// keys and the texts are taken in the file's order. A key's offset is the
+// text offset of the file, relative to its block's data start.
 ReadResult readArchive(std::string_view bytes);
 
 // Lays the archive out as a file and sets each key's offset to the absolute
@@ -30,7 +32,9 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
 
 // Replaces a file with bytes: writes a temporary file in the same folder,
 // flushes it to disk and renames it over the old one, so that the old file
-// stays whole when anything fails.
+// stays whole when anything fails. The file keeps its permission bits; a
+// name that is a symbolic link replaces the file the link points to. A new
+// file gets the permissions that the umask leaves of 0666.
 bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error);
 
 } // namespace gxt

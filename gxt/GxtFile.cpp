@@ -1,0 +1,194 @@
+#include "gxt/Gxt.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The one place that touches files. Failures come back as the system's own
+// reason (strerror), which the window shows after the file name.
+namespace gxt {
+
+namespace {
+
+bool failWith(int errorNumber, std::string& error)
+{
+    error = std::strerror(errorNumber);
+    return false;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now and reports what close says: for a written file a late
+    // write error can show up only here.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// read() until count bytes or the end of the file; -1 on an error.
+ssize_t readSome(int fd, char* into, std::size_t count)
+{
+    ssize_t n;
+    do
+        n = ::read(fd, into, count);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// The file that a name stands for, following symbolic links to their end,
+// so that a save through a link replaces the file it points to and the link
+// stays. A name with nothing behind it (yet) stands for itself.
+bool followLinks(const std::string& fileName, std::string& target, std::string& error)
+{
+    target = fileName;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0)
+            return failWith(errno, error);
+        link.resize(std::size_t(n));
+        // A relative link counts from the folder that holds the link.
+        const auto slash = target.rfind('/');
+        if (!link.starts_with('/') && slash != std::string::npos)
+            link = target.substr(0, slash + 1) + link;
+        target = std::move(link);
+    }
+    return failWith(ELOOP, error);
+}
+
+mode_t currentUmask()
+{
+    // umask can only be read by setting it; the program has one thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+bool readFile(const std::string& fileName, std::string& bytes, std::string& error)
+{
+    // Read-only, never O_CREAT: a name that names no file is reported, not made.
+    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return failWith(errno, error);
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0)
+        return failWith(errno, error);
+
+    // The size is taken as a hint; reading goes on to the end of the file.
+    std::string data(info.st_size > 0 ? std::size_t(info.st_size) : 0, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled < data.size()) {
+            const ssize_t n = readSome(file.get(), data.data() + filled, data.size() - filled);
+            if (n < 0)
+                return failWith(errno, error);
+            if (n == 0) {
+                data.resize(filled);
+                break;
+            }
+            filled += std::size_t(n);
+        } else {
+            char more[64 * 1024];
+            const ssize_t n = readSome(file.get(), more, sizeof more);
+            if (n < 0)
+                return failWith(errno, error);
+            if (n == 0)
+                break;
+            data.append(more, std::size_t(n));
+            filled += std::size_t(n);
+        }
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error)
+{
+    std::string target;
+    if (!followLinks(fileName, target, error))
+        return false;
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return failWith(errno, error);
+    if (exists && S_ISDIR(old.st_mode))
+        return failWith(EISDIR, error);
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
+
+    // The new archive goes to a temporary file in the same folder, so that
+    // the final rename replaces the old file in one step and never crosses
+    // file systems.
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary = folder + ".tavrendel-XXXXXX";
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0)
+        return failWith(errno, error);
+
+    const auto abandon = [&](int errorNumber) {
+        ::unlink(temporary.c_str());
+        return failWith(errorNumber, error);
+    };
+    if (!writeAll(file.get(), bytes))
+        return abandon(errno);
+    // The owner is kept where the system allows it, else the file is ours.
+    // chown comes first because it may clear set-id bits that chmod restores.
+    if (exists && ::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
+    }
+    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0)
+        return abandon(errno);
+    if (!file.close())
+        return abandon(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return abandon(errno);
+
+    // Makes the rename itself durable. The new file is in place by now, so a
+    // folder that cannot be synced (some file systems refuse) is no failure.
+    Descriptor folderHandle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderHandle.get() >= 0)
+        (void)::fsync(folderHandle.get());
+    return true;
+}
+
+} // namespace gxt

@@ -1,0 +1,256 @@
+#include "gxt/Gxt.h"
+#include "gxt/GxtLayout.h"
+
+#include <bit>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The reader walks the table blocks front to back, trusting the sizes and
+// offsets that it can follow and refusing a file at the first one it cannot.
+// It fills a store of its own, so a refused file leaves nothing behind.
+namespace gxt {
+
+using namespace layout;
+
+namespace {
+
+// Every refusal reads "<what is wrong> at byte <offset>", where the offset is
+// that of the field found wrong or of the part that the file cuts short; the
+// caller puts "Not a valid GXT archive: " in front.
+std::string at(const std::string& what, std::int64_t offset)
+{
+    return what + " at byte " + std::to_string(offset);
+}
+
+std::string endsInside(const std::string& part, std::int64_t offset)
+{
+    return at("the file ends inside " + part, offset);
+}
+
+std::string ofTable(int t)
+{
+    return " of table " + std::to_string(t);
+}
+
+std::string ofKey(int k, int t)
+{
+    return " of key " + std::to_string(k) + ofTable(t);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes)
+        : data_(reinterpret_cast<const unsigned char*>(bytes.data()))
+        , size_(std::int64_t(bytes.size()))
+    {
+    }
+
+    ReadResult read();
+
+private:
+    bool readTable(int t, bool last);
+
+    // Whether length bytes from pos lie inside the file; records what the
+    // file cuts short when they do not.
+    bool need(std::int64_t pos, std::int64_t length, const std::string& part)
+    {
+        if (pos >= 0 && pos <= size_ && length <= size_ - pos)
+            return true;
+        return fail(endsInside(part, pos));
+    }
+    bool fail(std::string error)
+    {
+        error_ = std::move(error);
+        return false;
+    }
+
+    std::int32_t int32At(std::int64_t pos) const
+    {
+        const unsigned char* p = data_ + pos;
+        return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                            | std::uint32_t(p[3]) << 24);
+    }
+    NameField nameAt(std::int64_t pos) const
+    {
+        NameField name;
+        for (int i = 0; i < nameSize; ++i)
+            name[std::size_t(i)] = char(data_[pos + i]);
+        return name;
+    }
+    bool decodeText(std::int64_t pos, std::string& text) const;
+
+    const unsigned char* data_;
+    std::int64_t size_;
+    std::int64_t pos_ = 0;
+    std::unique_ptr<ArchiveStore> archive_;
+    std::string error_;
+};
+
+ReadResult Reader::read()
+{
+    // The header is checked before the store is made, so that a file that is
+    // no archive at all costs no allocation.
+    if (!need(0, headerSize, "the file header"))
+        return {nullptr, error_};
+    const std::int64_t sizeAt = magicSize; // the magic word is not compared
+    const std::int32_t directorySize = int32At(sizeAt);
+    const std::string sizeText = "the directory size " + std::to_string(directorySize);
+    if (directorySize < 0)
+        return {nullptr, at(sizeText + " is negative", sizeAt)};
+    const std::int32_t tables = countFromSize(directorySize);
+    if (tables == 0)
+        return {nullptr, at(sizeText + " gives no key table", sizeAt)};
+    if (tables > ArchiveStore::maxTables)
+        return {nullptr, at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
+                                + std::to_string(ArchiveStore::maxTables) + ")",
+                            sizeAt)};
+
+    archive_ = std::make_unique<ArchiveStore>();
+    archive_->keytableCount = tables;
+    // The table directory is skipped unread, by exactly the size it claims:
+    // blocks are found one after another, not through its block offsets.
+    pos_ = headerSize + std::int64_t(directorySize);
+    for (int t = 1; t <= tables; ++t) {
+        if (!readTable(t, t == tables))
+            return {nullptr, error_};
+    }
+    return {std::move(archive_), {}};
+}
+
+bool Reader::readTable(int t, bool last)
+{
+    ArchiveStore& archive = *archive_;
+    // Table 1's block has no name field: it is "MAIN" whatever the file says.
+    if (t == 1) {
+        archive.keytableNames[1] = makeName("MAIN");
+    } else {
+        if (!need(pos_, nameSize, "the name field" + ofTable(t)))
+            return false;
+        archive.keytableNames[std::size_t(t)] = nameAt(pos_);
+        pos_ += nameSize;
+    }
+
+    if (!need(pos_, magicSize, "the \"TKEY\" word" + ofTable(t)))
+        return false;
+    pos_ += magicSize;
+    if (!need(pos_, sizeFieldSize, "the key directory size" + ofTable(t)))
+        return false;
+    const std::int64_t keySizeAt = pos_;
+    const std::int32_t keySize = int32At(keySizeAt);
+    pos_ += sizeFieldSize;
+    const std::string keySizeText = "the key directory size " + std::to_string(keySize) + ofTable(t);
+    if (keySize < 0)
+        return fail(at(keySizeText + " is negative", keySizeAt));
+    const std::int32_t keys = countFromSize(keySize);
+    if (keys > ArchiveStore::maxKeys)
+        return fail(at(keySizeText + " gives " + std::to_string(keys) + " keys (the limit is "
+                           + std::to_string(ArchiveStore::maxKeys) + ")",
+                       keySizeAt));
+
+    // 12 bytes for each counted key, whatever the size said.
+    const std::int64_t entriesAt = pos_;
+    if (std::int64_t(keys) * entrySize > size_ - entriesAt) {
+        const std::int64_t k = (size_ - entriesAt) / entrySize + 1; // the first entry cut short
+        return fail(endsInside("key entry " + std::to_string(k) + ofTable(t), entriesAt + (k - 1) * entrySize));
+    }
+    archive.keyCounts[std::size_t(t)] = keys;
+    for (int k = 1; k <= keys; ++k) {
+        const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
+        KeyRecord& record = archive.keyRecords(t, k);
+        record.offset = int32At(entryAt);
+        record.name = nameAt(entryAt + sizeFieldSize);
+    }
+    pos_ = entriesAt + std::int64_t(keys) * entrySize;
+
+    if (!need(pos_, magicSize, "the \"TDAT\" word" + ofTable(t)))
+        return false;
+    pos_ += magicSize;
+    if (!need(pos_, sizeFieldSize, "the text data size" + ofTable(t)))
+        return false;
+    const std::int64_t textSizeAt = pos_;
+    const std::int32_t textSize = int32At(textSizeAt);
+    const std::int64_t dataStart = textSizeAt + sizeFieldSize;
+
+    // Each text through its own offset: texts may lie in any order, overlap,
+    // or share their ends.
+    for (int k = 1; k <= keys; ++k) {
+        KeyRecord& record = archive.keyRecords(t, k);
+        const std::int64_t textAt = dataStart + record.offset;
+        if (textAt < 0 || textAt > size_) {
+            const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
+            return fail(at("the text offset " + std::to_string(record.offset) + ofKey(k, t)
+                               + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
+                           entryAt));
+        }
+        if (!decodeText(textAt, record.text))
+            return fail(endsInside("the text" + ofKey(k, t), textAt));
+    }
+
+    const std::int64_t textsEnd = dataStart + textSize;
+    const std::string textSizeText = "the text data size " + std::to_string(textSize) + ofTable(t);
+    if (textsEnd < 0)
+        return fail(at(textSizeText + " points before the start of the file", textSizeAt));
+    // After the last block nothing more is read, so a text data size that
+    // points past the end there does no harm.
+    if (!last) {
+        if (textsEnd > size_)
+            return fail(at(textSizeText + " points past the end of the file", textSizeAt));
+        if (alignBlock(textsEnd) > size_)
+            return fail(endsInside("the alignment bytes" + ofTable(t), textsEnd));
+    }
+    pos_ = alignBlock(textsEnd);
+    return true;
+}
+
+// Reads units up to the ending 0 unit. Every other unit gives its low byte
+// as the character: 65 and 321 both give 'A', 256 gives a NUL inside the
+// text, and a unit with the top bit set gives its low byte as well.
+bool Reader::decodeText(std::int64_t pos, std::string& text) const
+{
+    const unsigned char* const begin = data_ + pos;
+    const unsigned char* const end = data_ + size_;
+    const unsigned char* p = begin;
+    // Find the ending unit, eight units at a time where the file allows.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+        if (mask != 0) {
+            p += std::countr_zero(unsigned(mask));
+            break;
+        }
+    }
+#endif
+    while (end - p >= unitSize && (p[0] | p[1]) != 0)
+        p += unitSize;
+    if (end - p < unitSize)
+        return false;
+
+    const std::size_t length = std::size_t(p - begin) / unitSize;
+    text.resize(length);
+    char* const out = text.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= length; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i * unitSize));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(units, lowBytes), zero));
+    }
+#endif
+    for (; i < length; ++i)
+        out[i] = char(begin[i * unitSize]);
+    return true;
+}
+
+} // namespace
+
+ReadResult readArchive(std::string_view bytes)
+{
+    return Reader(bytes).read();
+}
+
+} // namespace gxt

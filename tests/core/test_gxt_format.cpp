@@ -1,0 +1,198 @@
+#include "gxt/Gxt.h"
+#include "gxt/GxtLayout.h"
+
+#include "support/GxtFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace fixtures;
+
+namespace {
+
+Contents read(std::string_view bytes)
+{
+    const gxt::ReadResult result = gxt::readArchive(bytes);
+    EXPECT_EQ(result.error, "");
+    return result.archive ? contentsOf(*result.archive) : Contents{};
+}
+
+std::int32_t le32At(const std::string& bytes, std::size_t at)
+{
+    std::int32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = std::int32_t(std::uint32_t(value) << 8 | static_cast<unsigned char>(bytes.at(at + std::size_t(i))));
+    return value;
+}
+
+} // namespace
+
+TEST(GxtCount, FromASizeRoundsHalfToEven)
+{
+    const struct {
+        std::int32_t size;
+        std::int32_t count;
+    } cases[] = {
+        {24, 2}, {13, 1}, {19, 2}, {6, 0}, {18, 2}, {30, 2}, {0, 0}, {7, 1}, {42, 4}, {54, 4},
+        {1206, 100}, {1207, 101}, {36006, 3000}, {36007, 3001},
+        {-6, 0}, {-7, -1}, {-18, -2}, {-30, -2},
+        {INT32_MAX, 178956971}, {INT32_MIN, -178956971},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gxt::layout::countFromSize(c.size), c.count) << "size " << c.size;
+}
+
+// Files that the writer makes and the reader takes back: the bytes, what
+// they hold (with the offsets a load gives) and the absolute offsets that a
+// save sets.
+TEST(GxtFormat, FixturesReadAndWriteBothWays)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        Contents contents;
+        std::vector<std::int32_t> savedOffsets;
+    } cases[] = {
+        {"the worked example", workedExampleBytes, workedExample, {72, 80, 124}},
+        {"the empty archive", emptyArchiveBytes, {{N("MAIN"), {}}}, {}},
+        {"a table without keys in the middle, names kept byte for byte and unsorted",
+         "TABL"s + le32(36)
+             + N("MAIN") + le32(44)
+             + N("ZERO") + le32(76)
+             + "LAST\0\xFF\x01Q"s + le32(100)
+             // 44: an empty text takes one unit; 2 alignment bytes follow
+             + "TKEY" + le32(12) + le32(0) + N("A") + "TDAT" + le32(2) + text("") + "\0\0"s
+             // 76: no keys, and the next block starts at its data start
+             + N("ZERO") + "TKEY" + le32(0) + "TDAT" + le32(0)
+             // 100: the last block, with no alignment bytes after it
+             + "LAST\0\xFF\x01Q"s + "TKEY" + le32(24) + le32(0) + "ABC\0XYZ\0"s + le32(6) + "12345678"
+             + "TDAT" + le32(10) + text("Hi") + text("!"),
+         {{N("MAIN"), {{N("A"), "", 0}}},
+          {N("ZERO"), {}},
+          {"LAST\0\xFF\x01Q"s, {{"ABC\0XYZ\0"s, "Hi", 0}, {"12345678", "!", 6}}}},
+         {72, 148, 154}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.bytes), c.contents);
+
+        auto store = storeOf(c.contents);
+        EXPECT_EQ(escaped(gxt::writeArchive(*store)), escaped(c.bytes));
+        std::vector<std::int32_t> offsets;
+        for (const Table& table : contentsOf(*store))
+            for (const Key& key : table.keys)
+                offsets.push_back(key.offset);
+        EXPECT_EQ(offsets, c.savedOffsets);
+    }
+}
+
+// The reader finds the blocks one after the other, trusting only the sizes
+// and offsets that lead it there.
+TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
+{
+    const std::string tailAfterMain = N("SECOND") + "TKEY" + le32(0) + "TDAT" + le32(0);
+    const Contents mainAndSecond{{N("MAIN"), {}}, {N("SECOND"), {}}};
+    std::string junkDirectory = workedExampleBytes;
+    junkDirectory.replace(8, 24, "NOTMAIN\0"s + le32(-7) + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + le32(99999));
+    std::string lastSizePastTheEnd = workedExampleBytes;
+    lastSizePastTheEnd.replace(120, 4, le32(100000));
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        Contents contents;
+    } cases[] = {
+        {"directory size 18: two tables, the first block at 26, the second aligned to 44",
+         "TABL"s + le32(18) + std::string(18, '\x7F') + "TKEY" + le32(0) + "TDAT" + le32(0) + "\0\0"s + tailAfterMain,
+         mainAndSecond},
+        {"directory size 30: two tables, the first block at 38, the second aligned to 56",
+         "TABL"s + le32(30) + std::string(30, '\x7F') + "TKEY" + le32(0) + "TDAT" + le32(0) + "\0\0"s + tailAfterMain,
+         mainAndSecond},
+        {"key directory size 18: two keys, \"TDAT\" right after their 24 bytes",
+         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(18) + le32(0) + N("ONE") + le32(4) + N("TWO")
+             + "TDAT" + le32(8) + text("a") + text("b"),
+         {{N("MAIN"), {{N("ONE"), "a", 0}, {N("TWO"), "b", 4}}}}},
+        {"names and block offsets of the directory are never read", junkDirectory, workedExample},
+        {"texts in any order, overlapping and sharing their ends",
+         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(48) + le32(6) + N("K1") + le32(0) + N("K2")
+             + le32(2) + N("K3") + le32(10) + N("K4") + "TDAT" + le32(12) + text("Hi") + text("Yo"),
+         {{N("MAIN"), {{N("K1"), "Yo", 6}, {N("K2"), "Hi", 0}, {N("K3"), "i", 2}, {N("K4"), "", 10}}}}},
+        {"every unit but 0 gives its low byte, and the text goes on after a 256",
+         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(12) + le32(0) + N("U") + "TDAT" + le32(16)
+             + units({65, 321, 256, 66, 0x8041, 0xFF80, 0x80FF, 0}),
+         {{N("MAIN"), {{N("U"), "AA\0BA\x80\xFF"s, 0}}}}},
+        {"bytes after the last block are not read", workedExampleBytes + "\1\2\3"s, workedExample},
+        {"the last text data size may point past the end", lastSizePastTheEnd, workedExample},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.bytes), c.contents);
+    }
+}
+
+TEST(GxtReader, TakesTheStoresCapacity)
+{
+    std::string hundredTables = "TABL"s + le32(1200) + std::string(1200, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0);
+    for (int t = 2; t <= 100; ++t)
+        hundredTables += N("T" + std::to_string(t)) + "TKEY" + le32(0) + "TDAT" + le32(0);
+    const gxt::ReadResult tables = gxt::readArchive(hundredTables);
+    ASSERT_EQ(tables.error, "");
+    EXPECT_EQ(tables.archive->keytableCount, 100);
+    EXPECT_EQ(field(tables.archive->keytableNames[100]), N("T100"));
+
+    std::string keys = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
+    for (int k = 1; k <= 3000; ++k)
+        keys += le32(2 * (k - 1)) + N(std::to_string(k));
+    keys += "TDAT" + le32(6000);
+    for (int k = 1; k <= 3000; ++k)
+        keys += text("");
+    const gxt::ReadResult many = gxt::readArchive(keys);
+    ASSERT_EQ(many.error, "");
+    EXPECT_EQ(many.archive->keyCounts[1], 3000);
+    EXPECT_EQ(field(many.archive->keyRecords(1, 3000).name), N("3000"));
+}
+
+// Any archive that the writer makes reads back as the same archive: names
+// over all 256 byte values, texts over 1..255 (a 0 would end the text).
+TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
+{
+    std::mt19937 random(20240611);
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    const auto bytes = [&](std::size_t length, int lowest) {
+        std::string s(length, '\0');
+        for (char& c : s)
+            c = char(lowest + below(256 - lowest));
+        return s;
+    };
+
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Contents contents(std::size_t(1 + below(6)));
+        for (std::size_t t = 0; t < contents.size(); ++t) {
+            contents[t].name = t == 0 ? N("MAIN") : bytes(8, 0);
+            contents[t].keys.resize(std::size_t(below(8)));
+            for (Key& key : contents[t].keys)
+                key = {bytes(8, 0), bytes(std::size_t(below(4) == 0 ? 0 : below(30)), 1), 0};
+        }
+        auto store = storeOf(contents);
+        const std::string file = gxt::writeArchive(*store);
+
+        // Every block starts at a multiple of 4 where the directory says,
+        // and nothing follows the last block's texts.
+        EXPECT_TRUE(file.size() % 4 == 0 || file.size() % 4 == 2);
+        for (std::size_t t = 0; t < contents.size(); ++t) {
+            const std::int32_t block = le32At(file, 8 + 12 * t + 8);
+            EXPECT_EQ(block % 4, 0);
+            EXPECT_EQ(file.substr(std::size_t(block), t == 0 ? 4 : 8), t == 0 ? "TKEY"s : contents[t].name);
+        }
+
+        // A load gives each text's offset from its block's data start, a
+        // save the absolute one: the same text, counted from another place.
+        const Contents saved = contentsOf(*store);
+        for (std::size_t t = 0; t < saved.size(); ++t)
+            for (std::size_t k = 0; k < saved[t].keys.size(); ++k)
+                contents[t].keys[k].offset = saved[t].keys[k].offset - saved[t].keys[0].offset;
+        EXPECT_EQ(read(file), contents);
+    }
+}

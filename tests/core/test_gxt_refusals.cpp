@@ -1,0 +1,153 @@
+#include "gxt/Gxt.h"
+
+#include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace fixtures;
+
+namespace {
+
+struct Refused {
+    std::string what;
+    std::string bytes;
+    std::string error;
+};
+
+// The worked example with the bytes at offset `at` replaced.
+std::string workedExampleWith(std::size_t at, const std::string& replacement)
+{
+    std::string bytes = workedExampleBytes;
+    bytes.replace(at, replacement.size(), replacement);
+    return bytes;
+}
+
+// Every cut of the worked example, named by the part that it cuts short:
+// the reader never looks at the table directory, so a cut inside it shows
+// only when table 1's block is read.
+std::vector<Refused> truncations()
+{
+    const struct {
+        std::size_t from, to;
+        const char* part;
+        int at;
+    } parts[] = {
+        {0, 8, "the file header", 0},
+        {8, 36, "the \"TKEY\" word of table 1", 32},
+        {36, 40, "the key directory size of table 1", 36},
+        {40, 52, "key entry 1 of table 1", 40},
+        {52, 64, "key entry 2 of table 1", 52},
+        {64, 68, "the \"TDAT\" word of table 1", 64},
+        {68, 72, "the text data size of table 1", 68},
+        {72, 80, "the text of key 1 of table 1", 72},
+        {80, 86, "the text of key 2 of table 1", 80},
+        {86, 88, "the alignment bytes of table 1", 86},
+        {88, 96, "the name field of table 2", 88},
+        {96, 100, "the \"TKEY\" word of table 2", 96},
+        {100, 104, "the key directory size of table 2", 100},
+        {104, 116, "key entry 1 of table 2", 104},
+        {116, 120, "the \"TDAT\" word of table 2", 116},
+        {120, 124, "the text data size of table 2", 120},
+        {124, 132, "the text of key 1 of table 2", 124},
+    };
+    std::vector<Refused> cases;
+    for (const auto& part : parts)
+        for (std::size_t length = part.from; length < part.to; ++length)
+            cases.push_back({"cut to " + std::to_string(length) + " bytes", workedExampleBytes.substr(0, length),
+                             "the file ends inside " + std::string(part.part) + " at byte " + std::to_string(part.at)});
+    return cases;
+}
+
+std::vector<Refused> badSizes()
+{
+    const std::string header = "TABL"s;
+    return {
+        {"negative directory size", header + le32(-12) + std::string(20, '\0'),
+         "the directory size -12 is negative at byte 4"},
+        {"directory size for no table", header + le32(6) + std::string(20, '\0'),
+         "the directory size 6 gives no key table at byte 4"},
+        {"101 tables", header + le32(1212), "the directory size 1212 gives 101 key tables (the limit is 100) at byte 4"},
+        {"two billion tables", header + le32(INT32_MAX),
+         "the directory size 2147483647 gives 178956971 key tables (the limit is 100) at byte 4"},
+        {"negative key directory size", workedExampleWith(36, le32(-1)),
+         "the key directory size -1 of table 1 is negative at byte 36"},
+        {"3001 keys", workedExampleWith(36, le32(36012)),
+         "the key directory size 36012 of table 1 gives 3001 keys (the limit is 3000) at byte 36"},
+        {"two billion keys", workedExampleWith(100, le32(2147483640)),
+         "the key directory size 2147483640 of table 2 gives 178956970 keys (the limit is 3000) at byte 100"},
+        {"more keys than entries", workedExampleWith(100, le32(12000)),
+         "the file ends inside key entry 3 of table 2 at byte 128"},
+        {"text offset before the start", workedExampleWith(104, le32(-125)),
+         "the text offset -125 of key 1 of table 2 points before the start of the file at byte 104"},
+        {"lowest text offset", workedExampleWith(104, le32(INT32_MIN)),
+         "the text offset -2147483648 of key 1 of table 2 points before the start of the file at byte 104"},
+        {"text offset past the end", workedExampleWith(104, le32(9)),
+         "the text offset 9 of key 1 of table 2 points past the end of the file at byte 104"},
+        {"text offset at the end", workedExampleWith(104, le32(8)), "the file ends inside the text of key 1 of table 2 at byte 132"},
+        {"text data size before the start", workedExampleWith(68, le32(-73)),
+         "the text data size -73 of table 1 points before the start of the file at byte 68"},
+        {"last text data size before the start", workedExampleWith(120, le32(-125)),
+         "the text data size -125 of table 2 points before the start of the file at byte 120"},
+        {"text data size past the end", workedExampleWith(68, le32(61)),
+         "the text data size 61 of table 1 points past the end of the file at byte 68"},
+    };
+}
+
+std::vector<Refused> allRefusals()
+{
+    std::vector<Refused> cases = truncations();
+    for (Refused& c : badSizes())
+        cases.push_back(std::move(c));
+    return cases;
+}
+
+} // namespace
+
+TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
+{
+    for (const Refused& c : allRefusals()) {
+        const gxt::ReadResult result = gxt::readArchive(c.bytes);
+        EXPECT_EQ(result.archive, nullptr) << c.what;
+        EXPECT_EQ(result.error, c.error) << c.what;
+    }
+}
+
+// A refused file changes nothing: the archive, both lists with their
+// selections and the text box stay as they were, and one message says why.
+TEST(LoadRefused, LeavesTheArchiveAndTheListsUntouched)
+{
+    TempDir dir;
+    const std::string good = dir.file("good.gxt"), bad = dir.file("bad.gxt");
+    writeBytes(good, workedExampleBytes);
+    Session s(good);
+    s.Keytables.userSelect(1);
+    s.Keys.userSelect(0);
+    s.keyText.value = "typed, not applied";
+    ASSERT_EQ(s.Keytables.entries, (std::vector<std::string>{"MAIN", "XTRA"}));
+    ASSERT_EQ(s.Keys.entries, std::vector<std::string>{"K1"});
+    const ArchiveStore* const store = &s.store();
+    const Contents contents = contentsOf(s.store());
+
+    for (const Refused& c : allRefusals()) {
+        SCOPED_TRACE(c.what);
+        writeBytes(bad, c.bytes);
+        s.gxtFilename.value = bad;
+        s.dialogs.messages.clear();
+        s.editor.Loadgxt_Click();
+
+        const ScriptedDialogs::Shown message{"Not a valid GXT archive: " + c.error, "Error", ""};
+        EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+        EXPECT_EQ(&s.store(), store);
+        EXPECT_EQ(contentsOf(s.store()), contents);
+        EXPECT_EQ(s.Keytables.entries, (std::vector<std::string>{"MAIN", "XTRA"}));
+        EXPECT_EQ(s.Keytables.selected, 1);
+        EXPECT_EQ(s.Keys.entries, std::vector<std::string>{"K1"});
+        EXPECT_EQ(s.Keys.selected, 0);
+        EXPECT_EQ(s.keyText.value, "typed, not applied");
+        EXPECT_EQ(s.gxtFilename.value, bad);
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "archive/ArchiveStore.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Archives for tests, in two forms: bytes built piece by piece, as a file
+// holds them, and a plain description of the tables and keys in use.
+namespace fixtures {
+
+using namespace std::string_literals;
+
+// A signed 32-bit number, little-endian.
+inline std::string le32(std::int32_t value)
+{
+    const auto v = std::uint32_t(value);
+    return {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
+}
+
+// 16-bit units, little-endian, exactly as given (no ending 0 unit added).
+inline std::string units(std::initializer_list<std::uint16_t> values)
+{
+    std::string bytes;
+    for (const std::uint16_t u : values)
+        bytes += {char(u & 0xFF), char(u >> 8)};
+    return bytes;
+}
+
+// A text as written: one unit per character, then the ending 0 unit.
+inline std::string text(std::string_view characters)
+{
+    std::string bytes;
+    for (const char c : characters)
+        bytes += {c, '\0'};
+    return bytes + "\0\0"s;
+}
+
+inline std::string field(const NameField& name)
+{
+    return std::string(name.data(), name.size());
+}
+
+// The name field that the editor makes of a name: "BYE" -> B Y E NUL and spaces.
+inline std::string N(std::string_view name)
+{
+    return field(makeName(name));
+}
+
+struct Key {
+    std::string name; // the 8 bytes of the name field
+    std::string text;
+    std::int32_t offset = 0;
+    bool operator==(const Key&) const = default;
+};
+
+struct Table {
+    std::string name; // the 8 bytes of the name field
+    std::vector<Key> keys;
+    bool operator==(const Table&) const = default;
+};
+
+using Contents = std::vector<Table>;
+
+// The tables and keys in use, slot order.
+inline Contents contentsOf(const ArchiveStore& store)
+{
+    Contents tables;
+    for (int t = 1; t <= store.keytableCount; ++t) {
+        Table table{field(store.keytableNames[std::size_t(t)]), {}};
+        for (int k = 1; k <= store.keyCounts[std::size_t(t)]; ++k) {
+            const KeyRecord& r = store.keyRecords(t, k);
+            table.keys.push_back({field(r.name), r.text, r.offset});
+        }
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+inline std::unique_ptr<ArchiveStore> storeOf(const Contents& tables)
+{
+    auto store = std::make_unique<ArchiveStore>();
+    store->keytableCount = std::int32_t(tables.size());
+    for (std::size_t t = 1; t <= tables.size(); ++t) {
+        const Table& table = tables[t - 1];
+        table.name.copy(store->keytableNames[t].data(), 8);
+        store->keyCounts[t] = std::int32_t(table.keys.size());
+        for (std::size_t k = 1; k <= table.keys.size(); ++k) {
+            KeyRecord& r = store->keyRecords(int(t), int(k));
+            table.keys[k - 1].name.copy(r.name.data(), 8);
+            r.text = table.keys[k - 1].text;
+            r.offset = table.keys[k - 1].offset;
+        }
+    }
+    return store;
+}
+
+// Bytes shown as C escapes where they are not printable.
+inline std::string escaped(std::string_view bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127 && b != '\\')
+            out += c;
+        else
+            out += {'\\', 'x', hex[b >> 4], hex[b & 15]};
+    }
+    return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Key& key)
+{
+    return os << "{" << escaped(key.name) << ", \"" << escaped(key.text) << "\", " << key.offset << "}";
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Table& table)
+{
+    os << "\n  " << escaped(table.name) << ":";
+    for (const Key& key : table.keys)
+        os << " " << key;
+    return os;
+}
+
+// Two tables: MAIN holds BYE "Bye" and HI "Hi", XTRA holds K1 "Yo!".
+// Offsets as after a load (relative to each block's data start).
+inline const Contents workedExample{
+    {N("MAIN"), {{N("BYE"), "Bye", 0}, {N("HI"), "Hi", 8}}},
+    {N("XTRA"), {{N("K1"), "Yo!", 0}}},
+};
+
+// The same archive as a file: 132 bytes.
+inline const std::string workedExampleBytes =
+    "TABL"s + le32(24)
+    + N("MAIN") + le32(32)
+    + N("XTRA") + le32(88)
+    // 32: table 1, with no name field
+    + "TKEY" + le32(24)
+    + le32(0) + N("BYE")
+    + le32(8) + N("HI")
+    + "TDAT" + le32(14)
+    + text("Bye") + text("Hi") // 72, 80
+    + "\0\0"s                  // 86: alignment up to 88
+    // 88: table 2
+    + N("XTRA") + "TKEY" + le32(12)
+    + le32(0) + N("K1")
+    + "TDAT" + le32(8)
+    + text("Yo!"); // 124
+
+// Start-up's archive: MAIN without keys, 36 bytes.
+inline const std::string emptyArchiveBytes = "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(0) + "TDAT" + le32(0);
+
+} // namespace fixtures
