@@ -1,0 +1,276 @@
+#include "gxt/Gxt.h"
+
+#include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t permissions(const std::string& fileName)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(fileName.c_str(), &info), 0) << fileName;
+    return info.st_mode & 07777;
+}
+
+ino_t inode(const std::string& fileName)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(fileName.c_str(), &info), 0) << fileName;
+    return info.st_ino;
+}
+
+// Sets the umask for one test and puts the old one back.
+class UmaskFor {
+public:
+    explicit UmaskFor(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskFor() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+// Lets this process write files of at most `bytes` bytes; a longer write
+// fails with EFBIG, also for root. Puts the old limit back at the end.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
+{
+    TempDir dir;
+    const std::string archive = dir.file("a.gxt");
+    writeBytes(archive, workedExampleBytes);
+    writeBytes(dir.file("plain"), "x");
+    std::string bytes, error;
+    ASSERT_TRUE(gxt::readFile(archive, bytes, error)) << error;
+    EXPECT_EQ(bytes, workedExampleBytes);
+
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {dir.file("missing.gxt"), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {dir.file("plain/a.gxt"), "Not a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_FALSE(gxt::readFile(c.name, bytes, error)) << c.name;
+        EXPECT_EQ(error, c.reason) << c.name;
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.gxt", "plain"}));
+}
+
+TEST(GxtFiles, ReplaceFileWritesANewFileWithTheUmasksPermissions)
+{
+    TempDir dir;
+    const UmaskFor mask(027);
+    const std::string name = dir.file("new.gxt");
+    std::string error;
+    ASSERT_TRUE(gxt::replaceFile(name, workedExampleBytes, error)) << error;
+    EXPECT_EQ(readBytes(name), workedExampleBytes);
+    EXPECT_EQ(permissions(name), 0640u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"new.gxt"});
+}
+
+TEST(GxtFiles, ReplaceFileReplacesTheWholeFileAndKeepsItsPermissions)
+{
+    TempDir dir;
+    const std::string name = dir.file("old.gxt");
+    writeBytes(name, std::string(500, 'o'));
+    ::chmod(name.c_str(), 0604);
+    const ino_t before = inode(name);
+
+    std::string error;
+    ASSERT_TRUE(gxt::replaceFile(name, emptyArchiveBytes, error)) << error;
+    EXPECT_EQ(readBytes(name), emptyArchiveBytes);
+    EXPECT_EQ(permissions(name), 0604u);
+    EXPECT_NE(inode(name), before) << "a new file is renamed over the old one";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"old.gxt"});
+}
+
+TEST(GxtFiles, ReplaceFileThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    const std::string target = dir.file("real/target.gxt");
+    writeBytes(target, "old");
+    ::chmod(target.c_str(), 0600);
+    fs::create_symlink("real/target.gxt", dir.file("link.gxt"));
+    fs::create_symlink("link.gxt", dir.file("chain.gxt"));
+    fs::create_symlink("real/later.gxt", dir.file("dangling.gxt"));
+
+    std::string error;
+    ASSERT_TRUE(gxt::replaceFile(dir.file("chain.gxt"), workedExampleBytes, error)) << error;
+    EXPECT_EQ(fs::read_symlink(dir.file("chain.gxt")), "link.gxt");
+    EXPECT_EQ(fs::read_symlink(dir.file("link.gxt")), "real/target.gxt");
+    EXPECT_EQ(readBytes(target), workedExampleBytes);
+    EXPECT_EQ(permissions(target), 0600u);
+
+    ASSERT_TRUE(gxt::replaceFile(dir.file("dangling.gxt"), emptyArchiveBytes, error)) << error;
+    EXPECT_EQ(fs::read_symlink(dir.file("dangling.gxt")), "real/later.gxt");
+    EXPECT_EQ(readBytes(dir.file("real/later.gxt")), emptyArchiveBytes);
+    EXPECT_EQ(namesIn(dir.file("real")), (std::vector<std::string>{"later.gxt", "target.gxt"}));
+}
+
+TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
+{
+    TempDir dir;
+    writeBytes(dir.file("plain"), "x");
+    fs::create_directory(dir.file("folder"));
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {dir.file("missing/a.gxt"), "No such file or directory"},
+        {dir.file("plain/a.gxt"), "Not a directory"},
+        {dir.file("folder"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(gxt::replaceFile(c.name, workedExampleBytes, error)) << c.name;
+        EXPECT_EQ(error, c.reason) << c.name;
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+    EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+    EXPECT_EQ(readBytes(dir.file("plain")), "x");
+}
+
+// A write that fails part of the way (here the file size limit, which holds
+// for root as well) leaves the old file whole and no temporary file behind.
+TEST(GxtFiles, FailedWriteLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("a.gxt");
+    writeBytes(name, emptyArchiveBytes);
+    ::chmod(name.c_str(), 0644);
+    std::string error;
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(gxt::replaceFile(name, workedExampleBytes, error));
+    }
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(readBytes(name), emptyArchiveBytes);
+    EXPECT_EQ(permissions(name), 0644u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
+}
+
+TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
+{
+    TempDir dir;
+    const std::string name = dir.file("a.gxt");
+    writeBytes(name, workedExampleBytes);
+    Session s(name);
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    EXPECT_EQ(s.gxtFilename.value, name);
+    EXPECT_EQ(contentsOf(s.store()), workedExample);
+    EXPECT_EQ(s.Keytables.entries, (std::vector<std::string>{"MAIN", "XTRA"}));
+    EXPECT_EQ(s.Keytables.selected, 0);
+    EXPECT_EQ(s.Keys.entries, (std::vector<std::string>{"BYE", "HI"}));
+    EXPECT_EQ(s.Keys.selected, -1);
+}
+
+TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
+{
+    TempDir dir;
+    const std::string good = dir.file("a.gxt");
+    writeBytes(good, workedExampleBytes);
+    Session s(good);
+    s.Keys.userSelect(1);
+    const ArchiveStore* const store = &s.store();
+
+    const struct {
+        std::string name;
+        void (Editor::*handler)();
+        std::string message;
+    } cases[] = {
+        {"", &Editor::Loadgxt_Click, "No file name"},
+        {"", &Editor::Savegxt_Click, "No file name"},
+        {dir.file("missing.gxt"), &Editor::Loadgxt_Click,
+         "Cannot open " + dir.file("missing.gxt") + ": No such file or directory"},
+        {dir.path(), &Editor::Loadgxt_Click, "Cannot open " + dir.path() + ": Is a directory"},
+        {dir.file("nowhere/a.gxt"), &Editor::Savegxt_Click,
+         "Cannot save " + dir.file("nowhere/a.gxt") + ": No such file or directory"},
+        {dir.path(), &Editor::Savegxt_Click, "Cannot save " + dir.path() + ": Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        s.dialogs.messages.clear();
+        s.gxtFilename.value = c.name;
+        (s.editor.*c.handler)();
+        const ScriptedDialogs::Shown message{c.message, "Error", ""};
+        EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+        EXPECT_EQ(&s.store(), store);
+        EXPECT_EQ(s.Keytables.entries, (std::vector<std::string>{"MAIN", "XTRA"}));
+        EXPECT_EQ(s.Keytables.selected, 0);
+        EXPECT_EQ(s.Keys.selected, 1);
+        EXPECT_EQ(s.keyText.value, "Hi");
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
+    EXPECT_EQ(readBytes(good), workedExampleBytes);
+}
+
+TEST(LoadAndSave, SaveWritesTheArchiveAndChangesOnlyTheOffsets)
+{
+    TempDir dir;
+    const std::string loaded = dir.file("a.gxt"), saved = dir.file("b.gxt");
+    writeBytes(loaded, workedExampleBytes);
+    Session s(loaded);
+    s.Keys.userSelect(0);
+    s.gxtFilename.value = saved;
+    s.editor.Savegxt_Click();
+
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    EXPECT_EQ(escaped(readBytes(saved)), escaped(workedExampleBytes));
+    Contents expected = workedExample;
+    expected[0].keys[0].offset = 72;
+    expected[0].keys[1].offset = 80;
+    expected[1].keys[0].offset = 124;
+    EXPECT_EQ(contentsOf(s.store()), expected);
+    EXPECT_EQ(s.Keys.entries, (std::vector<std::string>{"BYE", "HI"}));
+    EXPECT_EQ(s.Keys.selected, 0);
+    EXPECT_EQ(s.keyText.value, "Bye");
+}

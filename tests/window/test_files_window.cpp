@@ -1,0 +1,120 @@
+#include "window/MainWindow.h"
+
+#include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace fixtures;
+
+namespace {
+
+// The real window with scripted dialogs, looked at through its widgets.
+struct Window {
+    ScriptedDialogs dialogs;
+    MainWindow main;
+
+    explicit Window(const std::string& commandLine) : main(commandLine, &dialogs) {}
+
+    template<typename Widget>
+    Widget* child(const char* name)
+    {
+        auto* widget = main.findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget)
+            throw std::logic_error(std::string("no widget ") + name);
+        return widget;
+    }
+
+    std::vector<std::string> rows(const char* list)
+    {
+        const QAbstractItemModel* model = child<QListView>(list)->model();
+        std::vector<std::string> texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.push_back(model->data(model->index(row, 0)).toString().toStdString());
+        return texts;
+    }
+
+    int selectedRow(const char* list)
+    {
+        const QModelIndexList selected = child<QListView>(list)->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+    }
+
+    // Selects a row as the user does with the keyboard.
+    void select(const char* list, int row)
+    {
+        QListView* view = child<QListView>(list);
+        view->setCurrentIndex(view->model()->index(row, 0));
+    }
+
+    void click(const char* button) { child<QPushButton>(button)->click(); }
+    std::string keyText() { return child<QPlainTextEdit>("keyText")->toPlainText().toStdString(); }
+};
+
+} // namespace
+
+TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
+{
+    TempDir dir;
+    const std::string name = dir.file("start.gxt");
+    writeBytes(name, workedExampleBytes);
+    Window w(name);
+
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_EQ(w.child<QLineEdit>("gxtFilename")->text().toStdString(), name);
+    EXPECT_EQ(w.rows("Keytables"), (std::vector<std::string>{"MAIN", "XTRA"}));
+    EXPECT_EQ(w.selectedRow("Keytables"), 0);
+    EXPECT_EQ(w.rows("Keys"), (std::vector<std::string>{"BYE", "HI"}));
+    EXPECT_EQ(w.selectedRow("Keys"), -1);
+    EXPECT_EQ(w.main.editor().store().keytableCount, 2);
+}
+
+TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
+{
+    TempDir dir;
+    const std::string first = dir.file("first.gxt"), smaller = dir.file("smaller.gxt");
+    writeBytes(first, workedExampleBytes);
+    writeBytes(smaller,
+               "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(12) + le32(0) + N("ONLY") + "TDAT" + le32(8)
+                   + text("one"));
+    Window w(first);
+    w.select("Keytables", 1);
+    w.select("Keys", 0);
+    ASSERT_EQ(w.keyText(), "Yo!");
+
+    w.child<QLineEdit>("gxtFilename")->setText(QString::fromStdString(smaller));
+    w.click("Loadgxt");
+
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_EQ(w.rows("Keytables"), std::vector<std::string>{"MAIN"});
+    EXPECT_EQ(w.selectedRow("Keytables"), 0);
+    EXPECT_EQ(w.rows("Keys"), std::vector<std::string>{"ONLY"});
+    EXPECT_EQ(w.selectedRow("Keys"), -1);
+    EXPECT_EQ(w.keyText(), "Yo!");
+}
+
+TEST(FilesWindow, SaveAfterLoadWritesACanonicalFileBackUnchanged)
+{
+    TempDir dir;
+    const std::string name = dir.file("canonical.gxt");
+    writeBytes(name, workedExampleBytes);
+    struct stat before {};
+    ::stat(name.c_str(), &before);
+    Window w(name);
+
+    w.click("Savegxt");
+
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    struct stat after {};
+    ::stat(name.c_str(), &after);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was written anew";
+    EXPECT_EQ(escaped(readBytes(name)), escaped(workedExampleBytes));
+}
