@@ -1,0 +1,172 @@
+#include "StructureFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace std::string_literals;
+using namespace structure;
+
+namespace {
+
+// Pieces of a GXT file, written out by hand below.
+std::string le32(std::uint32_t value)
+{
+    return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)};
+}
+
+// A text as 16-bit units, the code page byte in the low byte, ended by a 0 unit.
+std::string units(const std::string& codePageText)
+{
+    std::string out;
+    for (char c : codePageText)
+        out += {c, '\0'};
+    return out + "\0\0"s;
+}
+
+// MAIN {BYE "Bye", HI "Hi"}, "SHOPS\0xy" {OPEN "Café"}, ZOO {CAT "Meow",
+// DOG "Woof"}: names as a file may hold them, with bytes after the NUL.
+std::string loadedArchive()
+{
+    return "TABL"s + le32(36)                                        //   0
+         + "MAIN\0   "s + le32(44)                                   //   8
+         + "SHOPS\0xy"s + le32(100)                                  //  20
+         + "ZOO\0    "s + le32(148)                                  //  32
+         + "TKEY" + le32(24)                                         //  44 MAIN
+         + le32(0) + "BYE\0\0\0\0\0"s + le32(8) + "HI\0     "s       //  52
+         + "TDAT" + le32(14)                                         //  76
+         + units("Bye") + units("Hi") + "\0\0"s                      //  84, aligned to 100
+         + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 100
+         + le32(0) + "OPEN\0\0\0\0"s                                 // 116
+         + "TDAT" + le32(10)                                         // 128
+         + units("Caf\xE9") + "\0\0"s                                // 136, aligned to 148
+         + "ZOO\0    "s + "TKEY" + le32(24)                          // 148
+         + le32(0) + "CAT\0    "s + le32(10) + "DOG\0    "s          // 164
+         + "TDAT" + le32(20)                                         // 188
+         + units("Meow") + units("Woof");                            // 196, ends at 216
+}
+
+// After the session: MAIN {ALOHA "Hey", BYE "Bye"}, BANK {SAFE "Full"},
+// PARK {ANT "Meow"}, "SHOPS\0xy" {OPEN "Café"}.
+std::string savedArchive()
+{
+    return "TABL"s + le32(48)                                        //   0
+         + "MAIN\0   "s + le32(56)                                   //   8
+         + "BANK\0   "s + le32(112)                                  //  20
+         + "PARK\0   "s + le32(160)                                  //  32
+         + "SHOPS\0xy"s + le32(208)                                  //  44
+         + "TKEY" + le32(24)                                         //  56 MAIN
+         + le32(0) + "ALOHA\0  "s + le32(8) + "BYE\0\0\0\0\0"s       //  64
+         + "TDAT" + le32(16)                                         //  88
+         + units("Hey") + units("Bye")                               //  96, ends at 112
+         + "BANK\0   "s + "TKEY" + le32(12)                          // 112
+         + le32(0) + "SAFE\0   "s                                    // 128
+         + "TDAT" + le32(10)                                         // 140
+         + units("Full") + "\0\0"s                                   // 148, aligned to 160
+         + "PARK\0   "s + "TKEY" + le32(12)                          // 160
+         + le32(0) + "ANT\0    "s                                    // 176
+         + "TDAT" + le32(10)                                         // 188
+         + units("Meow") + "\0\0"s                                   // 196, aligned to 208
+         + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 208
+         + le32(0) + "OPEN\0\0\0\0"s                                 // 224
+         + "TDAT" + le32(10)                                         // 236
+         + units("Caf\xE9");                                         // 244, ends at 254
+}
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path()
+               / ("tavrendel-scenario-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+                  + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(Scenario, LoadEditTheStructureAndTextsThenSave)
+{
+    Session s;
+    s.gxtFilename.value = write("in.gxt", loadedArchive());
+    s.editor.Loadgxt_Click();
+    ASSERT_TRUE(s.dialogs.messages.empty());
+    ASSERT_EQ(s.Keytables.entries, (Names{"MAIN", "SHOPS", "ZOO"}));
+    ASSERT_EQ(s.Keys.entries, (Names{"BYE", "HI"}));
+
+    // A new table moves up past SHOPS and ZOO; a key and its text go into it.
+    s.dialogs.answers = {"bank", "safe"};
+    s.editor.addKeytable_Click();
+    EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "SHOPS", "ZOO"}));
+    s.editor.addKey_Click();
+    s.Keys.userSelect(0);
+    s.keyText.value = "Full";
+    s.editor.applyText_Click();
+
+    // In ZOO: CAT renamed in place, DOG removed; then ZOO renamed past SHOPS.
+    s.Keytables.userSelect(3);
+    s.Keys.userSelect(0);
+    s.dialogs.answers = {"ant"};
+    s.editor.renameKey_Click();
+    s.Keys.userSelect(1);
+    s.editor.removeKey_Click();
+    EXPECT_EQ(s.Keys.entries, Names{"ANT"});
+    s.dialogs.answers = {"park"};
+    s.editor.renameKeytable_Click();
+    EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "PARK", "SHOPS"}));
+    EXPECT_EQ(s.Keys.entries, Names{"ANT"});
+
+    // In MAIN: a key added before the others gets a text; HI goes.
+    s.Keytables.userSelect(0);
+    s.dialogs.answers = {"aloha"};
+    s.editor.addKey_Click();
+    EXPECT_EQ(s.Keys.entries, (Names{"ALOHA", "BYE", "HI"}));
+    s.keyText.value = "Hey";
+    s.editor.applyText_Click();
+    s.Keys.userSelect(2);
+    s.editor.removeKey_Click();
+
+    // A table added and removed again leaves no trace.
+    s.dialogs.answers = {"temp"};
+    s.editor.addKeytable_Click();
+    s.Keytables.userSelect(4);
+    s.editor.removeKeytable_Click();
+    EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "PARK", "SHOPS"}));
+
+    // The loaded text with a character beyond ASCII is still there.
+    s.Keytables.userSelect(3);
+    s.Keys.userSelect(0);
+    EXPECT_EQ(s.keyText.value, "Caf\u00E9");
+
+    const std::string saved = (folder / "out.gxt").string();
+    s.gxtFilename.value = saved;
+    s.editor.Savegxt_Click();
+
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    EXPECT_EQ(read(saved), savedArchive());
+    const ArchiveStore& store = s.store();
+    EXPECT_EQ(store.keyRecords(1, 1).offset, 96);
+    EXPECT_EQ(store.keyRecords(1, 2).offset, 104);
+    EXPECT_EQ(store.keyRecords(2, 1).offset, 148);
+    EXPECT_EQ(store.keyRecords(3, 1).offset, 196);
+    EXPECT_EQ(store.keyRecords(4, 1).offset, 244);
+}
+
+} // namespace
