@@ -1,30 +1,15 @@
 #include "StructureFixture.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 using namespace std::string_literals;
 using namespace structure;
+using fixtures::le32;
+using fixtures::text;
 
 namespace {
-
-// Pieces of a GXT file, written out by hand below.
-std::string le32(std::uint32_t value)
-{
-    return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)};
-}
-
-// A text as 16-bit units, the code page byte in the low byte, ended by a 0 unit.
-std::string units(const std::string& codePageText)
-{
-    std::string out;
-    for (char c : codePageText)
-        out += {c, '\0'};
-    return out + "\0\0"s;
-}
 
 // MAIN {BYE "Bye", HI "Hi"}, "SHOPS\0xy" {OPEN "Café"}, ZOO {CAT "Meow",
 // DOG "Woof"}: names as a file may hold them, with bytes after the NUL.
@@ -37,15 +22,15 @@ std::string loadedArchive()
          + "TKEY" + le32(24)                                         //  44 MAIN
          + le32(0) + "BYE\0\0\0\0\0"s + le32(8) + "HI\0     "s       //  52
          + "TDAT" + le32(14)                                         //  76
-         + units("Bye") + units("Hi") + "\0\0"s                      //  84, aligned to 100
+         + text("Bye") + text("Hi") + "\0\0"s                        //  84, aligned to 100
          + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 100
          + le32(0) + "OPEN\0\0\0\0"s                                 // 116
          + "TDAT" + le32(10)                                         // 128
-         + units("Caf\xE9") + "\0\0"s                                // 136, aligned to 148
+         + text("Caf\xE9") + "\0\0"s                                 // 136, aligned to 148
          + "ZOO\0    "s + "TKEY" + le32(24)                          // 148
          + le32(0) + "CAT\0    "s + le32(10) + "DOG\0    "s          // 164
          + "TDAT" + le32(20)                                         // 188
-         + units("Meow") + units("Woof");                            // 196, ends at 216
+         + text("Meow") + text("Woof");                              // 196, ends at 216
 }
 
 // After the session: MAIN {ALOHA "Hey", BYE "Bye"}, BANK {SAFE "Full"},
@@ -60,52 +45,27 @@ std::string savedArchive()
          + "TKEY" + le32(24)                                         //  56 MAIN
          + le32(0) + "ALOHA\0  "s + le32(8) + "BYE\0\0\0\0\0"s       //  64
          + "TDAT" + le32(16)                                         //  88
-         + units("Hey") + units("Bye")                               //  96, ends at 112
+         + text("Hey") + text("Bye")                                 //  96, ends at 112
          + "BANK\0   "s + "TKEY" + le32(12)                          // 112
          + le32(0) + "SAFE\0   "s                                    // 128
          + "TDAT" + le32(10)                                         // 140
-         + units("Full") + "\0\0"s                                   // 148, aligned to 160
+         + text("Full") + "\0\0"s                                    // 148, aligned to 160
          + "PARK\0   "s + "TKEY" + le32(12)                          // 160
          + le32(0) + "ANT\0    "s                                    // 176
          + "TDAT" + le32(10)                                         // 188
-         + units("Meow") + "\0\0"s                                   // 196, aligned to 208
+         + text("Meow") + "\0\0"s                                    // 196, aligned to 208
          + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 208
          + le32(0) + "OPEN\0\0\0\0"s                                 // 224
          + "TDAT" + le32(10)                                         // 236
-         + units("Caf\xE9");                                         // 244, ends at 254
+         + text("Caf\xE9");                                          // 244, ends at 254
 }
 
-class Scenario : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path()
-               / ("tavrendel-scenario-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                  + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::filesystem::path path = folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    std::string read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    std::filesystem::path folder;
-};
-
-TEST_F(Scenario, LoadEditTheStructureAndTextsThenSave)
+TEST(Scenario, LoadEditTheStructureAndTextsThenSave)
 {
+    const TempDir folder;
+    writeBytes(folder.file("in.gxt"), loadedArchive());
     Session s;
-    s.gxtFilename.value = write("in.gxt", loadedArchive());
+    s.gxtFilename.value = folder.file("in.gxt");
     s.editor.Loadgxt_Click();
     ASSERT_TRUE(s.dialogs.messages.empty());
     ASSERT_EQ(s.Keytables.entries, (Names{"MAIN", "SHOPS", "ZOO"}));
@@ -155,12 +115,11 @@ TEST_F(Scenario, LoadEditTheStructureAndTextsThenSave)
     s.Keys.userSelect(0);
     EXPECT_EQ(s.keyText.value, "Caf\u00E9");
 
-    const std::string saved = (folder / "out.gxt").string();
-    s.gxtFilename.value = saved;
+    s.gxtFilename.value = folder.file("out.gxt");
     s.editor.Savegxt_Click();
 
     EXPECT_TRUE(s.dialogs.messages.empty());
-    EXPECT_EQ(read(saved), savedArchive());
+    EXPECT_EQ(readBytes(folder.file("out.gxt")), savedArchive());
     const ArchiveStore& store = s.store();
     EXPECT_EQ(store.keyRecords(1, 1).offset, 96);
     EXPECT_EQ(store.keyRecords(1, 2).offset, 104);
