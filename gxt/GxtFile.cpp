@@ -21,6 +21,18 @@ bool failWith(int errorNumber, std::string& error)
     return false;
 }
 
+// Only regular files are archives: reading a device or a pipe might never
+// end, and renaming over one would replace it with a file.
+bool refuseUnlessRegular(const struct stat& info, std::string& error)
+{
+    if (S_ISREG(info.st_mode))
+        return true;
+    if (S_ISDIR(info.st_mode))
+        return failWith(EISDIR, error);
+    error = "Not a regular file";
+    return false;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -106,15 +118,19 @@ mode_t currentUmask()
 
 bool readFile(const std::string& fileName, std::string& bytes, std::string& error)
 {
-    // Read-only, never O_CREAT: a name that names no file is reported, not made.
-    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Read-only, never O_CREAT: a name that names no file is reported, not
+    // made. O_NONBLOCK keeps the open of a pipe from waiting for a writer.
+    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         return failWith(errno, error);
     struct stat info;
     if (::fstat(file.get(), &info) != 0)
         return failWith(errno, error);
+    if (!refuseUnlessRegular(info, error))
+        return false;
 
-    // The size is taken as a hint; reading goes on to the end of the file.
+    // The size is taken as a hint; reading goes on to the end of the file,
+    // in case it grew meanwhile.
     std::string data(info.st_size > 0 ? std::size_t(info.st_size) : 0, '\0');
     std::size_t filled = 0;
     for (;;) {
@@ -152,8 +168,8 @@ bool replaceFile(const std::string& fileName, std::string_view bytes, std::strin
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return failWith(errno, error);
-    if (exists && S_ISDIR(old.st_mode))
-        return failWith(EISDIR, error);
+    if (exists && !refuseUnlessRegular(old, error))
+        return false;
     const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
     // The new archive goes to a temporary file in the same folder, so that

@@ -82,6 +82,21 @@ private:
     }
     bool decodeText(std::int64_t pos, std::string& text) const;
 
+    // Passes over a magic word, which is not compared, and reads the size
+    // field after it.
+    bool sizeAfterMagic(const char* magic, const char* sizeName, int t, std::int32_t& size, std::int64_t& sizeAt)
+    {
+        if (!need(pos_, magicSize, "the \"" + std::string(magic) + "\" word" + ofTable(t)))
+            return false;
+        pos_ += magicSize;
+        if (!need(pos_, sizeFieldSize, sizeName + ofTable(t)))
+            return false;
+        sizeAt = pos_;
+        size = int32At(pos_);
+        pos_ += sizeFieldSize;
+        return true;
+    }
+
     const unsigned char* data_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
@@ -133,14 +148,10 @@ bool Reader::readTable(int t, bool last)
         pos_ += nameSize;
     }
 
-    if (!need(pos_, magicSize, "the \"TKEY\" word" + ofTable(t)))
+    std::int32_t keySize;
+    std::int64_t keySizeAt;
+    if (!sizeAfterMagic(keysMagic, "the key directory size", t, keySize, keySizeAt))
         return false;
-    pos_ += magicSize;
-    if (!need(pos_, sizeFieldSize, "the key directory size" + ofTable(t)))
-        return false;
-    const std::int64_t keySizeAt = pos_;
-    const std::int32_t keySize = int32At(keySizeAt);
-    pos_ += sizeFieldSize;
     const std::string keySizeText = "the key directory size " + std::to_string(keySize) + ofTable(t);
     if (keySize < 0)
         return fail(at(keySizeText + " is negative", keySizeAt));
@@ -165,14 +176,11 @@ bool Reader::readTable(int t, bool last)
     }
     pos_ = entriesAt + std::int64_t(keys) * entrySize;
 
-    if (!need(pos_, magicSize, "the \"TDAT\" word" + ofTable(t)))
+    std::int32_t textSize;
+    std::int64_t textSizeAt;
+    if (!sizeAfterMagic(textsMagic, "the text data size", t, textSize, textSizeAt))
         return false;
-    pos_ += magicSize;
-    if (!need(pos_, sizeFieldSize, "the text data size" + ofTable(t)))
-        return false;
-    const std::int64_t textSizeAt = pos_;
-    const std::int32_t textSize = int32At(textSizeAt);
-    const std::int64_t dataStart = textSizeAt + sizeFieldSize;
+    const std::int64_t dataStart = pos_;
 
     // Each text through its own offset: texts may lie in any order, overlap,
     // or share their ends.

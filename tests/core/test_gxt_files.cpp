@@ -80,9 +80,9 @@ private:
 TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
 {
     TempDir dir;
-    const std::string archive = dir.file("a.gxt");
-    writeBytes(archive, workedExampleBytes);
-    writeBytes(dir.file("plain"), "x");
+    const std::string archive = dir.add("a.gxt", workedExampleBytes);
+    dir.add("plain", "x");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     std::string bytes, error;
     ASSERT_TRUE(gxt::readFile(archive, bytes, error)) << error;
     EXPECT_EQ(bytes, workedExampleBytes);
@@ -94,6 +94,7 @@ TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
         {dir.file("missing.gxt"), "No such file or directory"},
         {dir.path(), "Is a directory"},
         {dir.file("plain/a.gxt"), "Not a directory"},
+        {dir.file("pipe"), "Not a regular file"},
         {"", "No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -101,7 +102,7 @@ TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
         EXPECT_FALSE(gxt::readFile(c.name, bytes, error)) << c.name;
         EXPECT_EQ(error, c.reason) << c.name;
     }
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.gxt", "plain"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.gxt", "pipe", "plain"}));
 }
 
 TEST(GxtFiles, ReplaceFileWritesANewFileWithTheUmasksPermissions)
@@ -119,8 +120,7 @@ TEST(GxtFiles, ReplaceFileWritesANewFileWithTheUmasksPermissions)
 TEST(GxtFiles, ReplaceFileReplacesTheWholeFileAndKeepsItsPermissions)
 {
     TempDir dir;
-    const std::string name = dir.file("old.gxt");
-    writeBytes(name, std::string(500, 'o'));
+    const std::string name = dir.add("old.gxt", std::string(500, 'o'));
     ::chmod(name.c_str(), 0604);
     const ino_t before = inode(name);
 
@@ -136,8 +136,7 @@ TEST(GxtFiles, ReplaceFileThroughALinkReplacesItsTargetAndKeepsTheLink)
 {
     TempDir dir;
     fs::create_directory(dir.file("real"));
-    const std::string target = dir.file("real/target.gxt");
-    writeBytes(target, "old");
+    const std::string target = dir.add("real/target.gxt", "old");
     ::chmod(target.c_str(), 0600);
     fs::create_symlink("real/target.gxt", dir.file("link.gxt"));
     fs::create_symlink("link.gxt", dir.file("chain.gxt"));
@@ -159,8 +158,9 @@ TEST(GxtFiles, ReplaceFileThroughALinkReplacesItsTargetAndKeepsTheLink)
 TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
 {
     TempDir dir;
-    writeBytes(dir.file("plain"), "x");
+    dir.add("plain", "x");
     fs::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     const struct {
         std::string name;
         std::string reason;
@@ -168,14 +168,16 @@ TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
         {dir.file("missing/a.gxt"), "No such file or directory"},
         {dir.file("plain/a.gxt"), "Not a directory"},
         {dir.file("folder"), "Is a directory"},
+        {dir.file("pipe"), "Not a regular file"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(gxt::replaceFile(c.name, workedExampleBytes, error)) << c.name;
         EXPECT_EQ(error, c.reason) << c.name;
     }
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "pipe", "plain"}));
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
     EXPECT_EQ(readBytes(dir.file("plain")), "x");
 }
 
@@ -184,8 +186,7 @@ TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
 TEST(GxtFiles, FailedWriteLeavesTheOldFile)
 {
     TempDir dir;
-    const std::string name = dir.file("a.gxt");
-    writeBytes(name, emptyArchiveBytes);
+    const std::string name = dir.add("a.gxt", emptyArchiveBytes);
     ::chmod(name.c_str(), 0644);
     std::string error;
     {
@@ -201,8 +202,7 @@ TEST(GxtFiles, FailedWriteLeavesTheOldFile)
 TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
 {
     TempDir dir;
-    const std::string name = dir.file("a.gxt");
-    writeBytes(name, workedExampleBytes);
+    const std::string name = dir.add("a.gxt", workedExampleBytes);
     Session s(name);
     EXPECT_TRUE(s.dialogs.messages.empty());
     EXPECT_EQ(s.gxtFilename.value, name);
@@ -216,8 +216,7 @@ TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
 TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
 {
     TempDir dir;
-    const std::string good = dir.file("a.gxt");
-    writeBytes(good, workedExampleBytes);
+    const std::string good = dir.add("a.gxt", workedExampleBytes);
     Session s(good);
     s.Keys.userSelect(1);
     const ArchiveStore* const store = &s.store();
@@ -256,9 +255,8 @@ TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
 TEST(LoadAndSave, SaveWritesTheArchiveAndChangesOnlyTheOffsets)
 {
     TempDir dir;
-    const std::string loaded = dir.file("a.gxt"), saved = dir.file("b.gxt");
-    writeBytes(loaded, workedExampleBytes);
-    Session s(loaded);
+    const std::string saved = dir.file("b.gxt");
+    Session s(dir.add("a.gxt", workedExampleBytes));
     s.Keys.userSelect(0);
     s.gxtFilename.value = saved;
     s.editor.Savegxt_Click();

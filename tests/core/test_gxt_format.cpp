@@ -114,10 +114,11 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
              + "TDAT" + le32(8) + text("a") + text("b"),
          {{N("MAIN"), {{N("ONE"), "a", 0}, {N("TWO"), "b", 4}}}}},
         {"names and block offsets of the directory are never read", junkDirectory, workedExample},
-        {"texts in any order, overlapping and sharing their ends",
-         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(48) + le32(6) + N("K1") + le32(0) + N("K2")
-             + le32(2) + N("K3") + le32(10) + N("K4") + "TDAT" + le32(12) + text("Hi") + text("Yo"),
-         {{N("MAIN"), {{N("K1"), "Yo", 6}, {N("K2"), "Hi", 0}, {N("K3"), "i", 2}, {N("K4"), "", 10}}}}},
+        {"texts in any order, overlapping, sharing their ends, at an odd offset",
+         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(60) + le32(6) + N("K1") + le32(0) + N("K2")
+             + le32(2) + N("K3") + le32(10) + N("K4") + le32(1) + N("K5") + "TDAT" + le32(12) + text("Hi") + text("Yo"),
+         {{N("MAIN"),
+           {{N("K1"), "Yo", 6}, {N("K2"), "Hi", 0}, {N("K3"), "i", 2}, {N("K4"), "", 10}, {N("K5"), "\0"s, 1}}}}},
         {"every unit but 0 gives its low byte, and the text goes on after a 256",
          "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(12) + le32(0) + N("U") + "TDAT" + le32(16)
              + units({65, 321, 256, 66, 0x8041, 0xFF80, 0x80FF, 0}),

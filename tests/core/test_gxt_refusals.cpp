@@ -65,7 +65,13 @@ std::vector<Refused> truncations()
 std::vector<Refused> badSizes()
 {
     const std::string header = "TABL"s;
+    const std::string longText = header + le32(12) + std::string(12, '\0') + "TKEY" + le32(12) + le32(0) + N("LONG")
+                                 + "TDAT" + le32(42) + text("twenty characters...");
     return {
+        {"a long text without its 0 unit", longText.substr(0, longText.size() - 2),
+         "the file ends inside the text of key 1 of table 1 at byte 48"},
+        {"a long text with half its 0 unit", longText.substr(0, longText.size() - 1),
+         "the file ends inside the text of key 1 of table 1 at byte 48"},
         {"negative directory size", header + le32(-12) + std::string(20, '\0'),
          "the directory size -12 is negative at byte 4"},
         {"directory size for no table", header + le32(6) + std::string(20, '\0'),
@@ -121,9 +127,8 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
 TEST(LoadRefused, LeavesTheArchiveAndTheListsUntouched)
 {
     TempDir dir;
-    const std::string good = dir.file("good.gxt"), bad = dir.file("bad.gxt");
-    writeBytes(good, workedExampleBytes);
-    Session s(good);
+    const std::string bad = dir.file("bad.gxt");
+    Session s(dir.add("good.gxt", workedExampleBytes));
     s.Keytables.userSelect(1);
     s.Keys.userSelect(0);
     s.keyText.value = "typed, not applied";

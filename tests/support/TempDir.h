@@ -28,6 +28,8 @@ public:
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file of the folder and returns its full name.
+    std::string add(const std::string& name, std::string_view bytes) const;
 
 private:
     std::string path_;
@@ -47,4 +49,10 @@ inline std::string readBytes(const std::string& fileName)
     if (!in)
         throw std::runtime_error("cannot read " + fileName);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string TempDir::add(const std::string& name, std::string_view bytes) const
+{
+    writeBytes(file(name), bytes);
+    return file(name);
 }

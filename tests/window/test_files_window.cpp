@@ -64,8 +64,7 @@ struct Window {
 TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
 {
     TempDir dir;
-    const std::string name = dir.file("start.gxt");
-    writeBytes(name, workedExampleBytes);
+    const std::string name = dir.add("start.gxt", workedExampleBytes);
     Window w(name);
 
     EXPECT_TRUE(w.dialogs.messages.empty());
@@ -80,12 +79,9 @@ TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
 TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
 {
     TempDir dir;
-    const std::string first = dir.file("first.gxt"), smaller = dir.file("smaller.gxt");
-    writeBytes(first, workedExampleBytes);
-    writeBytes(smaller,
-               "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(12) + le32(0) + N("ONLY") + "TDAT" + le32(8)
-                   + text("one"));
-    Window w(first);
+    const std::string smaller = dir.add("smaller.gxt", "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(12)
+                                                            + le32(0) + N("ONLY") + "TDAT" + le32(8) + text("one"));
+    Window w(dir.add("first.gxt", workedExampleBytes));
     w.select("Keytables", 1);
     w.select("Keys", 0);
     ASSERT_EQ(w.keyText(), "Yo!");
@@ -104,8 +100,7 @@ TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
 TEST(FilesWindow, SaveAfterLoadWritesACanonicalFileBackUnchanged)
 {
     TempDir dir;
-    const std::string name = dir.file("canonical.gxt");
-    writeBytes(name, workedExampleBytes);
+    const std::string name = dir.add("canonical.gxt", workedExampleBytes);
     struct stat before {};
     ::stat(name.c_str(), &before);
     Window w(name);
