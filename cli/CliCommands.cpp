@@ -1,0 +1,200 @@
+#include "cli/CliCommands.h"
+
+#include "cli/ArchiveCheck.h"
+#include "cli/ExportFormat.h"
+#include "gxt/Gxt.h"
+
+#include <memory>
+#include <string_view>
+
+#ifndef TAVRENDEL_VERSION
+#define TAVRENDEL_VERSION "unknown"
+#endif
+
+namespace {
+
+enum Status { success = 0, problems = 1, badUsage = 2 };
+
+struct Command {
+    std::string_view name;
+    std::string_view operands; // as the usage line shows them
+    int minOperands;
+    int maxOperands;
+    std::string_view help;
+    int (*run)(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err);
+};
+
+bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
+{
+    std::string error;
+    if (gxt::readFile(fileName, bytes, error))
+        return true;
+    err << "Cannot open " << fileName << ": " << error << "\n";
+    return false;
+}
+
+bool writeOutput(const std::string& fileName, std::string_view bytes, std::ostream& err)
+{
+    std::string error;
+    if (gxt::replaceFile(fileName, bytes, error))
+        return true;
+    err << "Cannot save " << fileName << ": " << error << "\n";
+    return false;
+}
+
+// Reads an archive file as the editor's Load does. On failure `status` says
+// whether the file could not be opened or could not be read as an archive.
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
+    int& status)
+{
+    if (!readInput(fileName, bytes, err)) {
+        status = badUsage;
+        return nullptr;
+    }
+    auto result = gxt::readArchive(bytes);
+    if (!result.archive) {
+        err << "Not a valid GXT archive: " << result.error << "\n";
+        status = problems;
+    }
+    return std::move(result.archive);
+}
+
+int runExport(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+{
+    int status = success;
+    std::string bytes;
+    const auto archive = loadArchive(operands[0], bytes, err, status);
+    if (!archive)
+        return status;
+    const std::string text = exportformat::exportText(*archive);
+    if (operands.size() == 1) {
+        out << text;
+        out.flush();
+        return success;
+    }
+    return writeOutput(operands[1], text, err) ? success : badUsage;
+}
+
+int runImport(const std::vector<std::string>& operands, std::ostream&, std::ostream& err)
+{
+    std::string text;
+    if (!readInput(operands[0], text, err))
+        return badUsage;
+    const auto result = exportformat::importText(text);
+    if (!result.archive) {
+        err << result.line << ": " << result.error << "\n";
+        return problems;
+    }
+    return writeOutput(operands[1], gxt::writeArchive(*result.archive), err) ? success : badUsage;
+}
+
+std::string counted(int count, std::string_view what)
+{
+    return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
+
+int runCheck(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+{
+    int status = success;
+    std::string bytes;
+    const auto loaded = loadArchive(operands[0], bytes, err, status);
+    if (!loaded)
+        return status;
+    const ArchiveStore& archive = *loaded;
+    int keys = 0;
+    for (int t = 1; t <= archive.keytableCount; ++t)
+        keys += archive.keyCounts[t];
+    out << "ok: " << counted(archive.keytableCount, "key table") << ", " << counted(keys, "key") << "\n";
+    for (const std::string& warning : archivecheck::checkArchive(archive, bytes))
+        out << "warning: " << warning << "\n";
+    return success;
+}
+
+constexpr Command commands[] = {
+    {"export", "ARCHIVE [OUT]", 1, 2,
+        "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
+        "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
+        "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
+        "field that the editor would not make as # and its 8 bytes in hex.\n",
+        runExport},
+    {"import", "TEXT ARCHIVE", 2, 2,
+        "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
+        "replacing that file only once the whole archive is written. A text that breaks the form is\n"
+        "refused with its line number and the reason, and nothing is written.\n",
+        runImport},
+    {"check", "ARCHIVE", 1, 1,
+        "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
+        "and a warning for each thing the editor's commands would not have made: names out of\n"
+        "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
+        "letters, name fields with other bytes than spaces after their NUL, texts with a code-0\n"
+        "character and units above 255 that were read with loss.\n",
+        runCheck},
+};
+
+void printUsage(std::ostream& out)
+{
+    out << "Usage: tavrendel-cli COMMAND ARGUMENTS\n\n"
+           "Commands:\n";
+    for (const Command& command : commands)
+        out << "  " << command.name << " " << command.operands << "\n";
+    out << "\nEach command takes --help; --version prints the version.\n"
+           "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a file that\n"
+           "cannot be opened or written.\n";
+}
+
+void printVersion(std::ostream& out)
+{
+    out << "tavrendel-cli " TAVRENDEL_VERSION "\n";
+}
+
+int usageError(std::ostream& err, const std::string& what)
+{
+    err << "tavrendel-cli: " << what << "\nTry 'tavrendel-cli --help'.\n";
+    return badUsage;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+        return usageError(err, "missing command");
+    if (args[0] == "--help") {
+        printUsage(out);
+        return success;
+    }
+    if (args[0] == "--version") {
+        printVersion(out);
+        return success;
+    }
+    const Command* command = nullptr;
+    for (const Command& candidate : commands) {
+        if (candidate.name == args[0])
+            command = &candidate;
+    }
+    if (!command)
+        return usageError(err, "unknown command '" + args[0] + "'");
+
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help") {
+            out << "Usage: tavrendel-cli " << command->name << " " << command->operands << "\n\n" << command->help;
+            return success;
+        } else if (arg == "--version") {
+            printVersion(out);
+            return success;
+        } else {
+            return usageError(err, "unknown option '" + arg + "'");
+        }
+    }
+    if (int(operands.size()) < command->minOperands || int(operands.size()) > command->maxOperands)
+        return usageError(err, std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
+            + std::string(command->operands));
+    return command->run(operands, out, err);
+}

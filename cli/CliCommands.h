@@ -1,0 +1,11 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The command-line companion: export, import and check. `args` are the
+// arguments after the program's name; results go to `out`, messages to `err`.
+// Returns the exit status: 0 success, 1 an archive or text with problems,
+// 2 bad usage or a file that cannot be opened or written.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "archive/ArchiveStore.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The text form of an archive, for translators who keep their texts under
+// version control. It is UTF-8, one line per key table header and one per
+// key, in slot order, so that a line diff of two exports shows exactly what
+// changed:
+//
+//   [MAIN]
+//   BYE=Bye
+//   HI=Hi\nthere
+//   [XTRA]
+//   K1=Yo!
+//
+// Names: a name field that the editor would make (the name, one NUL, spaces)
+// whose name is 1 to 7 characters of a-z A-Z 0-9 _ and space, not starting or
+// ending with a space, is written as that name. Every other field is written
+// as '#' and its 8 bytes in hex (#4142430058595A00), so that it keeps its
+// exact bytes.
+//
+// Texts: each byte is the character the code page gives it, except
+//   \\  backslash        \n  line feed       \r  carriage return
+//   \t  tab              \xHH  the byte HH: the other control characters
+//                              (00-1F, 7F and the page's five C1 controls)
+//                              and a space that ends the text, which editors
+//                              that strip trailing blanks would lose.
+// A code 0 inside a text is written as \x00, so the export describes the
+// store exactly even where a save would cut the text.
+//
+// The first header is always [MAIN]: a file's first table is MAIN whatever
+// its bytes say, so the text gives it no other name.
+namespace exportformat {
+
+std::string exportText(const ArchiveStore& archive);
+
+// The notation of one name field, as used in headers and key lines.
+std::string nameNotation(const NameField& field);
+
+struct ImportResult {
+    std::unique_ptr<ArchiveStore> archive; // set when the whole text was read
+    int line = 0;                          // 1-based line of the fault, otherwise
+    std::string error;                     // what is wrong on that line
+};
+
+// Parses an exported text. Accepts exactly what exportText writes, plus a
+// missing final line feed, CR LF line ends, a leading byte order mark, names
+// in hex that could be plain, raw trailing spaces and \xHH for any byte; the
+// export of the result is then the canonical form of the text.
+ImportResult importText(std::string_view text);
+
+} // namespace exportformat

@@ -1,0 +1,248 @@
+#include "cli/ExportFormat.h"
+#include "gxt/Gxt.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace std::string_literals;
+using exportformat::exportText;
+using exportformat::importText;
+using exportformat::nameNotation;
+
+namespace {
+
+NameField field(const std::string& bytes)
+{
+    NameField f{};
+    bytes.copy(f.data(), f.size());
+    return f;
+}
+
+// A store built table by table, as the reader would leave it: MAIN first.
+struct StoreBuilder {
+    std::unique_ptr<ArchiveStore> store = std::make_unique<ArchiveStore>();
+    StoreBuilder() { store->setUpEmpty(); }
+    StoreBuilder& table(const NameField& name)
+    {
+        const int t = ++store->keytableCount;
+        store->keytableNames[t] = name;
+        store->keyCounts[t] = 0;
+        return *this;
+    }
+    StoreBuilder& key(const NameField& name, const std::string& text)
+    {
+        const int t = store->keytableCount;
+        KeyRecord& record = store->keyRecords(t, ++store->keyCounts[t]);
+        record.name = name;
+        record.text = text;
+        return *this;
+    }
+};
+
+void expectSameArchive(const ArchiveStore& a, const ArchiveStore& b)
+{
+    ASSERT_EQ(a.keytableCount, b.keytableCount);
+    for (int t = 1; t <= a.keytableCount; ++t) {
+        EXPECT_EQ(a.keytableNames[t], b.keytableNames[t]) << "table " << t;
+        ASSERT_EQ(a.keyCounts[t], b.keyCounts[t]) << "table " << t;
+        for (int k = 1; k <= a.keyCounts[t]; ++k) {
+            EXPECT_EQ(a.keyRecords(t, k).name, b.keyRecords(t, k).name) << "table " << t << " key " << k;
+            EXPECT_EQ(a.keyRecords(t, k).text, b.keyRecords(t, k).text) << "table " << t << " key " << k;
+        }
+    }
+}
+
+std::string importError(const std::string& text)
+{
+    const auto result = importText(text);
+    EXPECT_EQ(result.archive, nullptr) << text;
+    return std::to_string(result.line) + ": " + result.error;
+}
+
+} // namespace
+
+TEST(ExportFormat, WritesTheWorkedExampleOneLineAKey)
+{
+    StoreBuilder b;
+    b.key(makeName("BYE"), "Bye").key(makeName("HI"), "Hi").table(makeName("XTRA")).key(makeName("K1"), "Yo!");
+    const std::string text = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
+    EXPECT_EQ(exportText(*b.store), text);
+
+    const auto back = importText(text);
+    ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
+    expectSameArchive(*back.archive, *b.store);
+}
+
+TEST(ExportFormat, NamesTheEditorWouldNotMakeKeepTheirBytesInHex)
+{
+    const struct {
+        std::string bytes;
+        std::string notation;
+    } cases[] = {
+        {"MAIN\0   "s, "MAIN"},
+        {"ABCDEFG\0"s, "ABCDEFG"},
+        {"a_1 Z\0  "s, "a_1 Z"},
+        {"ABCDEFGH"s, "#4142434445464748"},        // no NUL
+        {"ABC\0XYZ\0"s, "#4142430058595A00"},      // bytes after the NUL
+        {"AB\0\0\0\0\0\0"s, "#4142000000000000"},  // NULs where the editor puts spaces
+        {"\0       "s, "#0020202020202020"},        // empty name
+        {" AB\0    "s, "#2041420020202020"},        // leading space
+        {"AB \0    "s, "#4142200020202020"},        // trailing space
+        {"A-B\0    "s, "#412D420020202020"},        // character outside the name set
+        {"\xC9T\xC9\0    "s, "#C954C90020202020"}, // accented letters
+        {std::string(8, '\0'), "#0000000000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nameNotation(field(c.bytes)), c.notation);
+        StoreBuilder b;
+        b.table(field(c.bytes)).key(field(c.bytes), "x");
+        const std::string text = "[MAIN]\n[" + c.notation + "]\n" + c.notation + "=x\n";
+        EXPECT_EQ(exportText(*b.store), text);
+        const auto back = importText(text);
+        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
+        EXPECT_EQ(back.archive->keytableNames[2], field(c.bytes)) << c.notation;
+        EXPECT_EQ(back.archive->keyRecords(2, 1).name, field(c.bytes)) << c.notation;
+    }
+}
+
+TEST(ExportFormat, TextsMapThroughTheCodePageWithEscapes)
+{
+    const struct {
+        std::string bytes;
+        std::string line;
+    } cases[] = {
+        {"", ""},
+        {"a=b [c] #d", "a=b [c] #d"},
+        {"back\\slash", "back\\\\slash"},
+        {"two\nlines\r\n\ttab", "two\\nlines\\r\\n\\ttab"},
+        {"nul\0inside"s, "nul\\x00inside"},
+        {"\x01\x1F\x7F", "\\x01\\x1F\\x7F"},
+        {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8D\\x8F\\x90\\x9D"}, // the page's C1 controls
+        {"\x80\x9F\xA0\xE9\xFF", "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF"}, // € Ÿ nbsp é ÿ
+        {"ends in spaces  ", "ends in spaces \\x20"},
+        {" ", "\\x20"},
+    };
+    for (const auto& c : cases) {
+        StoreBuilder b;
+        b.key(makeName("K"), c.bytes);
+        const std::string text = "[MAIN]\nK=" + c.line + "\n";
+        EXPECT_EQ(exportText(*b.store), text);
+        const auto back = importText(text);
+        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
+        EXPECT_EQ(back.archive->keyRecords(1, 1).text, c.bytes) << c.line;
+    }
+}
+
+TEST(ExportFormat, ExportThenImportKeepsRandomArchivesExactly)
+{
+    std::mt19937 rng(20240611);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    const auto randomName = [&] {
+        if (pick(0, 2) == 0) {
+            std::string bytes(8, '\0');
+            for (char& c : bytes)
+                c = static_cast<char>(pick(0, 255));
+            return field(bytes);
+        }
+        std::string name;
+        for (int i = pick(1, 7); i > 0; --i)
+            name.push_back("ABCXYZ_019ab "[pick(0, 12)]);
+        return makeName(name);
+    };
+    const auto randomText = [&] {
+        std::string text;
+        for (int i = pick(0, 40); i > 0; --i)
+            text.push_back(static_cast<char>(pick(0, 255)));
+        return text;
+    };
+
+    for (int round = 0; round < 50; ++round) {
+        StoreBuilder b;
+        for (int t = pick(1, 6); t > 0; --t) {
+            if (t > 1)
+                b.table(randomName());
+            for (int k = pick(0, 8); k > 0; --k)
+                b.key(randomName(), randomText());
+        }
+        const std::string text = exportText(*b.store);
+        const auto back = importText(text);
+        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error << "\n" << text;
+        expectSameArchive(*back.archive, *b.store);
+        EXPECT_EQ(exportText(*back.archive), text);
+        EXPECT_EQ(gxt::writeArchive(*back.archive), gxt::writeArchive(*b.store));
+    }
+}
+
+TEST(ExportFormat, ToleratedFormsImportToTheCanonicalText)
+{
+    const std::string canonical = "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n";
+    const std::string forms[] = {
+        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n",                // no final line feed
+        "[MAIN]\r\nK=a\\x20\r\n[XTRA]\r\nL=\\n\r\n",        // CR LF line ends
+        "\xEF\xBB\xBF[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n",  // byte order mark
+        "[#4D41494E00202020]\nK=a \n[#5854524100202020]\n#4C00202020202020=\\x0a\n",
+    };
+    for (const std::string& form : forms) {
+        const auto result = importText(form);
+        ASSERT_NE(result.archive, nullptr) << result.line << ": " << result.error;
+        EXPECT_EQ(exportText(*result.archive), canonical);
+    }
+}
+
+TEST(ExportFormat, MalformedLinesAreRefusedWithTheirNumber)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "1: the text must begin with [MAIN]"},
+        {"K=x\n", "1: the text must begin with [MAIN]"},
+        {"[XTRA]\n", "1: the first key table must be [MAIN]"},
+        {"[#4D41494E00585858]\n", "1: the first key table must be [MAIN]"},
+        {"[MAIN]\n\nK=x\n", "2: empty line"},
+        {"[MAIN]\nK=x\n\n", "3: empty line"},
+        {"[MAIN]\nno equals sign\n", "2: a key line needs = after the key's name"},
+        {"[MAIN]\n[XTRA\n", "2: a key table header needs its closing ]"},
+        {"[MAIN]\n[XTRA] \n", "2: nothing may follow the ] of a key table header"},
+        {"[MAIN]\n[]\n", "2: empty name"},
+        {"[MAIN]\n=x\n", "2: empty name"},
+        {"[MAIN]\nABCDEFGH=x\n", "2: name longer than 7 characters (write it as # and 16 hex digits)"},
+        {"[MAIN]\n K=x\n", "2: name starts or ends with a space (write it as # and 16 hex digits)"},
+        {"[MAIN]\nK-1=x\n", "2: character U+002D is not allowed in a name (write the name as # and 16 hex digits)"},
+        {"[MAIN]\n\xC3\x89=x\n", "2: character U+00C9 is not allowed in a name (write the name as # and 16 hex digits)"},
+        {"[MAIN]\n#41424344=x\n", "2: a name in hex must be # and 16 hex digits"},
+        {"[MAIN]\n#41424344454647G8=x\n", "2: a name in hex must be # and 16 hex digits"},
+        {"[MAIN]\nK=x\\\n", "2: backslash at the end of the line (write a backslash as \\\\)"},
+        {"[MAIN]\nK=\\q\n", "2: unknown escape \\q"},
+        {"[MAIN]\nK=\\x4\n", "2: \\x must be followed by two hex digits"},
+        {"[MAIN]\nK=\\xG0\n", "2: \\x must be followed by two hex digits"},
+        {"[MAIN]\nK=a\tb\n", "2: control character U+0009 must be written as an escape"},
+        {"[MAIN]\nK=a\rb\n", "2: control character U+000D must be written as an escape"},
+        {"[MAIN]\nK=a\0b\n"s, "2: control character U+0000 must be written as an escape"},
+        {"[MAIN]\nK=\xC2\x81\n", "2: control character U+0081 must be written as an escape"},
+        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character U+20AD is not in the code page"},
+        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character U+1F600 is not in the code page"},
+        {"[MAIN]\nK=caf\xE9\n", "2: not valid UTF-8"},
+        {"[MAIN]\nK=\xC1\x81\n", "2: not valid UTF-8"}, // overlong 'A'
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(importError(c.text), c.message);
+}
+
+TEST(ExportFormat, ImportKeepsTheStoreLimits)
+{
+    std::string tables = "[MAIN]\n";
+    for (int t = 2; t <= ArchiveStore::maxTables; ++t)
+        tables += "[T" + std::to_string(t) + "]\n";
+    ASSERT_NE(importText(tables).archive, nullptr);
+    EXPECT_EQ(importError(tables + "[ONEMORE]\n"), "101: more than 100 key tables");
+
+    std::string keys = "[MAIN]\n[BIG]\n";
+    for (int k = 1; k <= ArchiveStore::maxKeys; ++k)
+        keys += "K" + std::to_string(k) + "=\n";
+    const auto full = importText(keys);
+    ASSERT_NE(full.archive, nullptr);
+    EXPECT_EQ(full.archive->keyCounts[2], 3000);
+    EXPECT_EQ(importError(keys + "EXTRA=\n"), "3003: more than 3000 keys in key table BIG");
+}
