@@ -90,9 +90,9 @@ void checkUnits(std::string_view bytes, std::int64_t start, const std::string& l
         }
     }
     if (lossy > 0)
-        warnings.push_back(location + ": " + std::to_string(lossy) + " unit" + (lossy == 1 ? "" : "s")
-            + " above 255 read as their low byte only (first " + hex16(firstUnit) + " at byte "
-            + std::to_string(firstAt) + ")");
+        warnings.push_back(location + ": text has " + std::to_string(lossy) + " unit" + (lossy == 1 ? "" : "s")
+            + " above 255, read with loss (first " + hex16(firstUnit) + " at byte " + std::to_string(firstAt)
+            + ")");
 }
 
 // The data start of each table's block, found the way the reader found the

@@ -1,0 +1,229 @@
+#include "cli/CliCommands.h"
+#include "cli/ExportFormat.h"
+#include "CliFixtures.h"
+#include "gxt/Gxt.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("tavrendel-cli-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir;
+};
+
+// The worked example: MAIN (BYE "Bye", HI "Hi") and XTRA (K1 "Yo!"), 132 bytes.
+std::string workedExample()
+{
+    auto store = std::make_unique<ArchiveStore>();
+    store->setUpEmpty();
+    store->keyCounts[1] = 2;
+    store->keyRecords(1, 1) = {makeName("BYE"), "Bye", 0};
+    store->keyRecords(1, 2) = {makeName("HI"), "Hi", 0};
+    store->keytableCount = 2;
+    store->keytableNames[2] = makeName("XTRA");
+    store->keyCounts[2] = 1;
+    store->keyRecords(2, 1) = {makeName("K1"), "Yo!", 0};
+    return gxt::writeArchive(*store);
+}
+
+const std::string workedText = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
+
+} // namespace
+
+TEST_F(CliCommands, HelpVersionAndBadUsage)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart; // what standard output begins with
+        bool errEmpty;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: tavrendel-cli COMMAND", true},
+        {{"--version"}, 0, "tavrendel-cli ", true},
+        {{"export", "--help"}, 0, "Usage: tavrendel-cli export ARCHIVE [OUT]", true},
+        {{"import", "a", "--help"}, 0, "Usage: tavrendel-cli import TEXT ARCHIVE", true},
+        {{"check", "--version"}, 0, "tavrendel-cli ", true},
+        {{}, 2, "", false},
+        {{"frobnicate"}, 2, "", false},
+        {{"export"}, 2, "", false},
+        {{"export", "a", "b", "c"}, 2, "", false},
+        {{"import", "a"}, 2, "", false},
+        {{"check", "a", "b"}, 2, "", false},
+        {{"check", "--strict", "a"}, 2, "", false},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        const std::string what = c.args.empty() ? "no arguments" : c.args[0] + " ...";
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << what;
+        EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
+    }
+    EXPECT_EQ(run({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE\n"
+                                         "Try 'tavrendel-cli --help'.\n");
+}
+
+TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
+{
+    const std::string missing = path("missing.gxt");
+    CliRun r = run({"export", missing});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("Cannot open " + missing + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(run({"check", missing}).status, 2);
+    EXPECT_EQ(run({"import", missing, path("out.gxt")}).status, 2);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(fs::exists(path("out.gxt")));
+
+    const std::string broken = write("broken.gxt", "TABL");
+    for (const char* command : {"export", "check"}) {
+        r = run({command, broken});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.out, "") << command;
+        EXPECT_EQ(r.err.rfind("Not a valid GXT archive: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" at byte "), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
+{
+    const std::string archive = write("example.gxt", workedExample());
+    CliRun r = run({"export", archive});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, workedText);
+
+    r = run({"export", "--", archive, path("example.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read("example.txt"), workedText);
+
+    r = run({"import", path("example.txt"), path("again.gxt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("again.gxt"), workedExample());
+
+    r = run({"check", archive});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
+}
+
+TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCounts)
+{
+    const std::string text = "[MAIN]\nb=\nA=nul\\x00\n";
+    const std::string archive = path("odd.gxt");
+    ASSERT_EQ(run({"import", write("odd.txt", text), archive}).status, 0);
+    const CliRun r = run({"check", archive});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 1 key table, 2 keys\n"
+                     "warning: table 1 MAIN, key 1 b: name has lower-case letters\n"
+                     "warning: table 1 MAIN, key 2 A: name out of ascending order (after b)\n");
+}
+
+TEST_F(CliCommands, MalformedTextWritesNothing)
+{
+    const std::string old = write("old.gxt", "the old archive");
+    const std::string text = write("bad.txt", "[MAIN]\nK=fine\nK2 broken\n");
+    for (const std::string& target : {old, path("new.gxt")}) {
+        const CliRun r = run({"import", text, target});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "3: a key line needs = after the key's name\n");
+    }
+    EXPECT_EQ(read("old.gxt"), "the old archive");
+    EXPECT_FALSE(fs::exists(path("new.gxt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // no temporary left
+}
+
+TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
+{
+    std::mt19937 rng(7);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    for (int round = 0; round < 20; ++round) {
+        auto store = std::make_unique<ArchiveStore>();
+        store->setUpEmpty();
+        const int tables = pick(1, 5);
+        for (int t = 1; t <= tables; ++t) {
+            if (t > 1) {
+                store->keytableCount = t;
+                store->keyCounts[t] = 0;
+                for (char& c : store->keytableNames[t])
+                    c = static_cast<char>(pick(0, 255));
+            }
+            const int keys = pick(0, 6);
+            for (int k = 1; k <= keys; ++k) {
+                KeyRecord& record = store->keyRecords(t, k);
+                for (char& c : record.name)
+                    c = static_cast<char>(pick(0, 255));
+                record.text.clear();
+                for (int i = pick(0, 30); i > 0; --i)
+                    record.text.push_back(static_cast<char>(pick(1, 255))); // a 0 would end the text on reading
+                store->keyCounts[t] = k;
+            }
+        }
+        const std::string file = write("random.gxt", gxt::writeArchive(*store));
+        const auto loaded = gxt::readArchive(read("random.gxt"));
+        ASSERT_NE(loaded.archive, nullptr) << loaded.error;
+        const std::string saved = gxt::writeArchive(*loaded.archive);
+
+        ASSERT_EQ(run({"export", file, path("random.txt")}).status, 0);
+        const CliRun r = run({"import", path("random.txt"), path("imported.gxt")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read("imported.gxt"), saved) << "round " << round;
+        EXPECT_EQ(exportformat::exportText(*gxt::readArchive(read("imported.gxt")).archive), read("random.txt"));
+    }
+}
+
+TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
+{
+    // Its code-0 character and lossy units: the export keeps the store as read,
+    // so the import writes what Save would, with the text cut at the code 0.
+    const std::string odd = clifixtures::oddArchive();
+    const auto loaded = gxt::readArchive(odd);
+    ASSERT_NE(loaded.archive, nullptr) << loaded.error;
+
+    const CliRun exported = run({"export", write("odd.gxt", odd)});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "[MAIN]\nK=AB\\x00C\n[XTRA]\nA=B\nB=AB\n");
+    const CliRun imported = run({"import", write("odd.txt", exported.out), path("odd-again.gxt")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(*loaded.archive));
+}
