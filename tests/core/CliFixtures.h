@@ -1,10 +1,43 @@
 #pragma once
 
+#include "archive/ArchiveStore.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// Small archives built byte by byte for the command-line tool's tests.
+// Small archives for the command-line tool's tests, built as stores or byte
+// by byte.
 namespace clifixtures {
+
+// A name field of exactly the bytes given, NUL-filled.
+inline NameField field(const std::string& bytes)
+{
+    NameField f{};
+    bytes.copy(f.data(), f.size());
+    return f;
+}
+
+// A store built table by table, as the reader would leave it: MAIN first.
+struct StoreBuilder {
+    std::unique_ptr<ArchiveStore> store = std::make_unique<ArchiveStore>();
+    StoreBuilder() { store->setUpEmpty(); }
+    StoreBuilder& table(const NameField& name)
+    {
+        const int t = ++store->keytableCount;
+        store->keytableNames[t] = name;
+        store->keyCounts[t] = 0;
+        return *this;
+    }
+    StoreBuilder& key(const NameField& name, const std::string& text)
+    {
+        const int t = store->keytableCount;
+        KeyRecord& record = store->keyRecords(t, ++store->keyCounts[t]);
+        record.name = name;
+        record.text = text;
+        return *this;
+    }
+};
 
 inline std::string le16(unsigned value)
 {

@@ -6,15 +6,9 @@
 
 using namespace std::string_literals;
 using archivecheck::checkArchive;
+using clifixtures::field;
 
 namespace {
-
-NameField field(const std::string& bytes)
-{
-    NameField f{};
-    bytes.copy(f.data(), f.size());
-    return f;
-}
 
 // Tables given as {name field, {key name fields}}; MAIN is always table 1.
 struct Table {

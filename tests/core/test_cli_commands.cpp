@@ -57,16 +57,9 @@ protected:
 // The worked example: MAIN (BYE "Bye", HI "Hi") and XTRA (K1 "Yo!"), 132 bytes.
 std::string workedExample()
 {
-    auto store = std::make_unique<ArchiveStore>();
-    store->setUpEmpty();
-    store->keyCounts[1] = 2;
-    store->keyRecords(1, 1) = {makeName("BYE"), "Bye", 0};
-    store->keyRecords(1, 2) = {makeName("HI"), "Hi", 0};
-    store->keytableCount = 2;
-    store->keytableNames[2] = makeName("XTRA");
-    store->keyCounts[2] = 1;
-    store->keyRecords(2, 1) = {makeName("K1"), "Yo!", 0};
-    return gxt::writeArchive(*store);
+    clifixtures::StoreBuilder b;
+    b.key(makeName("BYE"), "Bye").key(makeName("HI"), "Hi").table(makeName("XTRA")).key(makeName("K1"), "Yo!");
+    return gxt::writeArchive(*b.store);
 }
 
 const std::string workedText = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";

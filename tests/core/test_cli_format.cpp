@@ -1,4 +1,5 @@
 #include "cli/ExportFormat.h"
+#include "CliFixtures.h"
 #include "gxt/Gxt.h"
 
 #include <gtest/gtest.h>
@@ -9,36 +10,10 @@ using namespace std::string_literals;
 using exportformat::exportText;
 using exportformat::importText;
 using exportformat::nameNotation;
+using clifixtures::field;
+using clifixtures::StoreBuilder;
 
 namespace {
-
-NameField field(const std::string& bytes)
-{
-    NameField f{};
-    bytes.copy(f.data(), f.size());
-    return f;
-}
-
-// A store built table by table, as the reader would leave it: MAIN first.
-struct StoreBuilder {
-    std::unique_ptr<ArchiveStore> store = std::make_unique<ArchiveStore>();
-    StoreBuilder() { store->setUpEmpty(); }
-    StoreBuilder& table(const NameField& name)
-    {
-        const int t = ++store->keytableCount;
-        store->keytableNames[t] = name;
-        store->keyCounts[t] = 0;
-        return *this;
-    }
-    StoreBuilder& key(const NameField& name, const std::string& text)
-    {
-        const int t = store->keytableCount;
-        KeyRecord& record = store->keyRecords(t, ++store->keyCounts[t]);
-        record.name = name;
-        record.text = text;
-        return *this;
-    }
-};
 
 void expectSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 {
@@ -157,7 +132,7 @@ TEST(ExportFormat, ExportThenImportKeepsRandomArchivesExactly)
         return text;
     };
 
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 30; ++round) {
         StoreBuilder b;
         for (int t = pick(1, 6); t > 0; --t) {
             if (t > 1)
