@@ -18,6 +18,7 @@ enum Status { success = 0, problems = 1, badUsage = 2 };
 struct Command {
     std::string_view name;
     std::string_view operands; // as the usage line shows them
+    std::string_view summary;
     int minOperands;
     int maxOperands;
     std::string_view help;
@@ -111,18 +112,18 @@ int runCheck(const std::vector<std::string>& operands, std::ostream& out, std::o
 }
 
 constexpr Command commands[] = {
-    {"export", "ARCHIVE [OUT]", 1, 2,
+    {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2,
         "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
         "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
         "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
         "field that the editor would not make as # and its 8 bytes in hex.\n",
         runExport},
-    {"import", "TEXT ARCHIVE", 2, 2,
+    {"import", "TEXT ARCHIVE", "build the archive from such a text and write it to ARCHIVE", 2, 2,
         "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
         "replacing that file only once the whole archive is written. A text that breaks the form is\n"
         "refused with its line number and the reason, and nothing is written.\n",
         runImport},
-    {"check", "ARCHIVE", 1, 1,
+    {"check", "ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1,
         "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
         "and a warning for each thing the editor's commands would not have made: names out of\n"
         "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
@@ -135,8 +136,10 @@ void printUsage(std::ostream& out)
 {
     out << "Usage: tavrendel-cli COMMAND ARGUMENTS\n\n"
            "Commands:\n";
-    for (const Command& command : commands)
-        out << "  " << command.name << " " << command.operands << "\n";
+    for (const Command& command : commands) {
+        const std::string usage = std::string(command.name) + " " + std::string(command.operands);
+        out << "  " << usage << std::string(22 - usage.size(), ' ') << command.summary << "\n";
+    }
     out << "\nEach command takes --help; --version prints the version.\n"
            "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a file that\n"
            "cannot be opened or written.\n";

@@ -130,17 +130,18 @@ std::optional<Fault> parseText(std::u32string_view escaped, std::string& text)
                 return Fault{"unknown escape \\" + codepage::encodeUtf8(std::u32string_view(&kind, 1))};
             }
         }
-        if (isControl(ch))
-            return Fault{"control character " + codePoint(ch) + " must be written as an escape"};
         const auto byte = codepage::fromUnicode(ch);
         if (!byte)
             return Fault{"character " + codePoint(ch) + " is not in the code page"};
+        if (isControl(ch))
+            return Fault{"control character " + codePoint(ch) + " must be written as an escape"};
         text.push_back(static_cast<char>(*byte));
     }
     return std::nullopt;
 }
 
-// Reads one line into the archive; `table` is the slot of the last header.
+// Reads one line into the archive: a header adds a table, a key line adds a
+// key to the last table.
 std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveStore& archive)
 {
     if (codepage::encodeUtf8(codepage::decodeUtf8(line)) != line)
