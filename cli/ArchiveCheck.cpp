@@ -2,6 +2,7 @@
 
 #include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
+#include "gxt/GxtLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,7 +80,7 @@ void checkUnits(std::string_view bytes, std::int64_t start, const std::string& l
     int lossy = 0;
     std::int64_t firstAt = 0;
     unsigned firstUnit = 0;
-    for (std::int64_t at = start; at >= 0 && at + 2 <= std::int64_t(bytes.size()); at += 2) {
+    for (std::int64_t at = start; at >= 0 && at + 2 <= std::int64_t(bytes.size()); at += gxt::layout::unitSize) {
         const unsigned unit = static_cast<unsigned char>(bytes[std::size_t(at)])
             | unsigned(static_cast<unsigned char>(bytes[std::size_t(at + 1)])) << 8;
         if (unit == 0)
@@ -102,18 +103,18 @@ void checkUnits(std::string_view bytes, std::int64_t start, const std::string& l
 std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive, std::string_view bytes)
 {
     std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.keytableCount) + 1);
-    const auto directorySize = readInt32(bytes, 4);
+    using namespace gxt::layout;
+    const auto directorySize = readInt32(bytes, magicSize);
     if (!directorySize)
         return starts;
-    std::int64_t position = 8 + *directorySize;
+    std::int64_t position = headerSize + std::int64_t(*directorySize);
     for (int t = 1; t <= archive.keytableCount; ++t) {
-        position += (t > 1 ? 8 : 0) + 8 + 12 * std::int64_t(archive.keyCounts[t]) + 4;
+        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCounts[t]) + magicSize;
         const auto dataSize = readInt32(bytes, position);
         if (!dataSize)
             break;
-        starts[std::size_t(t)] = position + 4;
-        position += 4 + *dataSize;
-        position += (4 - position % 4) % 4;
+        starts[std::size_t(t)] = position + sizeFieldSize;
+        position = alignBlock(position + sizeFieldSize + *dataSize);
     }
     return starts;
 }

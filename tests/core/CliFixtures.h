@@ -52,15 +52,17 @@ inline std::string le32(std::int32_t value)
 
 // An archive that the editor would not have written but the reader accepts:
 // directory size 18 (two tables, skipped by 18 bytes of junk); MAIN's key K
-// with the units A, 0x0142, 0x0100, C (read as A B NUL C); XTRA with key
-// directory size 18 (two keys) whose texts lie out of order: A at 2, B at 0
-// with the unit 0x8041 (read as A B). Its texts start at bytes 54 and 112.
+// with the units A, 0x0142, 0x0100, C (read as A B NUL C) and a spare unit
+// that makes its text data 12 bytes, so 2 alignment bytes follow; XTRA with
+// key directory size 18 (two keys) whose texts lie out of order: A at 2, B at
+// 0 with the unit 0x8041 (read as A B). Its texts start at bytes 54 and 116.
 inline std::string oddArchive()
 {
     using namespace std::string_literals;
     std::string bytes = "TABL" + le32(18) + std::string(18, '\x7F');
-    bytes += "TKEY" + le32(12) + le32(0) + "K\0      "s + "TDAT" + le32(10);
-    bytes += le16(0x41) + le16(0x142) + le16(0x100) + le16(0x43) + le16(0);
+    bytes += "TKEY" + le32(12) + le32(0) + "K\0      "s + "TDAT" + le32(12);
+    bytes += le16(0x41) + le16(0x142) + le16(0x100) + le16(0x43) + le16(0) + le16(0x7777);
+    bytes += std::string(2, '\0'); // alignment
     bytes += "XTRA\0   "s + "TKEY" + le32(18) + le32(2) + "A\0      "s + le32(0) + "B\0      "s;
     bytes += "TDAT" + le32(6);
     bytes += le16(0x8041) + le16(0x42) + le16(0);

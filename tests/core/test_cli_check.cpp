@@ -90,7 +90,7 @@ TEST(ArchiveCheck, FindsUnitsAbove255ThroughTheBlocksTheReaderWalked)
     const std::vector<std::string> expected = {
         "table 1 MAIN, key 1 K: text holds a code-0 character at character 3; a save cuts the text there",
         "table 1 MAIN, key 1 K: text has 2 units above 255, read with loss (first 0x0142 at byte 56)",
-        "table 2 XTRA, key 2 B: text has 1 unit above 255, read with loss (first 0x8041 at byte 112)",
+        "table 2 XTRA, key 2 B: text has 1 unit above 255, read with loss (first 0x8041 at byte 116)",
     };
     EXPECT_EQ(checkArchive(*read.archive, bytes), expected);
 }
