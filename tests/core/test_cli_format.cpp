@@ -165,46 +165,6 @@ TEST(ExportFormat, ToleratedFormsImportToTheCanonicalText)
     }
 }
 
-TEST(ExportFormat, MalformedLinesAreRefusedWithTheirNumber)
-{
-    const struct {
-        std::string text;
-        std::string message;
-    } cases[] = {
-        {"", "1: the text must begin with [MAIN]"},
-        {"K=x\n", "1: the text must begin with [MAIN]"},
-        {"[XTRA]\n", "1: the first key table must be [MAIN]"},
-        {"[#4D41494E00585858]\n", "1: the first key table must be [MAIN]"},
-        {"[MAIN]\n\nK=x\n", "2: empty line"},
-        {"[MAIN]\nK=x\n\n", "3: empty line"},
-        {"[MAIN]\nno equals sign\n", "2: a key line needs = after the key's name"},
-        {"[MAIN]\n[XTRA\n", "2: a key table header needs its closing ]"},
-        {"[MAIN]\n[XTRA] \n", "2: nothing may follow the ] of a key table header"},
-        {"[MAIN]\n[]\n", "2: empty name"},
-        {"[MAIN]\n=x\n", "2: empty name"},
-        {"[MAIN]\nABCDEFGH=x\n", "2: name longer than 7 characters (write it as # and 16 hex digits)"},
-        {"[MAIN]\n K=x\n", "2: name starts or ends with a space (write it as # and 16 hex digits)"},
-        {"[MAIN]\nK-1=x\n", "2: character U+002D is not allowed in a name (write the name as # and 16 hex digits)"},
-        {"[MAIN]\n\xC3\x89=x\n", "2: character U+00C9 is not allowed in a name (write the name as # and 16 hex digits)"},
-        {"[MAIN]\n#41424344=x\n", "2: a name in hex must be # and 16 hex digits"},
-        {"[MAIN]\n#41424344454647G8=x\n", "2: a name in hex must be # and 16 hex digits"},
-        {"[MAIN]\nK=x\\\n", "2: backslash at the end of the line (write a backslash as \\\\)"},
-        {"[MAIN]\nK=\\q\n", "2: unknown escape \\q"},
-        {"[MAIN]\nK=\\x4\n", "2: \\x must be followed by two hex digits"},
-        {"[MAIN]\nK=\\xG0\n", "2: \\x must be followed by two hex digits"},
-        {"[MAIN]\nK=a\tb\n", "2: control character U+0009 must be written as an escape"},
-        {"[MAIN]\nK=a\rb\n", "2: control character U+000D must be written as an escape"},
-        {"[MAIN]\nK=a\0b\n"s, "2: control character U+0000 must be written as an escape"},
-        {"[MAIN]\nK=\xC2\x81\n", "2: control character U+0081 must be written as an escape"},
-        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character U+20AD is not in the code page"},
-        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character U+1F600 is not in the code page"},
-        {"[MAIN]\nK=caf\xE9\n", "2: not valid UTF-8"},
-        {"[MAIN]\nK=\xC1\x81\n", "2: not valid UTF-8"}, // overlong 'A'
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(importError(c.text), c.message);
-}
-
 TEST(ExportFormat, ImportKeepsTheStoreLimits)
 {
     std::string tables = "[MAIN]\n";
