@@ -30,7 +30,9 @@ void Editor::Form_Load()
 void Editor::Keytables_Click()
 {
     const int t = Keytables.selectedIndex() + 1;
-    const int n = store_->keyCounts[t];
+    // With no table selected t is the exchange slot, whose count is whatever
+    // the last exchange of two tables left there, not keys to list.
+    const int n = t == 0 ? 0 : store_->keyCounts[t];
     std::vector<std::string> names;
     names.reserve(std::size_t(std::max(n, 0)));
     for (int k = 1; k <= n; ++k)

@@ -3,9 +3,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,15 +43,24 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
 
 } // namespace
 
+// The icon lives in the static library; a resource there is linked into the
+// program only when something refers to it.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tavrendel);
+}
+
 MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
+    initResources();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Tavrendel v1.0 by Ossiber"));
     setWindowIcon(QIcon(QStringLiteral(":/tavrendel.png")));
     setFixedSize(5415 / 15, 6390 / 15);
     createWidgets();
+    fitCaptions();
 
     filenameBox_ = std::make_unique<LineEditBox>(gxtFilename_);
     keytablesBox_ = std::make_unique<QtListBox>(keytables_);
@@ -69,14 +80,14 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::createWidgets()
 {
-    label(this, "Label1", tr("File:"), twips(120, 165, 375, 255));
+    label1_ = label(this, "Label1", tr("File:"), twips(120, 165, 375, 255));
     gxtFilename_ = place<QLineEdit>(this, "gxtFilename", {}, twips(480, 120, 4815, 285));
     loadgxt_ = button(this, "Loadgxt", tr("Load"), twips(3720, 480, 735, 300));
     savegxt_ = button(this, "Savegxt", tr("Save"), twips(4560, 480, 735, 300));
-    label(this, "Label2", tr("Key tables:"), twips(120, 630, 855, 255));
-    label(this, "Label3", tr("Keys:"), twips(2760, 630, 495, 255));
-    keytables_ = place<QListView>(this, "Keytables", {}, twips(120, 960, 2535, 3375));
-    keys_ = place<QListView>(this, "Keys", {}, twips(2760, 960, 2535, 3375));
+    label2_ = label(this, "Label2", tr("Key tables:"), twips(120, 630, 855, 255));
+    label3_ = label(this, "Label3", tr("Keys:"), twips(2760, 630, 495, 255));
+    keytables_ = place<ListBoxView>(this, "Keytables", {}, twips(120, 960, 2535, 3375));
+    keys_ = place<ListBoxView>(this, "Keys", {}, twips(2760, 960, 2535, 3375));
     addKeytable_ = button(this, "addKeytable", tr("Add"), twips(120, 4440, 855, 300));
     renameKeytable_ = button(this, "renameKeytable", tr("Rename"), twips(960, 4440, 855, 300));
     removeKeytable_ = button(this, "removeKeytable", tr("Remove"), twips(1800, 4440, 855, 300));
@@ -87,6 +98,31 @@ void MainWindow::createWidgets()
     keyText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     clearText_ = button(this, "clearText", tr("Clear"), twips(120, 6000, 855, 300));
     applyText_ = button(this, "applyText", tr("Apply"), twips(4440, 6000, 855, 300));
+}
+
+// The controls keep their places in pixels, so the captions must fit those
+// places whatever font the desktop offers. The window takes the desktop's
+// font family at the largest pixel size, 12 at most, at which every caption
+// that has a control close beside it fits its control; the two labels above
+// the lists have free room to their right and grow to their text instead.
+void MainWindow::fitCaptions()
+{
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const auto buttons = findChildren<QPushButton*>();
+    QFont chosen = font();
+    for (int pixels = 12; pixels >= 8; --pixels) {
+        chosen.setPixelSize(pixels);
+        const QFontMetrics metrics(chosen);
+        const bool fits = metrics.horizontalAdvance(label1_->text()) <= label1_->width()
+                          && std::all_of(buttons.begin(), buttons.end(), [&](const QPushButton* b) {
+                                 return metrics.horizontalAdvance(b->text()) + frame <= b->width();
+                             });
+        if (fits)
+            break;
+    }
+    setFont(chosen);
+    for (QLabel* grows : {label2_, label3_})
+        grows->resize(std::max(grows->width(), grows->sizeHint().width()), grows->height());
 }
 
 void MainWindow::connectHandlers()

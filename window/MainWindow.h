@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/Editor.h"
+#include "window/KeyTextBox.h"
 #include "window/QtControls.h"
 
 #include <QWidget>
@@ -8,8 +9,8 @@
 #include <memory>
 #include <string>
 
+class QLabel;
 class QLineEdit;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,11 +26,15 @@ public:
 
 private:
     void createWidgets();
+    void fitCaptions();
     void connectHandlers();
 
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
     QLineEdit* gxtFilename_ = nullptr;
-    QListView* keytables_ = nullptr;
-    QListView* keys_ = nullptr;
+    ListBoxView* keytables_ = nullptr;
+    ListBoxView* keys_ = nullptr;
     QPlainTextEdit* keyText_ = nullptr;
     QPushButton* loadgxt_ = nullptr;
     QPushButton* savegxt_ = nullptr;

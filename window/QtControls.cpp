@@ -2,10 +2,8 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QTextDocument>
+#include <QMouseEvent>
 
 int EntryModel::rowCount(const QModelIndex& parent) const
 {
@@ -49,7 +47,32 @@ void EntryModel::setText(int row, const std::string& text)
     emit dataChanged(index(row), index(row));
 }
 
-QtListBox::QtListBox(QListView* view)
+QItemSelectionModel::SelectionFlags ListBoxView::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const
+{
+    if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+}
+
+void ListBoxView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    const bool alreadySelected = pressed.isValid() && selectionModel()->isSelected(pressed);
+    QListView::mousePressEvent(event);
+    if (alreadySelected && pressedSelected)
+        pressedSelected();
+}
+
+void ListBoxView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListView::mouseDoubleClickEvent(event);
+}
+
+QtListBox::QtListBox(ListBoxView* view)
     : view_(view)
     , model_(new EntryModel(view))
 {
@@ -57,14 +80,15 @@ QtListBox::QtListBox(QListView* view)
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setUniformItemSizes(true);
-    QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_,
-                     [this](const QModelIndex& current) {
-                         if (programmatic_)
-                             return;
-                         selected_ = current.isValid() ? current.row() : -1;
-                         if (clicked)
-                             clicked();
+    // The selection, not the current index: Qt also moves the current index
+    // on its own (when a row goes, or when the view takes the focus), which
+    // selects nothing.
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_,
+                     [this](const QItemSelection& selected) {
+                         if (!programmatic_ && !selected.isEmpty())
+                             userSelected(selected.indexes().constFirst().row());
                      });
+    view_->pressedSelected = [this] { userSelected(selected_); };
     QObject::connect(view_, &QAbstractItemView::doubleClicked, view_, [this](const QModelIndex& index) {
         if (index.isValid() && doubleClicked)
             doubleClicked();
@@ -74,7 +98,6 @@ QtListBox::QtListBox(QListView* view)
 void QtListBox::append(const std::string& text)
 {
     model_->append(text);
-    mirrorSelection();
 }
 
 void QtListBox::clear()
@@ -84,20 +107,20 @@ void QtListBox::clear()
 
 void QtListBox::setEntries(std::vector<std::string> texts)
 {
+    programmatic_ = true;
     model_->setEntries(std::move(texts));
+    programmatic_ = false;
     selected_ = -1;
     mirrorSelection();
 }
 
 void QtListBox::removeEntry(int index)
 {
-    {
-        // Qt moves its current index itself when a row goes; that is not a
-        // selection by the user.
-        programmatic_ = true;
-        model_->remove(index);
-        programmatic_ = false;
-    }
+    // Qt moves its selection and current index itself when a row goes; that
+    // is not a selection by the user.
+    programmatic_ = true;
+    model_->remove(index);
+    programmatic_ = false;
     if (selected_ == index)
         selected_ = -1;
     else if (selected_ > index)
@@ -125,8 +148,10 @@ int QtListBox::selectedIndex() const
     return selected_;
 }
 
-// The list is not drawn while a command moves its entries one by one; it is
-// not taken off the screen either, so the keyboard focus stays where it is.
+// While a command moves entries one by one the list is not drawn, and it is
+// drawn once, at its end state, when shown again. QWidget::hide would take
+// the list off the screen instead: a list that has the keyboard focus would
+// hand it to the next control and not get it back.
 void QtListBox::hide()
 {
     view_->setUpdatesEnabled(false);
@@ -141,6 +166,13 @@ void QtListBox::selectEntry(int index)
 {
     selected_ = index >= 0 && index < count() ? index : -1;
     mirrorSelection();
+}
+
+void QtListBox::userSelected(int index)
+{
+    selected_ = index;
+    if (clicked)
+        clicked();
 }
 
 void QtListBox::mirrorSelection()
@@ -167,62 +199,12 @@ void LineEditBox::setText(const std::string& text)
     edit_->setText(QString::fromStdString(text));
 }
 
-QString KeyTextBox::toDisplay(const std::string& text)
-{
-    const QString logical = QString::fromStdString(text);
-    QString shown;
-    shown.reserve(logical.size());
-    for (qsizetype i = 0; i < logical.size(); ++i) {
-        const char16_t c = logical[i].unicode();
-        if (c == u'\r' && i + 1 < logical.size() && logical[i + 1] == u'\n') {
-            shown.append(u'\n');
-            ++i;
-        } else if (c == u'\t') {
-            shown.append(u'\t');
-        } else if (c < 0x20) {
-            shown.append(QChar(char16_t(0x2400 + c)));
-        } else if (c == 0x7F) {
-            shown.append(QChar(char16_t(0x2421)));
-        } else {
-            shown.append(QChar(c));
-        }
-    }
-    return shown;
-}
-
-std::string KeyTextBox::fromDisplay(const QString& shown)
-{
-    QString logical;
-    logical.reserve(shown.size() + 16);
-    for (const QChar ch : shown) {
-        const char16_t c = ch.unicode();
-        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            logical.append(u"\r\n");
-        else if (c >= 0x2400 && c < 0x2420)
-            logical.append(QChar(char16_t(c - 0x2400)));
-        else if (c == 0x2421)
-            logical.append(QChar(char16_t(0x7F)));
-        else
-            logical.append(ch);
-    }
-    return logical.toStdString();
-}
-
-std::string KeyTextBox::text() const
-{
-    // toRawText keeps a no-break space as it is; toPlainText would make it a space.
-    return fromDisplay(edit_->document()->toRawText());
-}
-
-void KeyTextBox::setText(const std::string& text)
-{
-    edit_->setPlainText(toDisplay(text));
-}
-
 void QtDialogs::messageBox(const std::string& prompt, const std::string& title)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(prompt),
                     QMessageBox::Ok, parent_);
+    // Messages quote names and texts of the archive; "<B>" is a name, not markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -3,13 +3,13 @@
 #include "window/Controls.h"
 
 #include <QAbstractListModel>
+#include <QListView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QLineEdit;
-class QListView;
-class QPlainTextEdit;
 class QWidget;
 
 // The entries of a list box as UTF-8 strings; converted for display only for
@@ -31,14 +31,35 @@ private:
     std::vector<std::string> entries_;
 };
 
-// A ListBox over a QListView. The selection that the editor sees is kept
-// here; the view only mirrors it. Changes made by the program run no
-// handler through Qt's signals: ListBox::setSelectedIndex runs it itself,
-// also when the index does not change. A selection made by the user, with
-// the mouse or the keyboard, runs the click handler.
+// A QListView that behaves as a single-selection list box. The left mouse
+// button and the keyboard only ever select an entry: Qt's ways of clearing
+// the selection (Ctrl+click, a click below the last entry) or of moving the
+// current entry apart from the selection (Ctrl+arrows) all select instead.
+// Other mouse buttons neither select nor double-click. A press on the entry
+// that is already selected selects it again, which Qt does not signal, so
+// the view reports it through pressedSelected.
+class ListBoxView : public QListView {
+public:
+    using QListView::QListView;
+
+    std::function<void()> pressedSelected;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A ListBox over a ListBoxView. The selection that the editor sees is kept
+// here and the view only mirrors it, so nothing the program does to the
+// entries runs a handler through Qt's signals: ListBox::setSelectedIndex runs
+// the click handler itself, also when the index does not change. A selection
+// by the user, with the mouse or the keyboard, runs the click handler once;
+// a double-click selects first and then runs the double-click handler.
 class QtListBox : public ListBox {
 public:
-    explicit QtListBox(QListView* view);
+    explicit QtListBox(ListBoxView* view);
 
     void append(const std::string& text) override;
     void clear() override;
@@ -55,9 +76,10 @@ protected:
     void selectEntry(int index) override;
 
 private:
+    void userSelected(int index);
     void mirrorSelection();
 
-    QListView* view_;
+    ListBoxView* view_;
     EntryModel* model_;
     int selected_ = -1;
     bool programmatic_ = false;
@@ -71,24 +93,6 @@ public:
 
 private:
     QLineEdit* edit_;
-};
-
-// The key text box. It gives back exactly the text it was given: CR LF is a
-// line break, and control characters that a text box cannot show (NUL, a lone
-// CR or LF, and the rest of 0..31 but TAB, and DEL) appear as their Unicode
-// control pictures (U+2400..U+2421), which read back as the control character.
-// A line break that the user types reads back as CR LF.
-class KeyTextBox : public TextBox {
-public:
-    explicit KeyTextBox(QPlainTextEdit* edit) : edit_(edit) {}
-    std::string text() const override;
-    void setText(const std::string& text) override;
-
-    static QString toDisplay(const std::string& text);
-    static std::string fromDisplay(const QString& shown);
-
-private:
-    QPlainTextEdit* edit_;
 };
 
 // Modal Qt dialogs over a parent window.

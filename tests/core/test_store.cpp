@@ -34,6 +34,10 @@ TEST(NameField, FillRuleAndEditorNames)
 {
     EXPECT_EQ(field(fillName("AB")), "AB      ");
     EXPECT_EQ(field(fillName("ABCDEFGHIJ")), "ABCDEFGH");
+    EXPECT_EQ(field(fillName("")), "        ");
+    // A field as a file holds it keeps every byte, also those after its NUL.
+    EXPECT_EQ(field(fillName("ABC\0XYZ\0"s)), "ABC\0XYZ\0"s);
+    EXPECT_EQ(cString(fillName("ABC\0XYZ\0"s)), "ABC");
     EXPECT_EQ(field(makeName("MAIN")), "MAIN\0   "s);
     EXPECT_EQ(field(makeName("ABCDEFG")), "ABCDEFG\0"s);
     EXPECT_EQ(field(makeName("")), "\0       "s);

@@ -1,0 +1,193 @@
+#include "support/FakeControls.h"
+
+#include "archive/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace std::string_literals;
+
+namespace {
+
+using Shown = ScriptedDialogs::Shown;
+
+// What the message convention shows: one box titled "Error".
+std::vector<Shown> errorBox(const std::string& message)
+{
+    return {{message, "Error", ""}};
+}
+
+std::string field(const NameField& f)
+{
+    return std::string(f.data(), f.size());
+}
+
+// A small archive written straight into the store, as a loaded file leaves
+// it: MAIN with two keys, and SECOND with one key whose name field carries
+// bytes after its NUL. The Keytables list shows the visible names.
+struct Loaded : Session {
+    Loaded()
+    {
+        ArchiveStore& s = store();
+        s.keytableCount = 2;
+        s.keytableNames[2] = fillName("SECOND\0\0"s);
+        setKeys(1, {{makeName("HELLO"), "Hello, world"}, {makeName("BYE"), "Bye\r\nnow"}});
+        setKeys(2, {{fillName("ABC\0XYZ\0"s), "\x80 5"}});
+        Keytables.entries = {"MAIN", "SECOND"};
+    }
+
+    void setKeys(int t, std::vector<std::pair<NameField, std::string>> keys)
+    {
+        store().keyCounts[t] = int(keys.size());
+        for (int k = 1; k <= int(keys.size()); ++k) {
+            store().keyRecords(t, k).name = keys[k - 1].first;
+            store().keyRecords(t, k).text = keys[k - 1].second;
+        }
+    }
+};
+
+} // namespace
+
+TEST(StartUp, NoArgumentGivesMainAloneWithNothingSelected)
+{
+    Session session;
+    EXPECT_EQ(session.gxtFilename.value, "");
+    EXPECT_EQ(session.Keytables.entries, std::vector<std::string>{"MAIN"});
+    EXPECT_EQ(session.Keytables.selected, -1);
+    EXPECT_TRUE(session.Keys.entries.empty());
+    EXPECT_EQ(session.Keys.selected, -1);
+    EXPECT_EQ(session.keyText.value, "");
+    EXPECT_TRUE(session.dialogs.messages.empty());
+
+    const ArchiveStore& store = session.store();
+    EXPECT_EQ(store.keytableCount, 1);
+    EXPECT_EQ(field(store.keytableNames[1]), "MAIN\0   "s);
+    EXPECT_EQ(store.keyCounts[1], 0);
+}
+
+TEST(StartUp, TheArgumentTextGoesIntoTheFileBoxUnchanged)
+{
+    Session session("  my texts.gxt ");
+    EXPECT_EQ(session.gxtFilename.value, "  my texts.gxt ");
+}
+
+TEST(Selection, ATableListsItsKeysWithNoKeySelectedAndKeepsTheText)
+{
+    Loaded session;
+    session.keyText.value = "typed, not applied";
+    session.Keytables.userSelect(0);
+    EXPECT_EQ(session.Keys.entries, (std::vector<std::string>{"HELLO", "BYE"}));
+    EXPECT_EQ(session.Keys.selected, -1);
+    EXPECT_EQ(session.keyText.value, "typed, not applied");
+
+    session.Keys.userSelect(1);
+    session.Keytables.userSelect(1);
+    EXPECT_EQ(session.Keys.entries, std::vector<std::string>{"ABC"}); // visible name: before the NUL
+    EXPECT_EQ(session.Keys.selected, -1);
+    EXPECT_EQ(session.keyText.value, "Bye\r\nnow");
+
+    session.editor.applyText_Click();
+    EXPECT_EQ(session.dialogs.messages, errorBox("No key selected"));
+}
+
+TEST(Selection, NoTableSelectedListsNoKeys)
+{
+    Loaded session;
+    session.Keytables.userSelect(0);
+    // The exchange slot's count is what the last exchange of two tables left.
+    session.store().keyCounts[0] = 2;
+    session.Keytables.setSelectedIndex(-1);
+    EXPECT_TRUE(session.Keys.entries.empty());
+}
+
+TEST(Selection, AKeyShowsItsStoredTextAndNoKeyEmptiesTheBox)
+{
+    Loaded session;
+    session.Keytables.userSelect(1);
+    session.Keys.userSelect(0);
+    EXPECT_EQ(session.keyText.value, "\u20AC 5"); // byte 0x80 of the page is the euro sign
+
+    session.keyText.value = "an edit";
+    session.Keys.setSelectedIndex(0); // the same entry again still runs the handler
+    EXPECT_EQ(session.keyText.value, "\u20AC 5");
+
+    session.Keys.setSelectedIndex(-1);
+    EXPECT_EQ(session.keyText.value, "");
+}
+
+TEST(Apply, ReportsAMissingSelectionAndChangesNothing)
+{
+    Session session;
+    session.keyText.value = "text";
+    session.editor.applyText_Click();
+    EXPECT_EQ(session.dialogs.messages, errorBox("No key table selected"));
+
+    session.dialogs.messages.clear();
+    session.Keytables.userSelect(0); // MAIN, which has no keys
+    session.editor.applyText_Click();
+    EXPECT_EQ(session.dialogs.messages, errorBox("No key selected"));
+    EXPECT_EQ(session.store().keyRecords(1, 0).text, "");
+    EXPECT_EQ(session.store().keyRecords(1, 1).text, "");
+}
+
+TEST(Apply, StoresTheTextInTheSelectedKeyOnly)
+{
+    Loaded session;
+    session.Keytables.userSelect(0);
+    session.Keys.userSelect(1);
+    session.keyText.value = "Caf\u00E9 \u2019ok\u2019";
+    session.editor.applyText_Click();
+
+    EXPECT_TRUE(session.dialogs.messages.empty());
+    EXPECT_EQ(session.store().keyRecords(1, 2).text, "Caf\xE9 \x92ok\x92");
+    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
+    EXPECT_EQ(session.store().keyRecords(2, 1).text, "\x80 5");
+    EXPECT_EQ(session.Keys.entries, (std::vector<std::string>{"HELLO", "BYE"}));
+    EXPECT_EQ(session.Keys.selected, 1);
+}
+
+TEST(Apply, RefusesACharacterThePageCannotHold)
+{
+    Loaded session;
+    session.Keytables.userSelect(0);
+    session.Keys.userSelect(0);
+    session.keyText.value = "fine \u20AC, then \u0141 and \u0100";
+    session.editor.applyText_Click();
+
+    EXPECT_EQ(session.dialogs.messages, errorBox("Text has characters that cannot be stored: \u0141"));
+    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
+    EXPECT_EQ(session.keyText.value, "fine \u20AC, then \u0141 and \u0100");
+}
+
+TEST(Apply, GivesBackEveryByteOfAnUneditedText)
+{
+    std::string every;
+    for (int b = 1; b < 256; ++b)
+        every.push_back(char(b));
+    const std::string texts[] = {every, "a\0b"s, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\t", "\xA0", "\xAD", ""};
+
+    Loaded session;
+    session.Keytables.userSelect(0);
+    for (const std::string& text : texts) {
+        session.store().keyRecords(1, 2).text = text;
+        session.Keys.userSelect(1);
+        session.editor.applyText_Click();
+        EXPECT_EQ(session.store().keyRecords(1, 2).text, text) << codepage::toUtf8(text);
+    }
+    EXPECT_TRUE(session.dialogs.messages.empty());
+}
+
+TEST(Clear, EmptiesTheBoxAndOnlyApplyStoresIt)
+{
+    Loaded session;
+    session.Keytables.userSelect(0);
+    session.Keys.userSelect(0);
+    session.editor.clearText_Click();
+    EXPECT_EQ(session.keyText.value, "");
+    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
+
+    session.editor.applyText_Click();
+    EXPECT_EQ(session.store().keyRecords(1, 1).text, "");
+    EXPECT_TRUE(session.dialogs.messages.empty());
+}
