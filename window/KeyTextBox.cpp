@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char16_t escapeOpen = 0x27E8;
-constexpr char16_t escapeClose = 0x27E9;
+constexpr char16_t escapeOpen = 0x27E6;
+constexpr char16_t escapeClose = 0x27E7;
 constexpr qsizetype escapeLength = 4;
 
 // The characters that a text box shows as nothing or as a line break.
@@ -46,7 +46,7 @@ int escapeAt(const QString& shown, qsizetype i)
     return shownAsEscape(c) ? c : -1;
 }
 
-// Sets the escapes apart from the text around them, so that "⟨0D⟩" does not
+// Sets the escapes apart from the text around them, so that "⟦0D⟧" does not
 // read as four characters of the text.
 class EscapeHighlighter : public QSyntaxHighlighter {
 public:

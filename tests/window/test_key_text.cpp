@@ -56,11 +56,11 @@ TEST_F(KeyTextTest, ShowsControlCharactersVisibly)
         QString shown;
     } cases[] = {
         {"one\r\ntwo", u"one\u2029two"_qs},
-        {"a\rb", u"a\u27E80D\u27E9b"_qs},
-        {"a\nb", u"a\u27E80A\u27E9b"_qs},
-        {"a\0b"s, u"a\u27E800\u27E9b"_qs},
-        {"\x1F\x7F", u"\u27E81F\u27E9\u27E87F\u27E9"_qs},
-        {"\x81\x9D", u"\u27E881\u27E9\u27E89D\u27E9"_qs},
+        {"a\rb", u"a\u27E60D\u27E7b"_qs},
+        {"a\nb", u"a\u27E60A\u27E7b"_qs},
+        {"a\0b"s, u"a\u27E600\u27E7b"_qs},
+        {"\x1F\x7F", u"\u27E61F\u27E7\u27E67F\u27E7"_qs},
+        {"\x81\x9D", u"\u27E681\u27E7\u27E69D\u27E7"_qs},
         {"tab\there", u"tab\there"_qs},
         {"no\xA0" "break", u"no\u00A0break"_qs},
         {"\x80\x9F", u"\u20AC\u0178"_qs},
@@ -98,11 +98,11 @@ TEST_F(KeyTextTest, AnEscapeReadsBackAsItsCharacterOnlyWhenWhole)
         QString typed;
         std::string text;
     } cases[] = {
-        {u"\u27E80D\u27E9"_qs, "\r"},
-        {u"\u27E89d\u27E9"_qs, "\u009D"},
-        {u"\u27E841\u27E9"_qs, "\u27E841\u27E9"},  // not a control character: stays as typed
-        {u"\u27E885\u27E9"_qs, "\u27E885\u27E9"},  // a C1 control the page does not hold
-        {u"\u27E80D"_qs, "\u27E80D"},              // broken: stays, and Apply refuses the bracket
+        {u"\u27E60D\u27E7"_qs, "\r"},
+        {u"\u27E69d\u27E7"_qs, "\u009D"},
+        {u"\u27E641\u27E7"_qs, "\u27E641\u27E7"},  // not a control character: stays as typed
+        {u"\u27E685\u27E7"_qs, "\u27E685\u27E7"},  // a C1 control the page does not hold
+        {u"\u27E60D"_qs, "\u27E60D"},              // broken: stays, and Apply refuses the bracket
         {u"\u2400"_qs, "\u2400"},
     };
     for (const auto& c : cases) {

@@ -209,8 +209,8 @@ TEST_F(MainWindowTest, ApplyRefusesACharacterThePageCannotHold)
     press("applyText");
     EXPECT_EQ(dialogs.messages, (std::vector<Shown>{{"Text has characters that cannot be stored: \u0141", "Error", ""}}));
 
-    keyText->setPlainText(u"a broken \u27E80D"_qs);
+    keyText->setPlainText(u"a broken \u27E60D"_qs);
     press("applyText");
-    EXPECT_EQ(dialogs.messages.back(), (Shown{"Text has characters that cannot be stored: \u27E8", "Error", ""}));
+    EXPECT_EQ(dialogs.messages.back(), (Shown{"Text has characters that cannot be stored: \u27E6", "Error", ""}));
     EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, "first");
 }
