@@ -1,0 +1,48 @@
+#include "benchmarks/ArchiveGenerator.h"
+
+#include "gxt/Gxt.h"
+
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+std::string numbered(char prefix, int number, int digits)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%0*d", prefix, digits, number);
+    return name;
+}
+
+} // namespace
+
+std::unique_ptr<ArchiveStore> generateStore(const ArchiveShape& shape)
+{
+    auto store = std::make_unique<ArchiveStore>();
+    store->setUpEmpty();
+    store->keytableCount = shape.tables;
+    // One running counter over all characters, so that the bytes 1..255
+    // come round evenly whatever the text length.
+    unsigned character = 0;
+    for (int t = 1; t <= shape.tables; ++t) {
+        if (t > 1)
+            store->keytableNames[t] = makeName(numbered('T', t - 1, 3));
+        store->keyCounts[t] = shape.keysPerTable;
+        for (int k = 1; k <= shape.keysPerTable; ++k) {
+            KeyRecord& record = store->keyRecords(t, k);
+            record.name = makeName(numbered('K', k, 4));
+            record.text.resize(std::size_t(shape.textLength));
+            for (char& c : record.text)
+                c = char(1 + character++ % 255);
+        }
+    }
+    return store;
+}
+
+std::string generateArchive(const ArchiveShape& shape)
+{
+    return gxt::writeArchive(*generateStore(shape));
+}
+
+} // namespace bench

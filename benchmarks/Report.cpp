@@ -1,0 +1,164 @@
+#include "benchmarks/Report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+std::string ownFolder()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    std::string exe(path, std::size_t(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string cpuModel()
+{
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    }
+    return "unknown CPU";
+}
+
+double memoryGiB()
+{
+    return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024 * 1024);
+}
+
+std::string format(const char* pattern, double value)
+{
+    if (value < 0)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+struct Row {
+    std::string figure, measured, floor, ratio, goal, met;
+};
+
+// A figure against its floor, goal: ratio at most limit.
+Row ratioRow(const std::string& figure, double measured, double floor, const char* unit, double limit)
+{
+    const std::string pattern = std::string("%.1f ") + unit;
+    const bool known = measured >= 0 && floor > 0;
+    const double ratio = known ? measured / floor : -1;
+    return {figure,
+            format(pattern.c_str(), measured),
+            format(pattern.c_str(), floor),
+            format("%.2fx", ratio),
+            format("<= %.1fx", limit),
+            known ? (ratio <= limit ? "yes" : "NO") : "not measured"};
+}
+
+// A window command against one frame of 16 ms.
+Row frameRow(const std::string& figure, double measured)
+{
+    constexpr double frame = 16.0;
+    return {figure,
+            format("%.2f ms", measured),
+            "16 ms frame",
+            format("%.2fx", measured >= 0 ? measured / frame : -1),
+            "< 16 ms",
+            measured < 0 ? "not measured" : measured < frame ? "yes" : "NO"};
+}
+
+double median(const std::map<std::string, double>& medians, const char* name)
+{
+    const auto found = medians.find(name);
+    return found == medians.end() ? -1 : found->second;
+}
+
+} // namespace
+
+Startup measureStartup(int runs, const std::string& largestFile)
+{
+    const std::string folder = ownFolder();
+    const std::string command = quoted(folder + "/startup_runner") + " " + std::to_string(runs) + " "
+                                + quoted(folder + "/bare_window") + " " + quoted(folder + "/editor_startup") + " "
+                                + quoted(largestFile);
+    Startup startup;
+    FILE* runner = ::popen(command.c_str(), "r");
+    if (!runner)
+        return startup;
+    char name[64];
+    double milliseconds;
+    long kilobytes;
+    while (std::fscanf(runner, "%63s %lf %ld", name, &milliseconds, &kilobytes) == 3) {
+        const StartupSample sample{milliseconds, double(kilobytes) / 1024.0};
+        if (std::strcmp(name, "bare") == 0)
+            startup.bare = sample;
+        else if (std::strcmp(name, "editor") == 0)
+            startup.editor = sample;
+        else if (std::strcmp(name, "editor-largest") == 0)
+            startup.editorLargest = sample;
+    }
+    if (::pclose(runner) != 0)
+        return {};
+    return startup;
+}
+
+void printTable(const std::map<std::string, double>& medians, const Startup& startup, double archiveBytes)
+{
+    const double archiveMB = archiveBytes / (1024.0 * 1024.0);
+    std::vector<Row> rows = {
+        ratioRow("1 Load: read file + parse", median(medians, "Load"), median(medians, "LoadFloor"), "ms", 3),
+        ratioRow("2 Save: write + replace file", median(medians, "Save"), median(medians, "SaveFloor"), "ms", 2),
+        ratioRow("3 Parse + write in memory", median(medians, "ParseWrite"), median(medians, "ParseWriteFloor"),
+                 "ms", 2),
+        frameRow("4 Select a table of 3000 keys", median(medians, "SelectTable")),
+        frameRow("4 Select a key", median(medians, "SelectKey")),
+        frameRow("4 Table move, 98 steps", median(medians, "MoveTable")),
+        frameRow("4 Key move, 2999 steps", median(medians, "MoveKey")),
+        ratioRow("5 Start-up, no archive", startup.editor.milliseconds, startup.bare.milliseconds, "ms", 1.5),
+        ratioRow("5 Peak memory, no archive", startup.editor.megabytes, startup.bare.megabytes, "MB", 1.5),
+    };
+    // With the largest archive the goal is the bare window's memory plus
+    // three times the file; the ratio shown is what the editor takes beyond
+    // the bare window, in file sizes.
+    {
+        const StartupSample& with = startup.editorLargest;
+        const bool known = with.megabytes >= 0 && startup.bare.megabytes >= 0;
+        const double beyond = known ? (with.megabytes - startup.bare.megabytes) / archiveMB : -1;
+        rows.push_back({"5 Peak memory, largest archive", format("%.1f MB", with.megabytes),
+                        format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond),
+                        "<= bare+3xfile", known ? (beyond <= 3 ? "yes" : "NO") : "not measured"});
+        const double ratio = with.milliseconds >= 0 && startup.bare.milliseconds > 0
+                                 ? with.milliseconds / startup.bare.milliseconds
+                                 : -1;
+        rows.push_back({"5 Start-up, largest archive", format("%.1f ms", with.milliseconds),
+                        format("%.1f ms", startup.bare.milliseconds), format("%.2fx", ratio), "no goal", ""});
+    }
+
+    std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
+                memoryGiB());
+    std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n\n", archiveMB);
+    const char* line = "%-32s %-11s %-12s %-15s %-14s %s\n";
+    std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Met");
+    for (const Row& row : rows)
+        std::printf(line, row.figure.c_str(), row.measured.c_str(), row.floor.c_str(), row.ratio.c_str(),
+                    row.goal.c_str(), row.met.c_str());
+}
+
+} // namespace bench

@@ -1,0 +1,158 @@
+// Figures 1 to 3: Load, Save, and parse plus write in memory, each beside the
+// least work that the same bytes need (its floor). Teardown of what an
+// iteration made is not timed, for a figure and its floor alike.
+#include "benchmarks/BenchData.h"
+
+#include "gxt/Gxt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using bench::largestBytes;
+using bench::largestFile;
+using bench::workFolder;
+
+// 1. Load: the file read whole, then parsed into a fresh store.
+void Load(benchmark::State& state)
+{
+    const std::string& file = largestFile();
+    for (auto _ : state) {
+        std::string bytes, error;
+        if (!gxt::readFile(file, bytes, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        gxt::ReadResult read = gxt::readArchive(bytes);
+        if (!read.archive) {
+            state.SkipWithError(read.error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        read = {};
+        bytes = {};
+        state.ResumeTiming();
+    }
+}
+
+// Floor of 1: one read of the whole file into a buffer of its size.
+void LoadFloor(benchmark::State& state)
+{
+    const std::string& file = largestFile();
+    for (auto _ : state) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            state.SkipWithError("cannot open the archive");
+            break;
+        }
+        const auto size = std::size_t(info.st_size);
+        std::unique_ptr<char[]> buffer(new char[size]);
+        std::size_t filled = 0;
+        for (ssize_t n; filled < size && (n = ::read(fd, buffer.get() + filled, size - filled)) > 0;)
+            filled += std::size_t(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+        state.PauseTiming();
+        buffer.reset();
+        state.ResumeTiming();
+    }
+}
+
+// 2. Save: the store laid out as bytes, then the file replaced with them.
+void Save(benchmark::State& state)
+{
+    const std::unique_ptr<ArchiveStore> store = gxt::readArchive(largestBytes()).archive;
+    const std::string file = workFolder() + "/save.gxt";
+    for (auto _ : state) {
+        std::string error;
+        std::string bytes = gxt::writeArchive(*store);
+        if (!gxt::replaceFile(file, bytes, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        bytes = {};
+        state.ResumeTiming();
+    }
+}
+
+// Floor of 2: the same bytes written to a new file in the same folder,
+// flushed, renamed over the old one, and the folder flushed, as Save does.
+void SaveFloor(benchmark::State& state)
+{
+    const std::string& bytes = largestBytes();
+    const std::string file = workFolder() + "/floor.gxt";
+    for (auto _ : state) {
+        std::string temporary = workFolder() + "/.floor-XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        std::size_t written = 0;
+        for (ssize_t n; fd >= 0 && written < bytes.size()
+                        && (n = ::write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
+            written += std::size_t(n);
+        if (fd < 0 || written != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0
+            || ::rename(temporary.c_str(), file.c_str()) != 0) {
+            state.SkipWithError("cannot write the floor's file");
+            break;
+        }
+        const int folder = ::open(workFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// 3. Parse and write in memory, no disk.
+void ParseWrite(benchmark::State& state)
+{
+    const std::string& bytes = largestBytes();
+    for (auto _ : state) {
+        gxt::ReadResult read = gxt::readArchive(bytes);
+        std::string written = gxt::writeArchive(*read.archive);
+        benchmark::DoNotOptimize(written.data());
+        state.PauseTiming();
+        read = {};
+        written = {};
+        state.ResumeTiming();
+    }
+}
+
+// Floor of 3: one pass over the bytes that decodes every 16-bit unit into
+// its character, the low byte, as the reader does for the texts.
+void ParseWriteFloor(benchmark::State& state)
+{
+    const std::string& bytes = largestBytes();
+    const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t count = bytes.size() / 2;
+    for (auto _ : state) {
+        std::unique_ptr<char[]> characters(new char[count]);
+        char* const out = characters.get();
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = char(units[2 * i]);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        characters.reset();
+        state.ResumeTiming();
+    }
+}
+
+void configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly();
+}
+
+BENCHMARK(Load)->Apply(configure);
+BENCHMARK(LoadFloor)->Apply(configure);
+BENCHMARK(Save)->Apply(configure);
+BENCHMARK(SaveFloor)->Apply(configure);
+BENCHMARK(ParseWrite)->Apply(configure);
+BENCHMARK(ParseWriteFloor)->Apply(configure);
+
+} // namespace

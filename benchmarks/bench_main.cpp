@@ -1,0 +1,62 @@
+// The benchmark program: runs every figure with Google Benchmark, then the
+// start-up figures through startup_runner, and prints one table of each
+// figure beside its floor and its goal, all measured in this run.
+//
+// Own option: --startup-runs=N (default 7), the runs of each start-up; 0
+// leaves the start-up figures out.
+#include "benchmarks/BenchData.h"
+#include "benchmarks/BenchWindow.h"
+#include "benchmarks/Report.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+// Keeps the median of every benchmark's repetitions, in milliseconds.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
+    std::map<std::string, double> medians;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    int startupRuns = 7;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--startup-runs=", 15) == 0)
+            startupRuns = std::atoi(argv[i] + 15);
+    }
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bench::closeBenchWindow();
+
+    const bench::Startup startup =
+        startupRuns > 0 ? bench::measureStartup(startupRuns, bench::largestFile()) : bench::Startup{};
+    bench::printTable(reporter.medians, startup, double(bench::largestBytes().size()));
+    return 0;
+}
