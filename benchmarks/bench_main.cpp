@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,13 @@ public:
 
 int main(int argc, char** argv)
 {
+    // glibc starts by giving large blocks fresh pages from the system and
+    // returning them when freed, then learns to keep them from the sizes
+    // it sees freed. A freshly started editor loads and saves with fresh
+    // pages; fixing the thresholds at their starting values gives every
+    // iteration, of a figure and of its floor alike, the same.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
