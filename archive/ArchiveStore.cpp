@@ -1,10 +1,28 @@
 #include "archive/ArchiveStore.h"
 
-#include <cassert>
+#include <memory>
+#include <new>
+
+const KeyRecord ArchiveStore::unwritten_{};
 
 ArchiveStore::ArchiveStore()
-    : records_(std::size_t(maxTables + 1) * (maxKeys + 1))
+    : records_(static_cast<KeyRecord*>(::operator new(sizeof(KeyRecord) * keySlots * (maxTables + 1))))
 {
+}
+
+ArchiveStore::~ArchiveStore()
+{
+    for (int t = 0; t <= maxTables; ++t) {
+        if (reached_[std::size_t(t)])
+            std::destroy_n(records_ + std::size_t(t) * keySlots, keySlots);
+    }
+    ::operator delete(records_);
+}
+
+void ArchiveStore::reach(int table)
+{
+    std::uninitialized_value_construct_n(records_ + std::size_t(table) * keySlots, keySlots);
+    reached_[std::size_t(table)] = true;
 }
 
 void ArchiveStore::setUpEmpty()
@@ -12,12 +30,6 @@ void ArchiveStore::setUpEmpty()
     keytableCount = 1;
     keytableNames[1] = makeName("MAIN");
     keyCounts[1] = 0;
-}
-
-std::size_t ArchiveStore::index(int table, int key)
-{
-    assert(table >= 0 && table <= maxTables && key >= 0 && key <= maxKeys);
-    return std::size_t(table) * (maxKeys + 1) + std::size_t(key);
 }
 
 NameField fillName(std::string_view text)

@@ -84,10 +84,20 @@ Row frameRow(const std::string& figure, double measured)
             measured < 0 ? "not measured" : measured < frame ? "yes" : "NO"};
 }
 
-double median(const std::map<std::string, double>& medians, const char* name)
+// Work that only computes and touches memory is measured by the CPU time of
+// its thread, which other programs running at the same time disturb far
+// less than the wall time; Save waits for the disk, so it is measured by
+// the wall time.
+double cpu(const std::map<std::string, Timing>& medians, const char* name)
 {
     const auto found = medians.find(name);
-    return found == medians.end() ? -1 : found->second;
+    return found == medians.end() ? -1 : found->second.cpu;
+}
+
+double real(const std::map<std::string, Timing>& medians, const char* name)
+{
+    const auto found = medians.find(name);
+    return found == medians.end() ? -1 : found->second.real;
 }
 
 } // namespace
@@ -119,18 +129,17 @@ Startup measureStartup(int runs, const std::string& largestFile)
     return startup;
 }
 
-void printTable(const std::map<std::string, double>& medians, const Startup& startup, double archiveBytes)
+void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, double archiveBytes)
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
-        ratioRow("1 Load: read file + parse", median(medians, "Load"), median(medians, "LoadFloor"), "ms", 3),
-        ratioRow("2 Save: write + replace file", median(medians, "Save"), median(medians, "SaveFloor"), "ms", 2),
-        ratioRow("3 Parse + write in memory", median(medians, "ParseWrite"), median(medians, "ParseWriteFloor"),
-                 "ms", 2),
-        frameRow("4 Select a table of 3000 keys", median(medians, "SelectTable")),
-        frameRow("4 Select a key", median(medians, "SelectKey")),
-        frameRow("4 Table move, 98 steps", median(medians, "MoveTable")),
-        frameRow("4 Key move, 2999 steps", median(medians, "MoveKey")),
+        ratioRow("1 Load: read file + parse", cpu(medians, "Load"), cpu(medians, "LoadFloor"), "ms", 3),
+        ratioRow("2 Save: write + replace file", real(medians, "Save"), real(medians, "SaveFloor"), "ms", 2),
+        ratioRow("3 Parse + write in memory", cpu(medians, "ParseWrite"), cpu(medians, "ParseWriteFloor"), "ms", 2),
+        frameRow("4 Select a table of 3000 keys", cpu(medians, "SelectTable")),
+        frameRow("4 Select a key", cpu(medians, "SelectKey")),
+        frameRow("4 Table move, 98 steps", cpu(medians, "MoveTable")),
+        frameRow("4 Key move, 2999 steps", cpu(medians, "MoveKey")),
         ratioRow("5 Start-up, no archive", startup.editor.milliseconds, startup.bare.milliseconds, "ms", 1.5),
         ratioRow("5 Peak memory, no archive", startup.editor.megabytes, startup.bare.megabytes, "MB", 1.5),
     };

@@ -59,3 +59,23 @@ TEST(ArchiveStore, FullCapacityWithUnwrittenNamesAsNuls)
     EXPECT_EQ(field(store.keytableNames[1]), "MAIN\0   "s);
     EXPECT_EQ(store.keyCounts[1], 0);
 }
+
+TEST(ArchiveStore, TablesReachedLateHoldUnwrittenRecords)
+{
+    ArchiveStore store;
+    const ArchiveStore& view = store;
+    EXPECT_EQ(field(view.keyRecords(7, 12).name), std::string(8, '\0'));
+
+    store.keyRecords(7, 12).text = "written";
+    store.keyRecords(7, 12).offset = 40;
+    EXPECT_EQ(view.keyRecords(7, 12).text, "written");
+    EXPECT_EQ(view.keyRecords(7, 12).offset, 40);
+    // The other records of that table, and those of another table reached
+    // only now, are as never written.
+    const KeyRecord* const others[] = {&view.keyRecords(7, 11), &store.keyRecords(8, 12), &view.keyRecords(9, 1)};
+    for (const KeyRecord* record : others) {
+        EXPECT_EQ(field(record->name), std::string(8, '\0'));
+        EXPECT_EQ(record->text, "");
+        EXPECT_EQ(record->offset, 0);
+    }
+}
