@@ -1,5 +1,6 @@
 #include "archive/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace codepage {
@@ -54,6 +55,10 @@ std::optional<unsigned char> fromUnicode(char32_t ch)
 
 std::string toUtf8(std::string_view bytes)
 {
+    // ASCII is the same in both, and names mostly are ASCII: listing the keys
+    // of a table converts 3000 of them.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes)

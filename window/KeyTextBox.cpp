@@ -3,6 +3,7 @@
 #include "archive/CodePage.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextDocument>
 
@@ -124,7 +125,27 @@ std::string KeyTextBox::text() const
     return fromDisplay(edit_->document()->toRawText());
 }
 
+// Every step of a key's move shows the moved key's text again. Setting the
+// text that the box already shows, untouched, would change nothing that can
+// be seen, but would lay the document out anew each time.
 void KeyTextBox::setText(const std::string& text)
 {
-    edit_->setPlainText(toDisplay(text));
+    QString shown = toDisplay(text);
+    if (showsUntouched(shown))
+        return;
+    edit_->setPlainText(shown);
+    lastShown_ = std::move(shown);
+    lastRevision_ = edit_->document()->revision();
+}
+
+bool KeyTextBox::showsUntouched(const QString& shown) const
+{
+    const QTextDocument* document = edit_->document();
+    if (lastRevision_ < 0 || document->revision() != lastRevision_ || shown != lastShown_)
+        return false;
+    if (document->isModified() || document->isUndoAvailable() || document->isRedoAvailable())
+        return false;
+    const QTextCursor cursor = edit_->textCursor();
+    return cursor.position() == 0 && !cursor.hasSelection() && edit_->verticalScrollBar()->value() == 0
+           && edit_->horizontalScrollBar()->value() == 0;
 }

@@ -31,5 +31,11 @@ public:
     static std::string fromDisplay(const QString& shown);
 
 private:
+    // Whether the box shows `shown` exactly as setText left it: the same
+    // text, not edited, the cursor at the start and nothing scrolled.
+    bool showsUntouched(const QString& shown) const;
+
     QPlainTextEdit* edit_;
+    QString lastShown_;
+    int lastRevision_ = -1;
 };

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 int EntryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(entries_.size());
@@ -43,8 +45,18 @@ void EntryModel::remove(int row)
 
 void EntryModel::setText(int row, const std::string& text)
 {
+    setTextQuietly(row, text);
+    announceChanged(row, row);
+}
+
+void EntryModel::setTextQuietly(int row, const std::string& text)
+{
     entries_.at(std::size_t(row)) = text;
-    emit dataChanged(index(row), index(row));
+}
+
+void EntryModel::announceChanged(int first, int last)
+{
+    emit dataChanged(index(first), index(last));
 }
 
 QItemSelectionModel::SelectionFlags ListBoxView::selectionCommand(const QModelIndex& index,
@@ -97,6 +109,7 @@ QtListBox::QtListBox(ListBoxView* view)
 
 void QtListBox::append(const std::string& text)
 {
+    catchUp();
     model_->append(text);
 }
 
@@ -107,6 +120,7 @@ void QtListBox::clear()
 
 void QtListBox::setEntries(std::vector<std::string> texts)
 {
+    catchUp();
     programmatic_ = true;
     model_->setEntries(std::move(texts));
     programmatic_ = false;
@@ -116,6 +130,7 @@ void QtListBox::setEntries(std::vector<std::string> texts)
 
 void QtListBox::removeEntry(int index)
 {
+    catchUp();
     // Qt moves its selection and current index itself when a row goes; that
     // is not a selection by the user.
     programmatic_ = true;
@@ -135,7 +150,13 @@ std::string QtListBox::entryText(int index) const
 
 void QtListBox::setEntryText(int index, const std::string& text)
 {
-    model_->setText(index, text);
+    if (!hidden_) {
+        model_->setText(index, text);
+        return;
+    }
+    model_->setTextQuietly(index, text);
+    changedFirst_ = changedFirst_ < 0 ? index : std::min(changedFirst_, index);
+    changedLast_ = std::max(changedLast_, index);
 }
 
 int QtListBox::count() const
@@ -155,17 +176,35 @@ int QtListBox::selectedIndex() const
 void QtListBox::hide()
 {
     view_->setUpdatesEnabled(false);
+    hidden_ = true;
 }
 
 void QtListBox::show()
 {
+    catchUp();
+    hidden_ = false;
     view_->setUpdatesEnabled(true);
 }
 
 void QtListBox::selectEntry(int index)
 {
     selected_ = index >= 0 && index < count() ? index : -1;
-    mirrorSelection();
+    if (hidden_)
+        selectionChanged_ = true;
+    else
+        mirrorSelection();
+}
+
+void QtListBox::catchUp()
+{
+    if (changedFirst_ >= 0) {
+        model_->announceChanged(changedFirst_, changedLast_);
+        changedFirst_ = changedLast_ = -1;
+    }
+    if (selectionChanged_) {
+        selectionChanged_ = false;
+        mirrorSelection();
+    }
 }
 
 void QtListBox::userSelected(int index)

@@ -26,6 +26,10 @@ public:
     void remove(int row);
     const std::string& text(int row) const { return entries_.at(std::size_t(row)); }
     void setText(int row, const std::string& text);
+    // Changes the text of a row without telling the views; announceChanged
+    // tells them later, for a whole range of rows at once.
+    void setTextQuietly(int row, const std::string& text);
+    void announceChanged(int first, int last);
 
 private:
     std::vector<std::string> entries_;
@@ -57,6 +61,11 @@ protected:
 // the click handler itself, also when the index does not change. A selection
 // by the user, with the mouse or the keyboard, runs the click handler once;
 // a double-click selects first and then runs the double-click handler.
+//
+// While the list is hidden, changes of entry texts and of the selection are
+// kept here and handed to the view once, when the list is shown again: a
+// key that moves through 3000 places would otherwise make the view lay out
+// all its rows again on each step.
 class QtListBox : public ListBox {
 public:
     explicit QtListBox(ListBoxView* view);
@@ -78,11 +87,17 @@ protected:
 private:
     void userSelected(int index);
     void mirrorSelection();
+    // Hands what changed while the list was hidden to the view.
+    void catchUp();
 
     ListBoxView* view_;
     EntryModel* model_;
     int selected_ = -1;
     bool programmatic_ = false;
+    bool hidden_ = false;
+    int changedFirst_ = -1; // rows whose text changed while hidden, or -1
+    int changedLast_ = -1;
+    bool selectionChanged_ = false;
 };
 
 class LineEditBox : public TextBox {
