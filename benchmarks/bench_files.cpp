@@ -1,6 +1,8 @@
 // Figures 1 to 3: Load, Save, and parse plus write in memory, each beside the
 // least work that the same bytes need (its floor). Teardown of what an
-// iteration made is not timed, for a figure and its floor alike.
+// iteration made is not timed, for a figure and its floor alike, and gives
+// every freed page back to the system: each iteration starts on fresh
+// pages, as the first Load or Save of a started editor does.
 #include "benchmarks/BenchData.h"
 
 #include "gxt/Gxt.h"
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,16 @@ namespace {
 using bench::largestBytes;
 using bench::largestFile;
 using bench::workFolder;
+
+// Untimed: frees what an iteration made, and the pages with it.
+template<typename... Things>
+void tearDown(benchmark::State& state, Things&... things)
+{
+    state.PauseTiming();
+    ((things = {}), ...);
+    malloc_trim(0);
+    state.ResumeTiming();
+}
 
 // 1. Load: the file read whole, then parsed into a fresh store.
 void Load(benchmark::State& state)
@@ -35,10 +48,7 @@ void Load(benchmark::State& state)
             state.SkipWithError(read.error.c_str());
             break;
         }
-        state.PauseTiming();
-        read = {};
-        bytes = {};
-        state.ResumeTiming();
+        tearDown(state, read, bytes);
     }
 }
 
@@ -60,27 +70,24 @@ void LoadFloor(benchmark::State& state)
             filled += std::size_t(n);
         ::close(fd);
         benchmark::DoNotOptimize(buffer.get());
-        state.PauseTiming();
-        buffer.reset();
-        state.ResumeTiming();
+        tearDown(state, buffer);
     }
 }
 
-// 2. Save: the store laid out as bytes, then the file replaced with them.
+// 2. Save, as the Save button does it: the file replaced with the bytes of
+// the store, written as they are laid out.
 void Save(benchmark::State& state)
 {
     const std::unique_ptr<ArchiveStore> store = gxt::readArchive(largestBytes()).archive;
     const std::string file = workFolder() + "/save.gxt";
+    const auto write = [&store](const gxt::ByteSink& sink) { return gxt::writeArchive(*store, sink); };
     for (auto _ : state) {
         std::string error;
-        std::string bytes = gxt::writeArchive(*store);
-        if (!gxt::replaceFile(file, bytes, error)) {
+        if (!gxt::replaceFile(file, write, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        state.PauseTiming();
-        bytes = {};
-        state.ResumeTiming();
+        tearDown(state);
     }
 }
 
@@ -105,6 +112,7 @@ void SaveFloor(benchmark::State& state)
         const int folder = ::open(workFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::fsync(folder);
         ::close(folder);
+        tearDown(state);
     }
 }
 
@@ -116,10 +124,7 @@ void ParseWrite(benchmark::State& state)
         gxt::ReadResult read = gxt::readArchive(bytes);
         std::string written = gxt::writeArchive(*read.archive);
         benchmark::DoNotOptimize(written.data());
-        state.PauseTiming();
-        read = {};
-        written = {};
-        state.ResumeTiming();
+        tearDown(state, read, written);
     }
 }
 
@@ -137,9 +142,7 @@ void ParseWriteFloor(benchmark::State& state)
             out[i] = char(units[2 * i]);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
-        state.PauseTiming();
-        characters.reset();
-        state.ResumeTiming();
+        tearDown(state, characters);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ ReadResult readArchive(std::string_view bytes);
 // position of its text.
 std::string writeArchive(ArchiveStore& archive);
 
+// Receives bytes in order, a piece at a time; returns false to stop.
+using ByteSink = std::function<bool(std::string_view piece)>;
+
+// The same bytes handed to sink in pieces of a fixed size, so that no copy
+// of the whole file is held in memory. False when the sink stopped it.
+bool writeArchive(ArchiveStore& archive, const ByteSink& sink);
+
 // Reads a whole file; never creates or changes it. On failure returns false
 // and the reason the system gave.
 bool readFile(const std::string& fileName, std::string& bytes, std::string& error);
@@ -36,5 +44,11 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
 // name that is a symbolic link replaces the file the link points to. A new
 // file gets the permissions that the umask leaves of 0666.
 bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error);
+
+// The same with the bytes made while they are written: produce hands them to
+// the sink it is given and returns false when it stopped early, which fails
+// the replacement with the sink's reason.
+bool replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                 std::string& error);
 
 } // namespace gxt

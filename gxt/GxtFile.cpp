@@ -160,6 +160,12 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
 
 bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error)
 {
+    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+}
+
+bool replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                 std::string& error)
+{
     std::string target;
     if (!followLinks(fileName, target, error))
         return false;
@@ -186,7 +192,7 @@ bool replaceFile(const std::string& fileName, std::string_view bytes, std::strin
         ::unlink(temporary.c_str());
         return failWith(errorNumber, error);
     };
-    if (!writeAll(file.get(), bytes))
+    if (!produce([&file](std::string_view piece) { return writeAll(file.get(), piece); }))
         return abandon(errno);
     // The owner is kept where the system allows it, else the file is ours.
     // chown comes first because it may clear set-id bits that chmod restores.

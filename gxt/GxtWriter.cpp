@@ -1,107 +1,216 @@
 #include "gxt/Gxt.h"
 #include "gxt/GxtLayout.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <vector>
 
+// The writer lays the archive out front to back. A first pass
+// over the text lengths gives every block offset and text offset before the
+// first byte is written, so nothing is ever written twice or patched later,
+// and the bytes can go out in pieces as they are made.
 namespace gxt {
 
 using namespace layout;
 
 namespace {
 
-void put32(char* at, std::int32_t value)
+// Where the bytes go: a region of memory that, when full, is handed to the
+// sink and used again from its start. Without a sink the region holds the
+// whole file.
+class Output {
+public:
+    Output(char* region, std::size_t capacity, const ByteSink* sink)
+        : region_(region)
+        , capacity_(capacity)
+        , sink_(sink)
+    {
+    }
+
+    // Room for n bytes (at most the capacity) at the current end.
+    char* take(std::size_t n)
+    {
+        assert(n <= capacity_);
+        if (used_ + n > capacity_ && !flush())
+            return nullptr;
+        char* at = region_ + used_;
+        used_ += n;
+        return at;
+    }
+
+    bool put32(std::int32_t value)
+    {
+        char* at = take(4);
+        if (!at)
+            return false;
+        const auto v = std::uint32_t(value);
+        at[0] = char(v & 0xFF);
+        at[1] = char(v >> 8 & 0xFF);
+        at[2] = char(v >> 16 & 0xFF);
+        at[3] = char(v >> 24 & 0xFF);
+        return true;
+    }
+
+    bool put(const char* bytes, std::size_t n)
+    {
+        char* at = take(n);
+        if (at)
+            std::memcpy(at, bytes, n);
+        return at != nullptr;
+    }
+
+    bool putName(const NameField& name) { return put(name.data(), name.size()); }
+    bool putMagic(const char (&magic)[magicSize + 1]) { return put(magic, magicSize); }
+
+    bool putZeros(std::size_t n)
+    {
+        char* at = take(n);
+        if (at)
+            std::memset(at, 0, n);
+        return at != nullptr;
+    }
+
+    // One unit per character: its code as the low byte, high byte 0; then
+    // the 0 unit that ends the text. A long text goes out in several pieces.
+    bool putText(const std::string& text)
+    {
+        const char* characters = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            const std::size_t room = (capacity_ - used_) / unitSize;
+            if (room == 0) {
+                if (!flush())
+                    return false;
+                continue;
+            }
+            const std::size_t n = std::min(left, room);
+            char* units = region_ + used_;
+            for (std::size_t i = 0; i < n; ++i) {
+                units[2 * i] = characters[i];
+                units[2 * i + 1] = 0;
+            }
+            used_ += n * unitSize;
+            characters += n;
+            left -= n;
+        }
+        return putZeros(unitSize);
+    }
+
+    bool flush()
+    {
+        if (!sink_ || (used_ > 0 && !(*sink_)(std::string_view(region_, used_))))
+            return false;
+        used_ = 0;
+        return true;
+    }
+
+private:
+    char* region_;
+    std::size_t capacity_;
+    const ByteSink* sink_;
+    std::size_t used_ = 0;
+};
+
+// Where each block starts, the byte length of each table's texts and of the
+// whole file.
+struct Plan {
+    std::vector<std::int64_t> blockStarts; // by table slot; [0] unused
+    std::vector<std::int64_t> textLengths;
+    std::int64_t fileLength = 0;
+};
+
+// Also sets each key's offset to the absolute position of its text, before
+// any byte is written, whatever becomes of the writing.
+Plan plan(ArchiveStore& archive)
 {
-    const auto v = std::uint32_t(value);
-    at[0] = char(v & 0xFF);
-    at[1] = char(v >> 8 & 0xFF);
-    at[2] = char(v >> 16 & 0xFF);
-    at[3] = char(v >> 24 & 0xFF);
+    const int tables = archive.keytableCount;
+    Plan plan;
+    plan.blockStarts.assign(std::size_t(tables) + 1, 0);
+    plan.textLengths.assign(std::size_t(tables) + 1, 0);
+    std::int64_t pos = headerSize + std::int64_t(tables) * entrySize;
+    for (int t = 1; t <= tables; ++t) {
+        const int keys = archive.keyCounts[std::size_t(t)];
+        plan.blockStarts[std::size_t(t)] = pos;
+        const std::int64_t dataStart =
+            pos + (t > 1 ? nameSize : 0) + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
+        pos = dataStart;
+        for (int k = 1; k <= keys; ++k) {
+            KeyRecord& record = archive.keyRecords(t, k);
+            record.offset = std::int32_t(pos);
+            pos += unitSize * (std::int64_t(record.text.size()) + 1);
+        }
+        plan.textLengths[std::size_t(t)] = pos - dataStart;
+        if (t < tables)
+            pos = alignBlock(pos);
+    }
+    plan.fileLength = pos;
+    return plan;
 }
 
-void putName(char* at, const NameField& name)
+bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
 {
-    std::memcpy(at, name.data(), name.size());
-}
+    const int tables = archive.keytableCount;
+    if (!out.putMagic(tablesMagic) || !out.put32(tables * entrySize))
+        return false;
 
-void putMagic(char* at, const char (&magic)[magicSize + 1])
-{
-    std::memcpy(at, magic, magicSize);
-}
+    for (int t = 1; t <= tables; ++t) {
+        if (!out.putName(archive.keytableNames[std::size_t(t)])
+            || !out.put32(std::int32_t(plan.blockStarts[std::size_t(t)])))
+            return false;
+    }
 
-// Table t's block, from its first byte to the end of its texts.
-std::int64_t blockLength(const ArchiveStore& archive, int t)
-{
-    const int keys = archive.keyCounts[std::size_t(t)];
-    std::int64_t length = (t > 1 ? nameSize : 0) + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
-    for (int k = 1; k <= keys; ++k)
-        length += unitSize * (std::int64_t(archive.keyRecords(t, k).text.size()) + 1);
-    return length;
+    for (int t = 1; t <= tables; ++t) {
+        const int keys = archive.keyCounts[std::size_t(t)];
+        const std::int64_t texts = plan.textLengths[std::size_t(t)];
+        std::int64_t dataStart = plan.blockStarts[std::size_t(t)] + 2 * (magicSize + sizeFieldSize)
+                                 + std::int64_t(keys) * entrySize;
+        // Table 1's name stands only in the directory; its block starts at "TKEY".
+        if (t > 1) {
+            if (!out.putName(archive.keytableNames[std::size_t(t)]))
+                return false;
+            dataStart += nameSize;
+        }
+        if (!out.putMagic(keysMagic) || !out.put32(keys * entrySize))
+            return false;
+        for (int k = 1; k <= keys; ++k) {
+            const KeyRecord& record = archive.keyRecords(t, k);
+            if (!out.put32(std::int32_t(record.offset - dataStart)) || !out.putName(record.name))
+                return false;
+        }
+        if (!out.putMagic(textsMagic) || !out.put32(std::int32_t(texts)))
+            return false;
+        for (int k = 1; k <= keys; ++k) {
+            if (!out.putText(archive.keyRecords(t, k).text))
+                return false;
+        }
+        // The alignment bytes, up to where the next block starts.
+        if (t < tables && !out.putZeros(std::size_t(plan.blockStarts[std::size_t(t) + 1] - (dataStart + texts))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 std::string writeArchive(ArchiveStore& archive)
 {
-    const int tables = archive.keytableCount;
-    const std::int64_t directoryEnd = headerSize + std::int64_t(tables) * entrySize;
-
-    // The whole length first, so the output is allocated once. Its zeros
-    // already are the high bytes of the units, the units that end the texts
-    // and the alignment bytes.
-    std::int64_t length = directoryEnd;
-    for (int t = 1; t <= tables; ++t) {
-        length += blockLength(archive, t);
-        if (t < tables)
-            length = alignBlock(length);
-    }
-    std::string bytes(std::size_t(length), '\0');
-    char* const file = bytes.data();
-
-    putMagic(file, tablesMagic);
-    put32(file + magicSize, tables * entrySize);
-    std::int64_t pos = directoryEnd;
-    for (int t = 1; t <= tables; ++t) {
-        const NameField& tableName = archive.keytableNames[std::size_t(t)];
-        const int keys = archive.keyCounts[std::size_t(t)];
-
-        char* const directoryEntry = file + headerSize + std::int64_t(t - 1) * entrySize;
-        putName(directoryEntry, tableName);
-        put32(directoryEntry + nameSize, std::int32_t(pos));
-        // Table 1's name stands only in the directory; its block starts at "TKEY".
-        if (t > 1) {
-            putName(file + pos, tableName);
-            pos += nameSize;
-        }
-        putMagic(file + pos, keysMagic);
-        put32(file + pos + magicSize, keys * entrySize);
-        pos += magicSize + sizeFieldSize;
-        const std::int64_t entriesAt = pos;
-        pos += std::int64_t(keys) * entrySize;
-        putMagic(file + pos, textsMagic);
-        const std::int64_t textSizeAt = pos + magicSize;
-        pos += magicSize + sizeFieldSize;
-        const std::int64_t dataStart = pos;
-
-        for (int k = 1; k <= keys; ++k) {
-            KeyRecord& record = archive.keyRecords(t, k);
-            record.offset = std::int32_t(pos);
-            char* const keyEntry = file + entriesAt + std::int64_t(k - 1) * entrySize;
-            put32(keyEntry, std::int32_t(pos - dataStart));
-            putName(keyEntry + sizeFieldSize, record.name);
-
-            // One unit per character: its code as the low byte, high byte 0.
-            const std::size_t characters = record.text.size();
-            const char* const text = record.text.data();
-            char* const units = file + pos;
-            for (std::size_t i = 0; i < characters; ++i)
-                units[i * unitSize] = text[i];
-            pos += unitSize * (std::int64_t(characters) + 1);
-        }
-        put32(file + textSizeAt, std::int32_t(pos - dataStart));
-        if (t < tables)
-            pos = alignBlock(pos);
-    }
+    const Plan layout = plan(archive);
+    std::string bytes(std::size_t(layout.fileLength), '\0');
+    Output out(bytes.data(), bytes.size(), nullptr);
+    write(archive, layout, out);
     return bytes;
+}
+
+bool writeArchive(ArchiveStore& archive, const ByteSink& sink)
+{
+    // Large enough that the pieces cost few system calls, small enough that
+    // saving needs no second copy of a large archive in memory.
+    constexpr std::size_t pieceSize = 256 * 1024;
+    const Plan layout = plan(archive);
+    std::string piece(std::min<std::size_t>(pieceSize, std::size_t(layout.fileLength)), '\0');
+    Output out(piece.data(), piece.size(), &sink);
+    return write(archive, layout, out) && out.flush();
 }
 
 } // namespace gxt

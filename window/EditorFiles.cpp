@@ -32,6 +32,9 @@ void Editor::Savegxt_Click()
         return;
     }
     std::string error;
-    if (!gxt::replaceFile(fileName, gxt::writeArchive(*store_), error))
+    // The archive is written as it is laid out, without a copy of the whole
+    // file in memory.
+    const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
+    if (!gxt::replaceFile(fileName, write, error))
         showError("Cannot save " + fileName + ": " + error);
 }

@@ -1,0 +1,79 @@
+#include "gxt/Gxt.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Saving hands the archive to the file in pieces as it is laid out; the
+// pieces must add up to exactly the bytes of the whole-file writer.
+namespace {
+
+// A table whose one text is longer than a piece, so that it is split, and
+// many small texts around it, so that fixed-size fields fall on the seams.
+void fill(ArchiveStore& store)
+{
+    store.setUpEmpty();
+    store.keytableCount = 3;
+    store.keytableNames[2] = makeName("BIG");
+    store.keytableNames[3] = makeName("SMALL");
+    store.keyCounts[1] = 0;
+    store.keyCounts[2] = 3;
+    store.keyRecords(2, 1) = {makeName("A"), "x", 0};
+    store.keyRecords(2, 2) = {makeName("LONG"), std::string(300'000, 'L'), 0};
+    store.keyRecords(2, 3) = {makeName("Z"), "", 0};
+    store.keyCounts[3] = 3000;
+    for (int k = 1; k <= 3000; ++k)
+        store.keyRecords(3, k) = {makeName("K" + std::to_string(k)), std::string(std::size_t(k % 97), char(k % 255 + 1)), 0};
+}
+
+TEST(GxtPieces, AddUpToTheWholeFileAndSetTheSameOffsets)
+{
+    ArchiveStore whole, pieced;
+    fill(whole);
+    fill(pieced);
+    const std::string expected = gxt::writeArchive(whole);
+
+    std::vector<std::size_t> sizes;
+    std::string joined;
+    ASSERT_TRUE(gxt::writeArchive(pieced, [&](std::string_view piece) {
+        sizes.push_back(piece.size());
+        joined.append(piece);
+        return true;
+    }));
+    EXPECT_GT(sizes.size(), 2u);
+    EXPECT_EQ(joined.size(), expected.size());
+    EXPECT_TRUE(joined == expected);
+    for (int t = 2; t <= 3; ++t) {
+        for (int k = 1; k <= whole.keyCounts[t]; ++k)
+            ASSERT_EQ(pieced.keyRecords(t, k).offset, whole.keyRecords(t, k).offset) << t << " " << k;
+    }
+}
+
+TEST(GxtPieces, AStoppedSinkEndsTheWritingButEveryOffsetIsSet)
+{
+    ArchiveStore whole, pieced;
+    fill(whole);
+    fill(pieced);
+    gxt::writeArchive(whole);
+
+    int calls = 0;
+    EXPECT_FALSE(gxt::writeArchive(pieced, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(pieced.keyRecords(3, 3000).offset, whole.keyRecords(3, 3000).offset);
+}
+
+TEST(GxtPieces, TheEmptyArchiveIsOnePieceOfItsBytes)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(gxt::writeArchive(store, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], gxt::writeArchive(store));
+    EXPECT_EQ(pieces[0].size(), 36u);
+}
+
+} // namespace
