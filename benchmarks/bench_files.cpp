@@ -4,6 +4,7 @@
 // every freed page back to the system: each iteration starts on fresh
 // pages, as the first Load or Save of a started editor does.
 #include "benchmarks/BenchData.h"
+#include "benchmarks/Figure.h"
 
 #include "gxt/Gxt.h"
 
@@ -146,16 +147,11 @@ void ParseWriteFloor(benchmark::State& state)
     }
 }
 
-void configure(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly();
-}
-
-BENCHMARK(Load)->Apply(configure);
-BENCHMARK(LoadFloor)->Apply(configure);
-BENCHMARK(Save)->Apply(configure);
-BENCHMARK(SaveFloor)->Apply(configure);
-BENCHMARK(ParseWrite)->Apply(configure);
-BENCHMARK(ParseWriteFloor)->Apply(configure);
+BENCHMARK(Load)->Apply(bench::figure);
+BENCHMARK(LoadFloor)->Apply(bench::figure);
+BENCHMARK(Save)->Apply(bench::figure);
+BENCHMARK(SaveFloor)->Apply(bench::figure);
+BENCHMARK(ParseWrite)->Apply(bench::figure);
+BENCHMARK(ParseWriteFloor)->Apply(bench::figure);
 
 } // namespace

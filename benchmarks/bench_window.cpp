@@ -1,10 +1,9 @@
 // Figure 4: commands in the real window, from the user's action to the
 // painted frame, on the largest archive. Goal: each within one frame.
 #include "benchmarks/BenchWindow.h"
+#include "benchmarks/Figure.h"
 
 #include <QListView>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -89,14 +88,9 @@ void MoveKey(benchmark::State& state)
     }
 }
 
-void configure(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly();
-}
-
-BENCHMARK(SelectTable)->Apply(configure);
-BENCHMARK(SelectKey)->Apply(configure);
-BENCHMARK(MoveTable)->Apply(configure);
-BENCHMARK(MoveKey)->Apply(configure);
+BENCHMARK(SelectTable)->Apply(bench::figure);
+BENCHMARK(SelectKey)->Apply(bench::figure);
+BENCHMARK(MoveTable)->Apply(bench::figure);
+BENCHMARK(MoveKey)->Apply(bench::figure);
 
 } // namespace
