@@ -1,6 +1,6 @@
-#include "benchmarks/BenchData.h"
+#include "bench/BenchData.h"
 
-#include "benchmarks/ArchiveGenerator.h"
+#include "bench/ArchiveGenerator.h"
 #include "gxt/Gxt.h"
 
 #include <filesystem>

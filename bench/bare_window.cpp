@@ -1,4 +1,4 @@
-#include "benchmarks/FirstFrame.h"
+#include "bench/FirstFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "benchmarks/FirstFrame.h"
+#include "bench/FirstFrame.h"
 
 #include "window/CommandLine.h"
 #include "window/MainWindow.h"

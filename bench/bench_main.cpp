@@ -4,9 +4,9 @@
 //
 // Own option: --startup-runs=N (default 7), the runs of each start-up; 0
 // leaves the start-up figures out.
-#include "benchmarks/BenchData.h"
-#include "benchmarks/BenchWindow.h"
-#include "benchmarks/Report.h"
+#include "bench/BenchData.h"
+#include "bench/BenchWindow.h"
+#include "bench/Report.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "benchmarks/BenchWindow.h"
+#include "bench/BenchWindow.h"
 
-#include "benchmarks/BenchData.h"
+#include "bench/BenchData.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Figure 4: commands in the real window, from the user's action to the
 // painted frame, on the largest archive. Goal: each within one frame.
-#include "benchmarks/BenchWindow.h"
-#include "benchmarks/Figure.h"
+#include "bench/BenchWindow.h"
+#include "bench/Figure.h"
 
 #include <QListView>
 

@@ -3,8 +3,8 @@
 // iteration made is not timed, for a figure and its floor alike, and gives
 // every freed page back to the system: each iteration starts on fresh
 // pages, as the first Load or Save of a started editor does.
-#include "benchmarks/BenchData.h"
-#include "benchmarks/Figure.h"
+#include "bench/BenchData.h"
+#include "bench/Figure.h"
 
 #include "gxt/Gxt.h"
 

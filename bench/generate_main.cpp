@@ -1,4 +1,4 @@
-#include "benchmarks/ArchiveGenerator.h"
+#include "bench/ArchiveGenerator.h"
 
 #include "gxt/Gxt.h"
 

@@ -1,4 +1,4 @@
-#include "benchmarks/Report.h"
+#include "bench/Report.h"
 
 #include <cstdio>
 #include <cstring>
