@@ -20,7 +20,9 @@ struct ReadResult {
 
 // Parses an archive held in memory. Table 1 is "MAIN"; the other tables, the
 // keys and the texts are taken in the file's order. A key's offset is the
-// text offset of the file, relative to its block's data start.
+// text offset of the file, relative to its block's data start. Keys may
+// share texts, but all texts together may come to at most 16 characters for
+// each byte of the file, so that memory grows with the file's size only.
 ReadResult readArchive(std::string_view bytes);
 
 // Lays the archive out as a file and sets each key's offset to the absolute

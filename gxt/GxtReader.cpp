@@ -17,6 +17,10 @@ using namespace layout;
 
 namespace {
 
+// The most characters that the texts of an archive may come to, for each
+// byte of its file.
+constexpr std::int64_t maxTextCharactersPerByte = 16;
+
 // Every refusal reads "<what is wrong> at byte <offset>", where the offset is
 // that of the field found wrong or of the part that the file cuts short; the
 // caller puts "Not a valid GXT archive: " in front.
@@ -80,7 +84,8 @@ private:
             name[std::size_t(i)] = char(data_[pos + i]);
         return name;
     }
-    bool decodeText(std::int64_t pos, std::string& text) const;
+    std::int64_t textLength(std::int64_t pos) const;
+    void decodeText(std::int64_t pos, std::int64_t length, std::string& text) const;
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -100,6 +105,7 @@ private:
     const unsigned char* data_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
+    std::int64_t textCharacters_ = 0; // of all texts read so far
     std::unique_ptr<ArchiveStore> archive_;
     std::string error_;
 };
@@ -193,8 +199,25 @@ bool Reader::readTable(int t, bool last)
                                + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
                            entryAt));
         }
-        if (!decodeText(textAt, record.text))
+        const std::int64_t length = textLength(textAt);
+        if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
+        // Every key has a text of its own in the store, however many keys
+        // share one in the file, so a small file whose keys all point at one
+        // long text would ask for memory that grows with the square of its
+        // size. The texts may take at most a fixed number of characters for
+        // each byte of the file; that is far more than texts that lie one
+        // after another, or share their ends, ever come to.
+        textCharacters_ += length;
+        const std::int64_t limit = maxTextCharactersPerByte * size_;
+        if (textCharacters_ > limit) {
+            const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
+            return fail(at("the texts come to more than " + std::to_string(limit) + " characters ("
+                               + std::to_string(maxTextCharactersPerByte) + " for each byte of the file) with the text"
+                               + ofKey(k, t),
+                           entryAt));
+        }
+        decodeText(textAt, length, record.text);
     }
 
     const std::int64_t textsEnd = dataStart + textSize;
@@ -213,10 +236,9 @@ bool Reader::readTable(int t, bool last)
     return true;
 }
 
-// Reads units up to the ending 0 unit. Every other unit gives its low byte
-// as the character: 65 and 321 both give 'A', 256 gives a NUL inside the
-// text, and a unit with the top bit set gives its low byte as well.
-bool Reader::decodeText(std::int64_t pos, std::string& text) const
+// The number of units before the ending 0 unit of the text at pos, or -1
+// when the file ends before that unit.
+std::int64_t Reader::textLength(std::int64_t pos) const
 {
     const unsigned char* const begin = data_ + pos;
     const unsigned char* const end = data_ + size_;
@@ -236,13 +258,22 @@ bool Reader::decodeText(std::int64_t pos, std::string& text) const
     while (end - p >= unitSize && (p[0] | p[1]) != 0)
         p += unitSize;
     if (end - p < unitSize)
-        return false;
+        return -1;
+    return (p - begin) / unitSize;
+}
 
-    const std::size_t length = std::size_t(p - begin) / unitSize;
+// Every unit gives its low byte as the character: 65 and 321 both give 'A',
+// 256 gives a NUL inside the text, and a unit with the top bit set gives its
+// low byte as well.
+void Reader::decodeText(std::int64_t pos, std::int64_t units, std::string& text) const
+{
+    const unsigned char* const begin = data_ + pos;
+    const auto length = std::size_t(units);
     text.resize(length);
     char* const out = text.data();
     std::size_t i = 0;
 #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     const __m128i lowBytes = _mm_set1_epi16(0xFF);
     for (; i + 8 <= length; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i * unitSize));
@@ -251,7 +282,6 @@ bool Reader::decodeText(std::int64_t pos, std::string& text) const
 #endif
     for (; i < length; ++i)
         out[i] = char(begin[i * unitSize]);
-    return true;
 }
 
 } // namespace

@@ -62,6 +62,17 @@ std::vector<Refused> truncations()
     return cases;
 }
 
+// MAIN with 100 keys that all point at one text of 400 characters, and
+// `padding` bytes after it that are never read: 2038 bytes and the padding.
+// The keys' texts come to 40000 characters, 16 for each of 2500 bytes.
+std::string keysSharingOneText(std::size_t padding)
+{
+    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(1200);
+    for (int k = 1; k <= 100; ++k)
+        bytes += le32(0) + N("K" + std::to_string(k));
+    return bytes + "TDAT" + le32(802) + text(std::string(400, 'a')) + std::string(padding, '\0');
+}
+
 std::vector<Refused> badSizes()
 {
     const std::string header = "TABL"s;
@@ -100,6 +111,9 @@ std::vector<Refused> badSizes()
          "the text data size -125 of table 2 points before the start of the file at byte 120"},
         {"text data size past the end", workedExampleWith(68, le32(61)),
          "the text data size 61 of table 1 points past the end of the file at byte 68"},
+        {"keys sharing one text past 16 characters a byte", keysSharingOneText(461),
+         "the texts come to more than 39984 characters (16 for each byte of the file) with the text of key 100 of table 1"
+         " at byte 1216"},
     };
 }
 
@@ -120,6 +134,20 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
         EXPECT_EQ(result.archive, nullptr) << c.what;
         EXPECT_EQ(result.error, c.error) << c.what;
     }
+}
+
+// Keys that share one text each get a copy of it, so the texts may come to
+// more than the file holds, up to 16 characters for each of its bytes: a
+// small file cannot ask for memory that grows with the square of its size.
+TEST(GxtReader, KeysMayShareTextsUpToSixteenCharactersAByte)
+{
+    const std::string atTheLimit = keysSharingOneText(462);
+    ASSERT_EQ(atTheLimit.size(), 2500u);
+    const gxt::ReadResult read = gxt::readArchive(atTheLimit);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.archive->keyCounts[1], 100);
+    for (int k = 1; k <= 100; ++k)
+        EXPECT_EQ(read.archive->keyRecords(1, k).text, std::string(400, 'a')) << k;
 }
 
 // A refused file changes nothing: the archive, both lists with their

@@ -1,0 +1,265 @@
+// libFuzzer target over the reader, on bytes in memory. For every input the
+// reader either refuses it with a message that says where, or returns an
+// archive that the writer writes and the reader reads back as the same
+// archive. Any other outcome aborts, and libFuzzer keeps the input.
+//
+// "The same archive", for an archive A read from the input, written as W
+// and read back from W as B:
+//   - B was read without refusal, with as many tables as A;
+//   - table 1 is "MAIN" in both (its name field is always made anew, never
+//     read); every other table's name field is the same 8 bytes;
+//   - each table has as many keys in B as in A, and each key the same 8-byte
+//     name field;
+//   - each text of B is the text of A up to its first code-0 character (the
+//     writer puts a code-0 character down as a 0 unit, which ends the text
+//     on the next read);
+//   - the offsets: writing sets each of A's offsets to the absolute position
+//     of its text, and B's are the same positions counted from their block's
+//     data start, so within a table they differ by one and the same amount;
+//     B's first key of a table has offset 0;
+//   - when no text of A holds a code-0 character, writing B gives W again,
+//     byte for byte.
+//
+// Allocation: while the reader runs, the bytes it holds at once stay below
+// the store's fixed records plus a small multiple of the input's size. The
+// store is made at full capacity (101 x 3001 records) for any archive, so
+// that part does not grow with the input and is counted apart.
+
+#include "gxt/Gxt.h"
+
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Bytes held at once while tracking is on, and their highest mark.
+bool tracking = false;
+std::int64_t heldBytes = 0;
+std::int64_t peakBytes = 0;
+
+// The store's records: one block of the same size for every store. Two are
+// kept, for the archive read from the input and the one read back.
+constexpr std::size_t storeBytes =
+    std::size_t(ArchiveStore::maxTables + 1) * (ArchiveStore::maxKeys + 1) * sizeof(KeyRecord);
+struct KeptBlock {
+    void* block = nullptr;
+    bool inUse = false;
+};
+KeptBlock keptBlocks[2];
+
+void hold(std::int64_t bytes)
+{
+    heldBytes += bytes;
+    if (heldBytes > peakBytes)
+        peakBytes = heldBytes;
+}
+
+void onMalloc(const volatile void*, std::size_t size)
+{
+    if (tracking)
+        hold(std::int64_t(size));
+}
+
+void onFree(const volatile void* pointer)
+{
+    if (tracking && pointer)
+        heldBytes -= std::int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
+}
+
+[[noreturn]] void fault(const std::string& what)
+{
+    std::fprintf(stderr, "reader property broken: %s\n", what.c_str());
+    std::abort();
+}
+
+void check(bool holds, const std::string& what)
+{
+    if (!holds)
+        fault(what);
+}
+
+// A refusal ends " at byte N", N being a place inside the file or its end;
+// only a part that the file cuts short may lie past the end, when the file
+// ends before that part begins.
+void checkRefusal(const std::string& error, std::size_t size)
+{
+    static const std::string marker = " at byte ";
+    const std::size_t at = error.rfind(marker);
+    check(at != std::string::npos && at > 0, "refusal without its place: \"" + error + "\"");
+    const std::string number = error.substr(at + marker.size());
+    check(!number.empty() && number.size() <= 10 && number.find_first_not_of("0123456789") == std::string::npos,
+          "refusal whose place is no byte number: \"" + error + "\"");
+    check(std::stoull(number) <= size || error.starts_with("the file ends inside "),
+          "refusal placed past the end of the file: \"" + error + "\"");
+}
+
+std::string_view nameOf(const NameField& field)
+{
+    return {field.data(), field.size()};
+}
+
+bool holdsCodeZero(const ArchiveStore& archive)
+{
+    for (int t = 1; t <= archive.keytableCount; ++t)
+        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k)
+            if (archive.keyRecords(t, k).text.find('\0') != std::string::npos)
+                return true;
+    return false;
+}
+
+void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
+{
+    check(a.keytableCount == b.keytableCount, "the number of tables changed");
+    check(nameOf(a.keytableNames[1]) == nameOf(makeName("MAIN")) && nameOf(b.keytableNames[1]) == nameOf(makeName("MAIN")),
+          "table 1 is not MAIN");
+    for (int t = 1; t <= a.keytableCount; ++t) {
+        const std::string table = "table " + std::to_string(t);
+        check(nameOf(a.keytableNames[std::size_t(t)]) == nameOf(b.keytableNames[std::size_t(t)]),
+              "the name of " + table + " changed");
+        const int keys = a.keyCounts[std::size_t(t)];
+        check(keys == b.keyCounts[std::size_t(t)], "the number of keys of " + table + " changed");
+        for (int k = 1; k <= keys; ++k) {
+            const std::string key = "key " + std::to_string(k) + " of " + table;
+            const KeyRecord& before = a.keyRecords(t, k);
+            const KeyRecord& after = b.keyRecords(t, k);
+            check(nameOf(before.name) == nameOf(after.name), "the name of " + key + " changed");
+            check(after.text == std::string_view(before.text).substr(0, before.text.find('\0')),
+                  "the text of " + key + " changed");
+            const std::int64_t shift = std::int64_t(a.keyRecords(t, 1).offset) - b.keyRecords(t, 1).offset;
+            check(b.keyRecords(t, 1).offset == 0 && std::int64_t(before.offset) - after.offset == shift,
+                  "the offset of " + key + " does not lead to its text");
+        }
+    }
+}
+
+} // namespace
+
+// ASan maps a block as large as the store afresh for each store, and the
+// kernel clears its pages: that alone made an input cost some 50 ms. The
+// blocks are therefore kept between inputs. Red zones still guard their ends,
+// and a block is poisoned while no store uses it, so a use after free still
+// shows.
+void* operator new(std::size_t size)
+{
+    if (size == storeBytes) {
+        for (KeptBlock& kept : keptBlocks) {
+            if (kept.inUse)
+                continue;
+            if (!kept.block) {
+                const bool wasTracking = tracking; // counted below, not by the hook
+                tracking = false;
+                kept.block = std::malloc(size);
+                tracking = wasTracking;
+                if (!kept.block)
+                    break;
+            }
+            kept.inUse = true;
+            ASAN_UNPOISON_MEMORY_REGION(kept.block, size);
+            if (tracking)
+                hold(std::int64_t(size));
+            return kept.block;
+        }
+    }
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    for (KeptBlock& kept : keptBlocks) {
+        if (block && block == kept.block) {
+            kept.inUse = false;
+            ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
+            if (tracking)
+                heldBytes -= std::int64_t(storeBytes);
+            return;
+        }
+    }
+    std::free(block);
+}
+
+// The other plain forms go the same way, so that every new meets its delete.
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    operator delete(block);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    heldBytes = peakBytes = 0;
+    tracking = true;
+    gxt::ReadResult read = gxt::readArchive(input);
+    tracking = false;
+    // The store's records (one allocation, whatever the input), the texts
+    // (at most 16 characters for each byte of the input, each with its
+    // terminating byte, one per key entry of 12 bytes), and a little for the
+    // error message.
+    const std::int64_t allowed = std::int64_t(storeBytes) + 18 * std::int64_t(size) + 4096;
+    if (peakBytes > allowed)
+        fault("the reader held " + std::to_string(peakBytes) + " bytes for an input of " + std::to_string(size)
+              + " (allowed " + std::to_string(allowed) + ")");
+
+    if (!read.archive) {
+        checkRefusal(read.error, size);
+        return 0;
+    }
+    check(read.error.empty(), "an archive came with an error: " + read.error);
+
+    ArchiveStore& a = *read.archive;
+    const bool cutTexts = holdsCodeZero(a);
+    const std::string written = gxt::writeArchive(a);
+    gxt::ReadResult again = gxt::readArchive(written);
+    check(again.archive != nullptr, "what the writer wrote is refused: " + again.error);
+    checkSameArchive(a, *again.archive);
+    if (!cutTexts)
+        check(gxt::writeArchive(*again.archive) == written, "writing the archive read back gives other bytes");
+    return 0;
+}
