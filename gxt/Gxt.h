@@ -44,7 +44,8 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
 // flushes it to disk and renames it over the old one, so that the old file
 // stays whole when anything fails. The file keeps its permission bits; a
 // name that is a symbolic link replaces the file the link points to. A new
-// file gets the permissions that the umask leaves of 0666.
+// file gets the permissions that the umask leaves of 0666. Temporary files
+// that killed saves left in the folder are removed (GxtTemporary.h).
 bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error);
 
 // The same with the bytes made while they are written: produce hands them to

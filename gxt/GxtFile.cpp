@@ -1,4 +1,5 @@
 #include "gxt/Gxt.h"
+#include "gxt/GxtTemporary.h"
 
 #include <cerrno>
 #include <climits>
@@ -45,14 +46,6 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
-    // Closes now and reports what close says: for a written file a late
-    // write error can show up only here.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -183,26 +176,26 @@ bool replaceFile(const std::string& fileName, const std::function<bool(const Byt
     // file systems.
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string temporary = folder + ".tavrendel-XXXXXX";
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0)
-        return failWith(errno, error);
+    TemporaryFile temporary;
+    if (const int errorNumber = temporary.create(folder))
+        return failWith(errorNumber, error);
 
     const auto abandon = [&](int errorNumber) {
-        ::unlink(temporary.c_str());
+        temporary.remove();
         return failWith(errorNumber, error);
     };
-    if (!produce([&file](std::string_view piece) { return writeAll(file.get(), piece); }))
+    const int fd = temporary.descriptor();
+    if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
         return abandon(errno);
     // The owner is kept where the system allows it, else the file is ours.
     // chown comes first because it may clear set-id bits that chmod restores.
-    if (exists && ::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
+    if (exists && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     }
-    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0)
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         return abandon(errno);
-    if (!file.close())
-        return abandon(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    if (const int errorNumber = temporary.closeWritten())
+        return abandon(errorNumber);
+    if (::rename(temporary.name().c_str(), target.c_str()) != 0)
         return abandon(errno);
 
     // Makes the rename itself durable. The new file is in place by now, so a

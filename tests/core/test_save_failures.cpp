@@ -1,0 +1,275 @@
+#include "gxt/Gxt.h"
+
+#include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// About 10 MB: 16 tables of 3000 keys, each with a text of 100 characters.
+std::unique_ptr<ArchiveStore> largeArchive()
+{
+    auto store = std::make_unique<ArchiveStore>();
+    store->keytableCount = 16;
+    for (int t = 1; t <= 16; ++t) {
+        store->keytableNames[std::size_t(t)] = makeName(t == 1 ? "MAIN" : "T" + std::to_string(t));
+        store->keyCounts[std::size_t(t)] = 3000;
+        for (int k = 1; k <= 3000; ++k) {
+            KeyRecord& record = store->keyRecords(t, k);
+            record.name = makeName("K" + std::to_string(k));
+            record.text = std::string(100, char('a' + (t + k) % 26));
+        }
+    }
+    return store;
+}
+
+// The names in the folder other than the archive's own.
+std::vector<std::string> othersIn(const std::string& folder, const std::string& archive)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != archive)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+bool isTemporaryName(const std::string& name)
+{
+    return name.size() == 17 && name.starts_with(".tavrendel-")
+           && std::all_of(name.begin() + 11, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A child process that runs `work` and ends with its result as the exit
+// status. It says through a pipe when it starts, so that the parent can time
+// from that moment. The child leaves by _exit: nothing of the parent's is
+// cleaned up twice.
+class Child {
+public:
+    template<typename Work>
+    explicit Child(Work work)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ < 0)
+            throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const char go = 1;
+            const bool told = ::write(ready[1], &go, 1) == 1;
+            ::_exit(told ? work() : 99);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        const bool started = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+        if (!started)
+            throw std::runtime_error("the child did not start");
+        started_ = Clock::now();
+    }
+
+    Clock::time_point started() const { return started_; }
+    void kill() { ::kill(pid_, SIGKILL); }
+    // The wait status.
+    int wait()
+    {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Clock::time_point started_;
+};
+
+} // namespace
+
+// A save killed at any moment leaves the named file holding exactly the old
+// bytes or exactly the new ones. A killed save can leave its temporary file
+// behind; it never stands in the way of a later save, which removes it.
+TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
+{
+    TempDir dir;
+    const std::string name = dir.file("a.gxt");
+    const std::string oldBytes = workedExampleBytes;
+    const std::string newBytes = gxt::writeArchive(*largeArchive());
+    const auto save = [&](const std::string& bytes) {
+        return [&name, &bytes] {
+            std::string error;
+            return gxt::replaceFile(name, bytes, error) ? 0 : 1;
+        };
+    };
+    writeBytes(name, oldBytes);
+
+    // How long a whole save takes here, in a child process as in the trials,
+    // from the child's start to its end: the kills are spread from the start
+    // to half as long again.
+    Clock::duration whole{};
+    for (int i = 0; i < 3; ++i) {
+        Child child(save(newBytes));
+        const int status = child.wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        whole = std::max(whole, Clock::now() - child.started());
+        std::string error;
+        ASSERT_TRUE(gxt::replaceFile(name, oldBytes, error)) << error;
+    }
+
+    const int trials = 60;
+    int keptOld = 0, tookNew = 0, killed = 0, leftTemporary = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const auto delay = whole * 3 / 2 * trial / trials;
+        SCOPED_TRACE("killed " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count())
+                     + " us into the save");
+        Child child(save(newBytes));
+        std::this_thread::sleep_until(child.started() + delay);
+        child.kill();
+        const int status = child.wait();
+        killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+
+        const std::string bytes = readBytes(name);
+        const bool old = bytes == oldBytes, isNew = bytes == newBytes;
+        EXPECT_TRUE(old || isNew) << "the file holds " << bytes.size() << " other bytes";
+        keptOld += old;
+        tookNew += isNew;
+        const std::vector<std::string> others = othersIn(dir.path(), "a.gxt");
+        leftTemporary += !others.empty();
+        for (const std::string& other : others)
+            EXPECT_TRUE(isTemporaryName(other)) << other;
+
+        // The next save works and takes what the killed one left with it.
+        std::string error;
+        ASSERT_TRUE(gxt::replaceFile(name, oldBytes, error)) << error;
+        EXPECT_EQ(readBytes(name), oldBytes);
+        EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
+    }
+    std::cout << "[ trials   ] " << trials << " kills over "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(whole * 3 / 2).count() << " ms: " << killed
+              << " saves killed, " << keptOld << " left the old file, " << tookNew << " the new one, " << leftTemporary
+              << " a temporary file\n";
+    // Kills landed in the middle of the writing, before the rename.
+    EXPECT_GT(keptOld, 0);
+    EXPECT_GT(leftTemporary, 0);
+}
+
+// Only temporary files that no save holds are removed: one that a save is
+// writing stays locked until that save has renamed it. Files of other names,
+// and a folder or a link of a temporary file's name, are never touched.
+TEST(SaveKilled, ALaterSaveRemovesOnlyTemporaryFilesThatNoSaveHolds)
+{
+    TempDir dir;
+    const std::string name = dir.file("a.gxt");
+    writeBytes(name, workedExampleBytes);
+    const std::string held = dir.add(".tavrendel-Held01", "being written");
+    const std::string stray = dir.add(".tavrendel-Stray1", "left by a killed save");
+    const std::vector<std::string> untouched{".tavrendel-Short", ".tavrendel-Long123", ".tavrendel-Bad_01",
+                                             "tavrendel-Other1", "notes.txt"};
+    for (const std::string& other : untouched)
+        dir.add(other, "not ours");
+    fs::create_directory(dir.file(".tavrendel-Folder"));
+    fs::create_symlink(stray, dir.file(".tavrendel-Link01"));
+
+    // A save in progress holds its file locked on an open file of its own.
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::string error;
+    ASSERT_TRUE(gxt::replaceFile(name, emptyArchiveBytes, error)) << error;
+    std::vector<std::string> expected = untouched;
+    expected.insert(expected.end(), {".tavrendel-Folder", ".tavrendel-Held01", ".tavrendel-Link01"});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> left = othersIn(dir.path(), "a.gxt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readBytes(held), "being written");
+    EXPECT_EQ(readBytes(name), emptyArchiveBytes);
+
+    // Once that save has ended, its file is a stray one too.
+    ::close(holder);
+    ASSERT_TRUE(gxt::replaceFile(name, workedExampleBytes, error)) << error;
+    expected.erase(std::find(expected.begin(), expected.end(), ".tavrendel-Held01"));
+    left = othersIn(dir.path(), "a.gxt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected);
+}
+
+// A save whose writes fail part of the way, here at a file size limit (which
+// holds for root as well; SIGXFSZ is ignored so that the write fails with
+// EFBIG), reports "Cannot save ..." through the editor and leaves the old
+// file as it was, with no temporary file. Each limit makes the writes fail at
+// another place.
+TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("a.gxt");
+    writeBytes(name, workedExampleBytes);
+    ::chmod(name.c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+    const std::size_t size = gxt::writeArchive(*largeArchive()).size();
+
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(size / 2), rlim_t(size - 1)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        Child child([&] {
+            ::close(report[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit fileSize{};
+            ::getrlimit(RLIMIT_FSIZE, &fileSize);
+            fileSize.rlim_cur = limit;
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                return 98;
+            Session s(name);
+            s.store() = std::move(*largeArchive());
+            s.dialogs.messages.clear();
+            s.editor.Savegxt_Click();
+            std::string said;
+            for (const ScriptedDialogs::Shown& shown : s.dialogs.messages)
+                said += shown.title + ": " + shown.prompt + "\n";
+            return ::write(report[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 97;
+        });
+        ::close(report[1]);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::size_t(n));
+        ::close(report[0]);
+        const int status = child.wait();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        EXPECT_EQ(said, "Error: Cannot save " + name + ": File too large\n");
+        EXPECT_EQ(readBytes(name), workedExampleBytes);
+        struct stat after {};
+        ASSERT_EQ(::stat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
+    }
+}
