@@ -184,3 +184,25 @@ TEST(LoadRefused, LeavesTheArchiveAndTheListsUntouched)
         EXPECT_EQ(s.gxtFilename.value, bad);
     }
 }
+
+// Started with the name of a file that is refused, the editor shows the one
+// message and keeps start-up's empty archive, as if no name had been given.
+TEST(LoadRefused, AtStartKeepsTheEmptyArchive)
+{
+    TempDir dir;
+    Session plain;
+    for (const Refused& c : badSizes()) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = dir.add("bad.gxt", c.bytes);
+        Session s(bad);
+        const ScriptedDialogs::Shown message{"Not a valid GXT archive: " + c.error, "Error", ""};
+        EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+        EXPECT_EQ(contentsOf(s.store()), contentsOf(plain.store()));
+        EXPECT_EQ(s.Keytables.entries, plain.Keytables.entries);
+        EXPECT_EQ(s.Keytables.selected, plain.Keytables.selected);
+        EXPECT_EQ(s.Keys.entries, plain.Keys.entries);
+        EXPECT_EQ(s.Keys.selected, plain.Keys.selected);
+        EXPECT_EQ(s.keyText.value, "");
+        EXPECT_EQ(s.gxtFilename.value, bad);
+    }
+}
