@@ -23,27 +23,6 @@ bool writeSeed(const std::string& folder, const std::string& name, const std::st
     return bool(out);
 }
 
-// A few tables with a few keys, names over all byte values, texts without
-// code 0, laid out by the writer.
-std::string randomArchive(std::mt19937& random)
-{
-    const auto below = [&](int n) { return int(random() % unsigned(n)); };
-    const auto bytes = [&](std::size_t length, int lowest) {
-        std::string s(length, '\0');
-        for (char& c : s)
-            c = char(lowest + below(256 - lowest));
-        return s;
-    };
-    Contents contents(std::size_t(1 + below(4)));
-    for (std::size_t t = 0; t < contents.size(); ++t) {
-        contents[t].name = t == 0 ? N("MAIN") : bytes(8, 0);
-        contents[t].keys.resize(std::size_t(below(5)));
-        for (Key& key : contents[t].keys)
-            key = {bytes(8, 0), bytes(std::size_t(below(12)), 1), 0};
-    }
-    return gxt::writeArchive(*storeOf(contents));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,21 +51,14 @@ int main(int argc, char** argv)
                           + le32(16) + units({65, 321, 256, 66, 0x8041, 0xFF80, 0x80FF, 0})},
     };
     // The store's capacity: 100 tables, and a table of 3000 keys.
-    std::string hundredTables = "TABL"s + le32(1200) + std::string(1200, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0);
-    for (int t = 2; t <= 100; ++t)
-        hundredTables += N("T" + std::to_string(t)) + "TKEY" + le32(0) + "TDAT" + le32(0);
-    std::string manyKeys = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
-    for (int k = 1; k <= 3000; ++k)
-        manyKeys += le32(2 * (k - 1)) + N(std::to_string(k));
-    manyKeys += "TDAT" + le32(6000);
-    for (int k = 1; k <= 3000; ++k)
-        manyKeys += text("");
-
-    bool written = writeSeed(folder, "hundred-tables", hundredTables) && writeSeed(folder, "3000-keys", manyKeys);
+    bool written = writeSeed(folder, "hundred-tables", hundredTablesBytes())
+                   && writeSeed(folder, "3000-keys", threeThousandKeysBytes());
     for (const auto& seed : seeds)
         written = writeSeed(folder, seed.name, seed.bytes) && written;
     std::mt19937 random(7);
     for (int i = 1; i <= 4; ++i)
-        written = writeSeed(folder, "random-" + std::to_string(i), randomArchive(random)) && written;
+        written = writeSeed(folder, "random-" + std::to_string(i),
+                            gxt::writeArchive(*storeOf(randomContents(random, 4, 4, 11))))
+                  && written;
     return written ? 0 : 1;
 }

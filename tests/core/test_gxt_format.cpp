@@ -134,21 +134,12 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
 
 TEST(GxtReader, TakesTheStoresCapacity)
 {
-    std::string hundredTables = "TABL"s + le32(1200) + std::string(1200, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0);
-    for (int t = 2; t <= 100; ++t)
-        hundredTables += N("T" + std::to_string(t)) + "TKEY" + le32(0) + "TDAT" + le32(0);
-    const gxt::ReadResult tables = gxt::readArchive(hundredTables);
+    const gxt::ReadResult tables = gxt::readArchive(hundredTablesBytes());
     ASSERT_EQ(tables.error, "");
     EXPECT_EQ(tables.archive->keytableCount, 100);
     EXPECT_EQ(field(tables.archive->keytableNames[100]), N("T100"));
 
-    std::string keys = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
-    for (int k = 1; k <= 3000; ++k)
-        keys += le32(2 * (k - 1)) + N(std::to_string(k));
-    keys += "TDAT" + le32(6000);
-    for (int k = 1; k <= 3000; ++k)
-        keys += text("");
-    const gxt::ReadResult many = gxt::readArchive(keys);
+    const gxt::ReadResult many = gxt::readArchive(threeThousandKeysBytes());
     ASSERT_EQ(many.error, "");
     EXPECT_EQ(many.archive->keyCounts[1], 3000);
     EXPECT_EQ(field(many.archive->keyRecords(1, 3000).name), N("3000"));
@@ -159,23 +150,9 @@ TEST(GxtReader, TakesTheStoresCapacity)
 TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
 {
     std::mt19937 random(20240611);
-    const auto below = [&](int n) { return int(random() % unsigned(n)); };
-    const auto bytes = [&](std::size_t length, int lowest) {
-        std::string s(length, '\0');
-        for (char& c : s)
-            c = char(lowest + below(256 - lowest));
-        return s;
-    };
-
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Contents contents(std::size_t(1 + below(6)));
-        for (std::size_t t = 0; t < contents.size(); ++t) {
-            contents[t].name = t == 0 ? N("MAIN") : bytes(8, 0);
-            contents[t].keys.resize(std::size_t(below(8)));
-            for (Key& key : contents[t].keys)
-                key = {bytes(8, 0), bytes(std::size_t(below(4) == 0 ? 0 : below(30)), 1), 0};
-        }
+        Contents contents = randomContents(random, 6, 7, 29);
         auto store = storeOf(contents);
         const std::string file = gxt::writeArchive(*store);
 

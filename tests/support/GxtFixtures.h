@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,50 @@ inline std::unique_ptr<ArchiveStore> storeOf(const Contents& tables)
         }
     }
     return store;
+}
+
+// The store's capacity as files: 100 tables without keys, named T2 to T100
+// after MAIN; and MAIN alone with 3000 keys named 1 to 3000, with empty texts.
+inline std::string hundredTablesBytes()
+{
+    std::string bytes = "TABL"s + le32(1200) + std::string(1200, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0);
+    for (int t = 2; t <= 100; ++t)
+        bytes += N("T" + std::to_string(t)) + "TKEY" + le32(0) + "TDAT" + le32(0);
+    return bytes;
+}
+
+inline std::string threeThousandKeysBytes()
+{
+    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
+    for (int k = 1; k <= 3000; ++k)
+        bytes += le32(2 * (k - 1)) + N(std::to_string(k));
+    bytes += "TDAT" + le32(6000);
+    for (int k = 1; k <= 3000; ++k)
+        bytes += text("");
+    return bytes;
+}
+
+// A random archive of 1 to `tables` tables with 0 to `keys` keys each: table 1
+// "MAIN", the other name fields over all 256 byte values, and texts of up to
+// `textLength` characters over 1..255 (a code 0 would end the text when read
+// back), a quarter of them empty.
+inline Contents randomContents(std::mt19937& random, int tables, int keys, int textLength)
+{
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    const auto bytes = [&](std::size_t length, int lowest) {
+        std::string s(length, '\0');
+        for (char& c : s)
+            c = char(lowest + below(256 - lowest));
+        return s;
+    };
+    Contents contents(std::size_t(1 + below(tables)));
+    for (std::size_t t = 0; t < contents.size(); ++t) {
+        contents[t].name = t == 0 ? N("MAIN") : bytes(8, 0);
+        contents[t].keys.resize(std::size_t(below(keys + 1)));
+        for (Key& key : contents[t].keys)
+            key = {bytes(8, 0), bytes(std::size_t(below(4) == 0 ? 0 : below(textLength + 1)), 1), 0};
+    }
+    return contents;
 }
 
 // Bytes shown as C escapes where they are not printable.
