@@ -141,11 +141,11 @@ void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 
 } // namespace
 
-// ASan maps a block as large as the store afresh for each store, and the
-// kernel clears its pages: that alone made an input cost some 50 ms. The
-// blocks are therefore kept between inputs. Red zones still guard their ends,
-// and a block is poisoned while no store uses it, so a use after free still
-// shows.
+// ASan maps a block as large as the store afresh for each store and unmaps
+// it when freed, so the kernel clears every page that a store touches, for
+// every input: that made the fuzzer some 20 times slower. The blocks are
+// therefore kept between inputs. Red zones still guard their ends, and a
+// block is poisoned while no store uses it, so a use after free still shows.
 void* operator new(std::size_t size)
 {
     if (size == storeBytes) {

@@ -27,20 +27,25 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // About 10 MB: 16 tables of 3000 keys, each with a text of 100 characters.
-std::unique_ptr<ArchiveStore> largeArchive()
+void fillLarge(ArchiveStore& store)
 {
-    auto store = std::make_unique<ArchiveStore>();
-    store->keytableCount = 16;
+    store.keytableCount = 16;
     for (int t = 1; t <= 16; ++t) {
-        store->keytableNames[std::size_t(t)] = makeName(t == 1 ? "MAIN" : "T" + std::to_string(t));
-        store->keyCounts[std::size_t(t)] = 3000;
+        store.keytableNames[std::size_t(t)] = makeName(t == 1 ? "MAIN" : "T" + std::to_string(t));
+        store.keyCounts[std::size_t(t)] = 3000;
         for (int k = 1; k <= 3000; ++k) {
-            KeyRecord& record = store->keyRecords(t, k);
+            KeyRecord& record = store.keyRecords(t, k);
             record.name = makeName("K" + std::to_string(k));
             record.text = std::string(100, char('a' + (t + k) % 26));
         }
     }
-    return store;
+}
+
+std::string largeArchiveBytes()
+{
+    ArchiveStore store;
+    fillLarge(store);
+    return gxt::writeArchive(store);
 }
 
 // The names in the folder other than the archive's own.
@@ -115,7 +120,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     TempDir dir;
     const std::string name = dir.file("a.gxt");
     const std::string oldBytes = workedExampleBytes;
-    const std::string newBytes = gxt::writeArchive(*largeArchive());
+    const std::string newBytes = largeArchiveBytes();
     const auto save = [&](const std::string& bytes) {
         return [&name, &bytes] {
             std::string error;
@@ -231,7 +236,7 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
     ::chmod(name.c_str(), 0640);
     struct stat before {};
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
-    const std::size_t size = gxt::writeArchive(*largeArchive()).size();
+    const std::size_t size = largeArchiveBytes().size();
 
     for (const rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(size / 2), rlim_t(size - 1)}) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
@@ -246,7 +251,7 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
             if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
                 return 98;
             Session s(name);
-            s.store() = std::move(*largeArchive());
+            fillLarge(s.store());
             s.dialogs.messages.clear();
             s.editor.Savegxt_Click();
             std::string said;
