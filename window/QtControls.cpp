@@ -244,6 +244,10 @@ void QtDialogs::messageBox(const std::string& prompt, const std::string& title)
                     QMessageBox::Ok, parent_);
     // Messages quote names and texts of the archive; "<B>" is a name, not markup.
     box.setTextFormat(Qt::PlainText);
+    // An archive named on the command line is loaded as the window is made;
+    // a message about it should stand over the window, not appear before it.
+    if (parent_ && !parent_->isVisible())
+        parent_->show();
     box.exec();
 }
 

@@ -4,7 +4,10 @@
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,4 +115,29 @@ TEST(FilesWindow, SaveAfterLoadWritesACanonicalFileBackUnchanged)
     ::stat(name.c_str(), &after);
     EXPECT_NE(after.st_ino, before.st_ino) << "the file was written anew";
     EXPECT_EQ(escaped(readBytes(name)), escaped(workedExampleBytes));
+}
+
+// A refused archive named on the command line is reported over the window:
+// the window is already on the screen when the message box appears.
+TEST(StartUpWindow, ShowsTheWindowBeforeTheMessageAboutTheArchive)
+{
+    TempDir dir;
+    const std::string name = dir.add("broken.gxt", "TABL");
+    bool windowShownUnderBox = false;
+    QString boxText;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("main"))
+                windowShownUnderBox = top->isVisible();
+        }
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            boxText = message->text();
+        box->close();
+    });
+    MainWindow window(name);
+
+    EXPECT_TRUE(windowShownUnderBox);
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Not a valid GXT archive: ")));
 }
