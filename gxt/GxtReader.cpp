@@ -265,22 +265,22 @@ std::int64_t Reader::textLength(std::int64_t pos) const
 // Every unit gives its low byte as the character: 65 and 321 both give 'A',
 // 256 gives a NUL inside the text, and a unit with the top bit set gives its
 // low byte as well.
-void Reader::decodeText(std::int64_t pos, std::int64_t units, std::string& text) const
+void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text) const
 {
     const unsigned char* const begin = data_ + pos;
-    const auto length = std::size_t(units);
-    text.resize(length);
+    const auto characters = std::size_t(length);
+    text.resize(characters);
     char* const out = text.data();
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowBytes = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= length; i += 8) {
+    for (; i + 8 <= characters; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i * unitSize));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(units, lowBytes), zero));
     }
 #endif
-    for (; i < length; ++i)
+    for (; i < characters; ++i)
         out[i] = char(begin[i * unitSize]);
 }
 
