@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,12 @@ ReadResult readArchive(std::string_view bytes);
 // Lays the archive out as a file and sets each key's offset to the absolute
 // position of its text.
 std::string writeArchive(ArchiveStore& archive);
+
+// The length of the file that writeArchive makes of the archive. Its block
+// and text offsets are 32-bit numbers, so a file longer than maxFileLength
+// cannot be written correctly.
+std::int64_t archiveLength(ArchiveStore& archive);
+constexpr std::int64_t maxFileLength = 0x7FFFFFFF;
 
 // Receives bytes in order, a piece at a time; returns false to stop.
 using ByteSink = std::function<bool(std::string_view piece)>;

@@ -193,6 +193,11 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
 
 } // namespace
 
+std::int64_t archiveLength(ArchiveStore& archive)
+{
+    return plan(archive).fileLength;
+}
+
 std::string writeArchive(ArchiveStore& archive)
 {
     const Plan layout = plan(archive);

@@ -31,6 +31,11 @@ void Editor::Savegxt_Click()
         showError("No file name");
         return;
     }
+    if (gxt::archiveLength(*store_) > gxt::maxFileLength) {
+        showError("Cannot save " + fileName + ": the archive would be larger than "
+                  + std::to_string(gxt::maxFileLength) + " bytes, more than its offsets can address");
+        return;
+    }
     std::string error;
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.

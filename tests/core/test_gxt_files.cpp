@@ -272,3 +272,28 @@ TEST(LoadAndSave, SaveWritesTheArchiveAndChangesOnlyTheOffsets)
     EXPECT_EQ(s.Keys.selected, 0);
     EXPECT_EQ(s.keyText.value, "Bye");
 }
+
+// Block and text offsets are 32-bit numbers: an archive whose file would be
+// longer than they can address is refused instead of written with offsets
+// that wrap around.
+TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
+{
+    TempDir dir;
+    const std::string name = dir.add("a.gxt", workedExampleBytes);
+    Session s(name);
+    ArchiveStore& store = s.store();
+    // The worked example with the key HI's text long enough that the file
+    // comes to one byte more than the offsets can address.
+    const std::int64_t otherBytes = std::int64_t(workedExampleBytes.size()) - 2 * 2;
+    store.keyRecords(1, 2).text.assign(std::size_t((gxt::maxFileLength + 1 - otherBytes) / 2), 'x');
+    ASSERT_EQ(gxt::archiveLength(store), gxt::maxFileLength + 1);
+
+    s.editor.Savegxt_Click();
+
+    const ScriptedDialogs::Shown message{
+        "Cannot save " + name + ": the archive would be larger than 2147483647 bytes, more than its offsets can address",
+        "Error", ""};
+    EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+    EXPECT_EQ(readBytes(name), workedExampleBytes);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
+}
