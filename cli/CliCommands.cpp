@@ -1,9 +1,11 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ArchiveCheck.h"
+#include "cli/CommandOutput.h"
 #include "cli/ExportFormat.h"
 #include "gxt/Gxt.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -15,14 +17,31 @@ namespace {
 
 enum Status { success = 0, problems = 1, badUsage = 2 };
 
+// A command's operands and the options it was given, each option one that
+// the command takes.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::vector<std::string> options;
+
+    bool has(std::string_view option) const
+    {
+        for (const std::string& given : options) {
+            if (given == option)
+                return true;
+        }
+        return false;
+    }
+};
+
 struct Command {
     std::string_view name;
     std::string_view operands; // as the usage line shows them
     std::string_view summary;
     int minOperands;
     int maxOperands;
+    std::string_view options; // the options it takes besides --help and --version, space-separated
     std::string_view help;
-    int (*run)(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err);
+    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
 bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
@@ -34,13 +53,13 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
     return false;
 }
 
-bool writeOutput(const std::string& fileName, std::string_view bytes, std::ostream& err)
+int writeOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
 {
-    std::string error;
-    if (gxt::replaceFile(fileName, bytes, error))
-        return true;
-    err << "Cannot save " << fileName << ": " << error << "\n";
-    return false;
+    const Result<void> written = cli::writeOutput(name, bytes, out);
+    if (written)
+        return success;
+    err << written.error() << "\n";
+    return badUsage;
 }
 
 // Reads an archive file as the editor's Load does. On failure `status` says
@@ -60,33 +79,29 @@ std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::stri
     return std::move(result.archive);
 }
 
-int runExport(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
+    const std::vector<std::string>& operands = args.operands;
     int status = success;
     std::string bytes;
     const auto archive = loadArchive(operands[0], bytes, err, status);
     if (!archive)
         return status;
-    const std::string text = exportformat::exportText(*archive);
-    if (operands.size() == 1) {
-        out << text;
-        out.flush();
-        return success;
-    }
-    return writeOutput(operands[1], text, err) ? success : badUsage;
+    return writeOutput(operands.size() == 2 ? operands[1] : "-", exportformat::exportText(*archive), out, err);
 }
 
-int runImport(const std::vector<std::string>& operands, std::ostream&, std::ostream& err)
+int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
+    const std::vector<std::string>& operands = args.operands;
     std::string text;
     if (!readInput(operands[0], text, err))
         return badUsage;
     const auto result = exportformat::importText(text);
     if (!result.archive) {
-        err << result.line << ": " << result.error << "\n";
+        err << operands[0] << ":" << result.line << ": " << result.error << "\n";
         return problems;
     }
-    return writeOutput(operands[1], gxt::writeArchive(*result.archive), err) ? success : badUsage;
+    return writeOutput(operands[1], gxt::writeArchive(*result.archive), out, err);
 }
 
 std::string counted(int count, std::string_view what)
@@ -94,11 +109,11 @@ std::string counted(int count, std::string_view what)
     return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
 }
 
-int runCheck(const std::vector<std::string>& operands, std::ostream& out, std::ostream& err)
+int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     int status = success;
     std::string bytes;
-    const auto loaded = loadArchive(operands[0], bytes, err, status);
+    const auto loaded = loadArchive(args.operands[0], bytes, err, status);
     if (!loaded)
         return status;
     const ArchiveStore& archive = *loaded;
@@ -106,29 +121,35 @@ int runCheck(const std::vector<std::string>& operands, std::ostream& out, std::o
     for (int t = 1; t <= archive.keytableCount; ++t)
         keys += archive.keyCounts[t];
     out << "ok: " << counted(archive.keytableCount, "key table") << ", " << counted(keys, "key") << "\n";
-    for (const std::string& warning : archivecheck::checkArchive(archive, bytes))
+    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, bytes);
+    for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";
-    return success;
+    return warnings.empty() || !args.has("--strict") ? success : problems;
 }
 
 constexpr Command commands[] = {
-    {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2,
+    {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2, "",
         "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
         "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
         "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
-        "field that the editor would not make as # and its 8 bytes in hex.\n",
+        "field that the editor would not make as # and its 8 bytes in hex.\n"
+        "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
+        "only once the whole text is written.\n",
         runExport},
-    {"import", "TEXT ARCHIVE", "build the archive from such a text and write it to ARCHIVE", 2, 2,
+    {"import", "TEXT ARCHIVE", "build the archive from such a text and write it to ARCHIVE", 2, 2, "",
         "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
-        "replacing that file only once the whole archive is written. A text that breaks the form is\n"
-        "refused with its line number and the reason, and nothing is written.\n",
+        "replacing that file only once the whole archive is written (- is standard output, and a\n"
+        "device or a pipe is written directly). A text that breaks the form is refused as\n"
+        "TEXT:LINE: reason, and nothing is written.\n",
         runImport},
-    {"check", "ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1,
+    {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1,
+        "--strict",
         "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
         "and a warning for each thing the editor's commands would not have made: names out of\n"
         "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
         "letters, name fields with other bytes than spaces after their NUL, texts with a code-0\n"
-        "character and units above 255 that were read with loss.\n",
+        "character and units above 255 that were read with loss.\n"
+        "--strict exits with status 1 when there are warnings.\n",
         runCheck},
 };
 
@@ -136,11 +157,16 @@ void printUsage(std::ostream& out)
 {
     out << "Usage: tavrendel-cli COMMAND ARGUMENTS\n\n"
            "Commands:\n";
-    for (const Command& command : commands) {
-        const std::string usage = std::string(command.name) + " " + std::string(command.operands);
-        out << "  " << usage << std::string(22 - usage.size(), ' ') << command.summary << "\n";
-    }
-    out << "\nEach command takes --help; --version prints the version.\n"
+    const auto usage = [](const Command& command) {
+        return std::string(command.name) + " " + std::string(command.operands);
+    };
+    std::size_t width = 0;
+    for (const Command& command : commands)
+        width = std::max(width, usage(command).size());
+    for (const Command& command : commands)
+        out << "  " << usage(command) << std::string(width + 2 - usage(command).size(), ' ') << command.summary
+            << "\n";
+    out << "\nEach command takes --help (-h); --version prints the version. OUT - is standard output.\n"
            "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a file that\n"
            "cannot be opened or written.\n";
 }
@@ -148,6 +174,18 @@ void printUsage(std::ostream& out)
 void printVersion(std::ostream& out)
 {
     out << "tavrendel-cli " TAVRENDEL_VERSION "\n";
+}
+
+bool takesOption(const Command& command, std::string_view option)
+{
+    std::string_view options = command.options;
+    while (!options.empty()) {
+        const auto space = options.find(' ');
+        if (options.substr(0, space) == option)
+            return true;
+        options.remove_prefix(space == std::string_view::npos ? options.size() : space + 1);
+    }
+    return false;
 }
 
 int usageError(std::ostream& err, const std::string& what)
@@ -162,7 +200,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 {
     if (args.empty())
         return usageError(err, "missing command");
-    if (args[0] == "--help") {
+    if (args[0] == "--help" || args[0] == "-h") {
         printUsage(out);
         return success;
     }
@@ -178,26 +216,29 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!command)
         return usageError(err, "unknown command '" + args[0] + "'");
 
-    std::vector<std::string> operands;
+    Arguments given;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
+            given.operands.push_back(arg); // "-" alone is an operand: standard output
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             out << "Usage: tavrendel-cli " << command->name << " " << command->operands << "\n\n" << command->help;
             return success;
         } else if (arg == "--version") {
             printVersion(out);
             return success;
+        } else if (takesOption(*command, arg)) {
+            given.options.push_back(arg);
         } else {
             return usageError(err, "unknown option '" + arg + "'");
         }
     }
-    if (int(operands.size()) < command->minOperands || int(operands.size()) > command->maxOperands)
+    const int count = int(given.operands.size());
+    if (count < command->minOperands || count > command->maxOperands)
         return usageError(err, std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
             + std::string(command->operands));
-    return command->run(operands, out, err);
+    return command->run(given, out, err);
 }

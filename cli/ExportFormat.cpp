@@ -149,7 +149,7 @@ std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveSto
     const std::u32string chars = codepage::decodeUtf8(line);
     const std::u32string_view view(chars);
     if (view.empty())
-        return Fault{firstLine ? "the text must begin with [MAIN]" : "empty line"};
+        return Fault{"the text must begin with [MAIN]"}; // later empty lines never come here
 
     if (view.front() == '[') {
         const auto close = view.find(']');
@@ -237,6 +237,9 @@ ImportResult importText(std::string_view text)
 
     auto archive = std::make_unique<ArchiveStore>();
     int lineNumber = 0;
+    // Empty lines at the end are what editors leave; only one before another
+    // line is refused, at its own number.
+    int firstEmptyLine = 0;
     std::size_t start = 0;
     // An empty text still has its first line, which must be [MAIN].
     while (start < text.size() || lineNumber == 0) {
@@ -247,9 +250,16 @@ ImportResult importText(std::string_view text)
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        start = end + 1;
+        if (line.empty() && lineNumber > 1) {
+            if (firstEmptyLine == 0)
+                firstEmptyLine = lineNumber;
+            continue;
+        }
+        if (firstEmptyLine != 0)
+            return {nullptr, firstEmptyLine, "empty line"};
         if (auto fault = parseLine(line, lineNumber == 1, *archive))
             return {nullptr, lineNumber, fault->reason};
-        start = end + 1;
     }
     return {std::move(archive), 0, {}};
 }

@@ -48,9 +48,10 @@ struct ImportResult {
 };
 
 // Parses an exported text. Accepts exactly what exportText writes, plus a
-// missing final line feed, CR LF line ends, a leading byte order mark, names
-// in hex that could be plain, raw trailing spaces and \xHH for any byte; the
-// export of the result is then the canonical form of the text.
+// missing final line feed, empty lines at the end, CR LF line ends, a
+// leading byte order mark, names in hex that could be plain, raw trailing
+// spaces and \xHH for any byte; the export of the result is then the
+// canonical form of the text.
 ImportResult importText(std::string_view text);
 
 } // namespace exportformat

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -75,6 +78,8 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         bool errEmpty;
     } cases[] = {
         {{"--help"}, 0, "Usage: tavrendel-cli COMMAND", true},
+        {{"-h"}, 0, "Usage: tavrendel-cli COMMAND", true},
+        {{"check", "-h"}, 0, "Usage: tavrendel-cli check [--strict] ARCHIVE", true},
         {{"--version"}, 0, "tavrendel-cli ", true},
         {{"export", "--help"}, 0, "Usage: tavrendel-cli export ARCHIVE [OUT]", true},
         {{"import", "a", "--help"}, 0, "Usage: tavrendel-cli import TEXT ARCHIVE", true},
@@ -85,7 +90,9 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         {{"export", "a", "b", "c"}, 2, "", false},
         {{"import", "a"}, 2, "", false},
         {{"check", "a", "b"}, 2, "", false},
-        {{"check", "--strict", "a"}, 2, "", false},
+        {{"check", "--strict"}, 2, "", false},
+        {{"export", "--strict", "a"}, 2, "", false},
+        {{"check", "--lenient", "a"}, 2, "", false},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
@@ -140,16 +147,70 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
     EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
 }
 
-TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCounts)
+TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
+{
+    const std::string archive = write("example.gxt", workedExample());
+    CliRun r = run({"export", archive, "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, workedText);
+    r = run({"import", write("example.txt", workedText), "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, workedExample());
+
+    // A device is written as it is: replacing it would need its folder and
+    // would put a file in its place.
+    r = run({"export", archive, "/dev/null"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    if (fs::exists("/dev/full")) {
+        r = run({"import", path("example.txt"), "/dev/full"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "Cannot save /dev/full: No space left on device\n");
+    }
+
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    r = run({"export", archive, pipe});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(received, workedText);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3); // no temporary left
+
+    // Standard output that fails is reported, not taken for done.
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(runCli({"export", archive}, out, err), 2);
+    EXPECT_EQ(err.str(), "Cannot write to standard output\n");
+}
+
+TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCountsAndStrictFailsOnThem)
 {
     const std::string text = "[MAIN]\nb=\nA=nul\\x00\n";
     const std::string archive = path("odd.gxt");
     ASSERT_EQ(run({"import", write("odd.txt", text), archive}).status, 0);
-    const CliRun r = run({"check", archive});
+    const std::string report = "ok: 1 key table, 2 keys\n"
+                               "warning: table 1 MAIN, key 1 b: name has lower-case letters\n"
+                               "warning: table 1 MAIN, key 2 A: name out of ascending order (after b)\n";
+    CliRun r = run({"check", archive});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ok: 1 key table, 2 keys\n"
-                     "warning: table 1 MAIN, key 1 b: name has lower-case letters\n"
-                     "warning: table 1 MAIN, key 2 A: name out of ascending order (after b)\n");
+    EXPECT_EQ(r.out, report);
+    for (const auto& args : {std::vector<std::string>{"check", "--strict", archive}, {"check", archive, "--strict"}}) {
+        r = run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, report);
+        EXPECT_EQ(r.err, "");
+    }
+
+    // Without warnings, strict passes.
+    r = run({"check", "--strict", write("example.gxt", workedExample())});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
 }
 
 TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
@@ -163,7 +224,7 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[XTRA]\n", "1: the first key table must be [MAIN]"},
         {"[#4D41494E00585858]\n", "1: the first key table must be [MAIN]"},
         {"[MAIN]\n\nK=x\n", "2: empty line"},
-        {"[MAIN]\nK=x\n\n", "3: empty line"},
+        {"[MAIN]\nK=x\n\n\r\n[XTRA]\n", "3: empty line"},
         {"[MAIN]\nK=fine\nno equals sign\n", "3: a key line needs = after the key's name"},
         {"[MAIN]\n[XTRA\n", "2: a key table header needs its closing ]"},
         {"[MAIN]\n[XTRA] \n", "2: nothing may follow the ] of a key table header"},
@@ -191,9 +252,10 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
     // Every other case goes to an archive that exists, the rest to a new name.
     const std::string old = write("old.gxt", "the old archive");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const CliRun r = run({"import", write("bad.txt", cases[i].text), i % 2 ? path("new.gxt") : old});
+        const std::string text = write("bad.txt", cases[i].text);
+        const CliRun r = run({"import", text, i % 2 ? path("new.gxt") : old});
         EXPECT_EQ(r.status, 1) << cases[i].message;
-        EXPECT_EQ(r.err, cases[i].message + "\n");
+        EXPECT_EQ(r.err, text + ":" + cases[i].message + "\n");
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(read("old.gxt"), "the old archive");

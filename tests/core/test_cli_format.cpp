@@ -156,6 +156,7 @@ TEST(ExportFormat, ToleratedFormsImportToTheCanonicalText)
         "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n",                // no final line feed
         "[MAIN]\r\nK=a\\x20\r\n[XTRA]\r\nL=\\n\r\n",        // CR LF line ends
         "\xEF\xBB\xBF[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n",  // byte order mark
+        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n\n\r\n\n",        // empty lines at the end
         "[#4D41494E00202020]\nK=a \n[#5854524100202020]\n#4C00202020202020=\\x0a\n",
     };
     for (const std::string& form : forms) {
