@@ -1,12 +1,16 @@
-// Writes the fuzzer's seed archives into the folder named on the command
-// line: small files in the GXT layout, made here from the test fixtures and
-// the writer, each showing one thing the reader must follow.
+// Writes the fuzzers' seeds into the folder named on the command line, one
+// subfolder for each target: reader/ holds small files in the GXT layout,
+// made from the test fixtures and the writer, each showing one thing the
+// reader must follow; import/ holds their text forms and texts in the forms
+// that the import tolerates.
 
+#include "cli/ExportFormat.h"
 #include "gxt/Gxt.h"
 
 #include "support/GxtFixtures.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -16,6 +20,8 @@ namespace {
 
 bool writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
 {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out)
@@ -31,12 +37,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string reader = std::string(argv[1]) + "/reader";
+    const std::string import = std::string(argv[1]) + "/import";
     const std::string tail = N("SECOND") + "TKEY" + le32(0) + "TDAT" + le32(0);
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    std::mt19937 random(7);
+    std::vector<std::pair<std::string, std::string>> archives = {
         {"worked-example", workedExampleBytes},
         {"empty-archive", emptyArchiveBytes},
         // Directory sizes that are no multiple of 12 still count tables.
@@ -49,16 +54,33 @@ int main(int argc, char** argv)
         // Units with high bytes, a 256 inside a text, the top bit set.
         {"odd-units", "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(12) + le32(0) + N("U") + "TDAT"
                           + le32(16) + units({65, 321, 256, 66, 0x8041, 0xFF80, 0x80FF, 0})},
+        // The store's capacity: 100 tables, and a table of 3000 keys.
+        {"hundred-tables", hundredTablesBytes()},
+        {"3000-keys", threeThousandKeysBytes()},
     };
-    // The store's capacity: 100 tables, and a table of 3000 keys.
-    bool written = writeSeed(folder, "hundred-tables", hundredTablesBytes())
-                   && writeSeed(folder, "3000-keys", threeThousandKeysBytes());
-    for (const auto& seed : seeds)
-        written = writeSeed(folder, seed.name, seed.bytes) && written;
-    std::mt19937 random(7);
     for (int i = 1; i <= 4; ++i)
-        written = writeSeed(folder, "random-" + std::to_string(i),
-                            gxt::writeArchive(*storeOf(randomContents(random, 4, 4, 11))))
-                  && written;
+        archives.emplace_back("random-" + std::to_string(i),
+                              gxt::writeArchive(*storeOf(randomContents(random, 4, 4, 11))));
+    // Every byte 1 to 255 in one text, so that the import meets every
+    // character of the code page and every escape.
+    std::string everyByte;
+    for (int b = 1; b <= 255; ++b)
+        everyByte.push_back(char(b));
+    archives.emplace_back("every-byte", gxt::writeArchive(*storeOf({{N("MAIN"), {{N("ALL"), everyByte, 0}}}})));
+
+    bool written = true;
+    for (const auto& [name, bytes] : archives) {
+        written = writeSeed(reader, name, bytes) && written;
+        const auto read = gxt::readArchive(bytes);
+        if (read.archive)
+            written = writeSeed(import, name + ".txt", exportformat::exportText(*read.archive)) && written;
+    }
+    // The forms the import tolerates beside the canonical one.
+    const std::pair<const char*, std::string> texts[] = {
+        {"tolerated-forms.txt", "\xEF\xBB\xBF[#4d41494e00202020]\r\nK=a \\x0a\\xff\r\n#4142430058595A00=\\\\\\t\r\n\r\n"},
+        {"no-final-line-feed.txt", "[MAIN]\nHI=Hi\\r\\nthere\n[XTRA]\nK1=caf\xC3\xA9 \xE2\x82\xAC"},
+    };
+    for (const auto& [name, text] : texts)
+        written = writeSeed(import, name, text) && written;
     return written ? 0 : 1;
 }

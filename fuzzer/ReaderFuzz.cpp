@@ -25,10 +25,10 @@
 // store is made at full capacity (101 x 3001 records) for any archive, so
 // that part does not grow with the input and is counted apart.
 
+#include "KeptStores.h"
 #include "gxt/Gxt.h"
 
 #include <sanitizer/allocator_interface.h>
-#include <sanitizer/asan_interface.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,15 +44,9 @@ bool tracking = false;
 std::int64_t heldBytes = 0;
 std::int64_t peakBytes = 0;
 
-// The store's records: one block of the same size for every store. Two are
-// kept, for the archive read from the input and the one read back.
-constexpr std::size_t storeBytes =
-    std::size_t(ArchiveStore::maxTables + 1) * (ArchiveStore::maxKeys + 1) * sizeof(KeyRecord);
-struct KeptBlock {
-    void* block = nullptr;
-    bool inUse = false;
-};
-KeptBlock keptBlocks[2];
+// The store's records: one block of the same size for every store, kept
+// between inputs (KeptStores.h) and counted when a store takes it.
+using keptstores::storeBytes;
 
 void hold(std::int64_t bytes)
 {
@@ -141,91 +135,13 @@ void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 
 } // namespace
 
-// ASan maps a block as large as the store afresh for each store and unmaps
-// it when freed, so the kernel clears every page that a store touches, for
-// every input: that made the fuzzer some 20 times slower. The blocks are
-// therefore kept between inputs. Red zones still guard their ends, and a
-// block is poisoned while no store uses it, so a use after free still shows.
-void* operator new(std::size_t size)
-{
-    if (size == storeBytes) {
-        for (KeptBlock& kept : keptBlocks) {
-            if (kept.inUse)
-                continue;
-            if (!kept.block) {
-                const bool wasTracking = tracking; // counted below, not by the hook
-                tracking = false;
-                kept.block = std::malloc(size);
-                tracking = wasTracking;
-                if (!kept.block)
-                    break;
-            }
-            kept.inUse = true;
-            ASAN_UNPOISON_MEMORY_REGION(kept.block, size);
-            if (tracking)
-                hold(std::int64_t(size));
-            return kept.block;
-        }
-    }
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    for (KeptBlock& kept : keptBlocks) {
-        if (block && block == kept.block) {
-            kept.inUse = false;
-            ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
-            if (tracking)
-                heldBytes -= std::int64_t(storeBytes);
-            return;
-        }
-    }
-    std::free(block);
-}
-
-// The other plain forms go the same way, so that every new meets its delete.
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    operator delete(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    operator delete(block);
-}
-void operator delete[](void* block) noexcept
-{
-    operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    operator delete(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    operator delete(block);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    keptstores::prepare();
+    keptstores::onHandOver = [](std::int64_t change) {
+        if (tracking)
+            hold(change);
+    };
     __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
     return 0;
 }

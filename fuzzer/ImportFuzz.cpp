@@ -1,0 +1,64 @@
+// libFuzzer target over the import of the text form, on bytes in memory. For
+// every input the import either refuses it, with a reason and the number of a
+// line that the input has, or returns an archive whose export is the
+// canonical text: that text imports again, exports to itself, and gives the
+// same archive bytes as the input did. Any other outcome aborts, and
+// libFuzzer keeps the input.
+
+#include "KeptStores.h"
+#include "cli/ExportFormat.h"
+#include "gxt/Gxt.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fault(const std::string& what)
+{
+    std::fprintf(stderr, "import property broken: %s\n", what.c_str());
+    std::abort();
+}
+
+void check(bool holds, const std::string& what)
+{
+    if (!holds)
+        fault(what);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    keptstores::prepare();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    auto imported = exportformat::importText(input);
+    if (!imported.archive) {
+        // An empty input still has its first line.
+        const auto lines = std::max<std::ptrdiff_t>(1, std::count(input.begin(), input.end(), '\n') + 1);
+        check(!imported.error.empty(), "refused without a reason at line " + std::to_string(imported.line));
+        check(imported.line >= 1 && imported.line <= lines,
+              "refused at line " + std::to_string(imported.line) + " of " + std::to_string(lines) + ": "
+                  + imported.error);
+        return 0;
+    }
+    check(imported.error.empty() && imported.line == 0, "an archive came with an error: " + imported.error);
+
+    const std::string canonical = exportformat::exportText(*imported.archive);
+    auto again = exportformat::importText(canonical);
+    check(again.archive != nullptr, "the export is refused at line " + std::to_string(again.line) + ": "
+                                        + again.error + "\n" + canonical);
+    check(exportformat::exportText(*again.archive) == canonical, "the export of the export differs\n" + canonical);
+    check(gxt::writeArchive(*again.archive) == gxt::writeArchive(*imported.archive),
+          "the export imports to other archive bytes\n" + canonical);
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "KeptStores.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace keptstores {
+namespace {
+
+// Two are enough: a target holds at most two stores at once.
+struct KeptBlock {
+    void* block = nullptr;
+    bool inUse = false;
+};
+KeptBlock keptBlocks[2];
+
+bool allocate(KeptBlock& kept)
+{
+    if (!kept.block) {
+        kept.block = std::malloc(storeBytes);
+        if (kept.block)
+            ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
+    }
+    return kept.block != nullptr;
+}
+
+} // namespace
+
+void (*onHandOver)(std::int64_t change) = nullptr;
+
+void prepare()
+{
+    for (KeptBlock& kept : keptBlocks)
+        allocate(kept);
+}
+
+} // namespace keptstores
+
+using keptstores::keptBlocks;
+using keptstores::storeBytes;
+
+void* operator new(std::size_t size)
+{
+    if (size == storeBytes) {
+        for (auto& kept : keptBlocks) {
+            if (kept.inUse)
+                continue;
+            if (!keptstores::allocate(kept))
+                break;
+            kept.inUse = true;
+            ASAN_UNPOISON_MEMORY_REGION(kept.block, size);
+            if (keptstores::onHandOver)
+                keptstores::onHandOver(std::int64_t(size));
+            return kept.block;
+        }
+    }
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    for (auto& kept : keptBlocks) {
+        if (block && block == kept.block) {
+            kept.inUse = false;
+            ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
+            if (keptstores::onHandOver)
+                keptstores::onHandOver(-std::int64_t(storeBytes));
+            return;
+        }
+    }
+    std::free(block);
+}
+
+// The other plain forms go the same way, so that every new meets its delete.
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    operator delete(block);
+}
