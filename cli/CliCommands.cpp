@@ -1,8 +1,9 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ArchiveCheck.h"
-#include "cli/CommandOutput.h"
+#include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
+#include "cli/PoCommands.h"
 #include "gxt/Gxt.h"
 
 #include <algorithm>
@@ -15,23 +16,7 @@
 
 namespace {
 
-enum Status { success = 0, problems = 1, badUsage = 2 };
-
-// A command's operands and the options it was given, each option one that
-// the command takes.
-struct Arguments {
-    std::vector<std::string> operands;
-    std::vector<std::string> options;
-
-    bool has(std::string_view option) const
-    {
-        for (const std::string& given : options) {
-            if (given == option)
-                return true;
-        }
-        return false;
-    }
-};
+using namespace cli;
 
 struct Command {
     std::string_view name;
@@ -44,41 +29,6 @@ struct Command {
     int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
-bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
-{
-    std::string error;
-    if (gxt::readFile(fileName, bytes, error))
-        return true;
-    err << "Cannot open " << fileName << ": " << error << "\n";
-    return false;
-}
-
-int writeOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
-{
-    const Result<void> written = cli::writeOutput(name, bytes, out);
-    if (written)
-        return success;
-    err << written.error() << "\n";
-    return badUsage;
-}
-
-// Reads an archive file as the editor's Load does. On failure `status` says
-// whether the file could not be opened or could not be read as an archive.
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
-    int& status)
-{
-    if (!readInput(fileName, bytes, err)) {
-        status = badUsage;
-        return nullptr;
-    }
-    auto result = gxt::readArchive(bytes);
-    if (!result.archive) {
-        err << "Not a valid GXT archive: " << result.error << "\n";
-        status = problems;
-    }
-    return std::move(result.archive);
-}
-
 int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
@@ -87,7 +37,7 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
     const auto archive = loadArchive(operands[0], bytes, err, status);
     if (!archive)
         return status;
-    return writeOutput(operands.size() == 2 ? operands[1] : "-", exportformat::exportText(*archive), out, err);
+    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", exportformat::exportText(*archive), out, err);
 }
 
 int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
@@ -101,7 +51,7 @@ int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
         err << operands[0] << ":" << result.line << ": " << result.error << "\n";
         return problems;
     }
-    return writeOutput(operands[1], gxt::writeArchive(*result.archive), out, err);
+    return writeCommandOutput(operands[1], gxt::writeArchive(*result.archive), out, err);
 }
 
 std::string counted(int count, std::string_view what)
@@ -127,7 +77,7 @@ int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
     return warnings.empty() || !args.has("--strict") ? success : problems;
 }
 
-constexpr Command commands[] = {
+const Command commands[] = {
     {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2, "",
         "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
         "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
@@ -151,6 +101,23 @@ constexpr Command commands[] = {
         "character and units above 255 that were read with loss.\n"
         "--strict exits with status 1 when there are warnings.\n",
         runCheck},
+    {"gxt2po", "-P SOURCE OUT.pot | -t SOURCE TRANSLATED OUT.po", "write a PO template, or a PO of a translation",
+        2, 3, "-P -t",
+        "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
+        "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
+        "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"
+        "the source text; keys that only TRANSLATED has are listed as warnings. Texts are written as\n"
+        "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
+        "for every other control character.\n",
+        pocommands::runGxt2po},
+    {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy]", "write the archive SOURCE translated by a PO", 3, 3, "-t --fuzzy",
+        "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of its entry in\n"
+        "IN.po when the entry is translated (and, with --fuzzy, also when it is fuzzy). Other keys keep\n"
+        "their source text; so do keys whose entry has another msgid than their text, with a warning.\n"
+        "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
+        "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
+        "translated, fuzzy and untranslated keys and of warnings on standard error.\n",
+        pocommands::runPo2gxt},
 };
 
 void printUsage(std::ostream& out)

@@ -1,6 +1,6 @@
 #include "window/KeyTextBox.h"
 
-#include "archive/CodePage.h"
+#include "archive/TextEscapes.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -9,42 +9,13 @@
 
 namespace {
 
-constexpr char16_t escapeOpen = 0x27E6;
-constexpr char16_t escapeClose = 0x27E7;
-constexpr qsizetype escapeLength = 4;
-
-// The characters that a text box shows as nothing or as a line break.
-bool shownAsEscape(char16_t c)
-{
-    if (c < 0x20 || c == 0x7F)
-        return true;
-    // The C1 controls that stand for the page's undefined bytes.
-    return c >= 0x80 && c < 0xA0 && codepage::toUnicode(static_cast<unsigned char>(c)) == c;
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // The character of the escape that starts at position i, or -1 when none does.
 int escapeAt(const QString& shown, qsizetype i)
 {
-    if (i + escapeLength > shown.size() || shown[i] != QChar(escapeOpen) || shown[i + 3] != QChar(escapeClose))
+    if (i + textescapes::escapeLength > shown.size())
         return -1;
-    const int high = hexDigit(shown[i + 1]);
-    const int low = hexDigit(shown[i + 2]);
-    if (high < 0 || low < 0)
-        return -1;
-    const char16_t c = char16_t(high * 16 + low);
-    return shownAsEscape(c) ? c : -1;
+    return textescapes::escapedCharacter(shown[i].unicode(), shown[i + 1].unicode(), shown[i + 2].unicode(),
+                                         shown[i + 3].unicode());
 }
 
 // Sets the escapes apart from the text around them, so that "⟦0D⟧" does not
@@ -61,9 +32,10 @@ public:
 protected:
     void highlightBlock(const QString& text) override
     {
-        for (qsizetype i = text.indexOf(QChar(escapeOpen)); i >= 0; i = text.indexOf(QChar(escapeOpen), i + 1)) {
+        const QChar open(char16_t(textescapes::escapeOpen));
+        for (qsizetype i = text.indexOf(open); i >= 0; i = text.indexOf(open, i + 1)) {
             if (escapeAt(text, i) >= 0)
-                setFormat(int(i), int(escapeLength), format_);
+                setFormat(int(i), textescapes::escapeLength, format_);
         }
     }
 
@@ -81,41 +53,16 @@ KeyTextBox::KeyTextBox(QPlainTextEdit* edit)
 
 QString KeyTextBox::toDisplay(const std::string& text)
 {
-    const QString logical = QString::fromStdString(text);
-    QString shown;
-    shown.reserve(logical.size());
-    for (qsizetype i = 0; i < logical.size(); ++i) {
-        const char16_t c = logical[i].unicode();
-        if (c == u'\r' && i + 1 < logical.size() && logical[i + 1] == u'\n') {
-            shown.append(u'\n');
-            ++i;
-        } else if (c != u'\t' && shownAsEscape(c)) {
-            shown.append(QChar(escapeOpen));
-            shown.append(QString::number(c, 16).toUpper().rightJustified(2, u'0'));
-            shown.append(QChar(escapeClose));
-        } else {
-            shown.append(QChar(c));
-        }
-    }
-    return shown;
+    return QString::fromStdString(textescapes::toShown(text));
 }
 
 std::string KeyTextBox::fromDisplay(const QString& shown)
 {
-    QString logical;
-    logical.reserve(shown.size() + 16);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QChar ch = shown[i];
-        if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
-            logical.append(u"\r\n");
-        } else if (const int escaped = escapeAt(shown, i); escaped >= 0) {
-            logical.append(QChar(char16_t(escaped)));
-            i += escapeLength - 1;
-        } else {
-            logical.append(ch);
-        }
-    }
-    return logical.toStdString();
+    // The document ends its paragraphs with U+2029 and may hold U+2028: both
+    // are line breaks that the user made.
+    QString lines = shown;
+    lines.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return textescapes::fromShown(lines.toStdString());
 }
 
 std::string KeyTextBox::text() const

@@ -11,15 +11,12 @@ class QPlainTextEdit;
 // The key text box. It gives back exactly the text it was given, whatever
 // characters the text holds. A text box turns CR LF and a lone CR into LF,
 // ends every line alike, and draws the other control characters as boxes that
-// all look the same, so the box shows the text in a form of its own:
-// - CR LF is a line break, TAB a tab;
-// - every other control character that the code page holds (0..31, DEL and
-//   the page's five C1 controls) is its code in hex between white square
-//   brackets, U+27E6 and U+27E7, as in ⟦0D⟧ for a lone CR. The brackets are outside the
-//   code page, so no stored text shows the same way, and an escape that the
-//   user breaks is refused by Apply rather than stored as something else.
-// Reading back turns every line break, typed or shown, into CR LF and every
-// escape into its character.
+// all look the same, so the box shows the text in the shown form of
+// archive/TextEscapes.h: CR LF a line break, TAB a tab, every other control
+// character as ⟦HH⟧, set apart in colour. An escape that the user breaks is
+// refused by Apply rather than stored as something else. Reading back turns
+// every line break, typed or shown, into CR LF and every escape into its
+// character.
 class KeyTextBox : public TextBox {
 public:
     explicit KeyTextBox(QPlainTextEdit* edit);

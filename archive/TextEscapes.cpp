@@ -1,0 +1,105 @@
+#include "archive/TextEscapes.h"
+
+#include "archive/CodePage.h"
+
+namespace textescapes {
+namespace {
+
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+constexpr std::string_view openUtf8 = "\u27E6";
+constexpr std::string_view closeUtf8 = "\u27E7";
+
+int hexValue(char32_t ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return int(ch - '0');
+    if (ch >= 'A' && ch <= 'F')
+        return int(ch - 'A' + 10);
+    if (ch >= 'a' && ch <= 'f')
+        return int(ch - 'a' + 10);
+    return -1;
+}
+
+} // namespace
+
+bool isEscaped(char32_t ch)
+{
+    if (ch < 0x20 || ch == 0x7F)
+        return true;
+    // The C1 controls that stand for the page's undefined bytes.
+    return ch >= 0x80 && ch < 0xA0 && codepage::toUnicode(static_cast<unsigned char>(ch)) == ch;
+}
+
+int escapedCharacter(char32_t open, char32_t high, char32_t low, char32_t close)
+{
+    if (open != escapeOpen || close != escapeClose)
+        return -1;
+    const int h = hexValue(high);
+    const int l = hexValue(low);
+    if (h < 0 || l < 0)
+        return -1;
+    const char32_t ch = char32_t(h * 16 + l);
+    return isEscaped(ch) ? int(ch) : -1;
+}
+
+std::string toShown(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            shown.push_back('\n');
+            ++i;
+            continue;
+        }
+        // Escaped characters are ASCII or the two bytes C2 xx of a C1 control;
+        // every other byte is copied as it is.
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t ch = byte;
+        std::size_t length = 1;
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            ch = 0x80 | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            length = 2;
+        } else if (byte >= 0x80) {
+            shown.push_back(c);
+            continue;
+        }
+        if (ch != '\t' && isEscaped(ch)) {
+            shown += openUtf8;
+            shown.push_back(hexDigits[ch >> 4]);
+            shown.push_back(hexDigits[ch & 0xF]);
+            shown += closeUtf8;
+        } else {
+            shown.append(text.substr(i, length));
+        }
+        i += length - 1;
+    }
+    return shown;
+}
+
+std::string fromShown(std::string_view shown)
+{
+    const std::u32string chars = codepage::decodeUtf8(shown);
+    std::u32string text;
+    text.reserve(chars.size() + 16);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t ch = chars[i];
+        if (ch == '\n') {
+            text += U"\r\n";
+            continue;
+        }
+        if (ch == escapeOpen && i + escapeLength <= chars.size()) {
+            const int escaped = escapedCharacter(ch, chars[i + 1], chars[i + 2], chars[i + 3]);
+            if (escaped >= 0) {
+                text.push_back(char32_t(escaped));
+                i += escapeLength - 1;
+                continue;
+            }
+        }
+        text.push_back(ch);
+    }
+    return codepage::encodeUtf8(text);
+}
+
+} // namespace textescapes

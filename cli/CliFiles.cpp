@@ -1,0 +1,48 @@
+#include "cli/CliFiles.h"
+
+#include "cli/CommandOutput.h"
+#include "gxt/Gxt.h"
+
+#include <algorithm>
+
+namespace cli {
+
+bool Arguments::has(std::string_view option) const
+{
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
+{
+    std::string error;
+    if (gxt::readFile(fileName, bytes, error))
+        return true;
+    err << "Cannot open " << fileName << ": " << error << "\n";
+    return false;
+}
+
+int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
+{
+    const Result<void> written = writeOutput(name, bytes, out);
+    if (written)
+        return success;
+    err << written.error() << "\n";
+    return badUsage;
+}
+
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
+                                          int& status)
+{
+    if (!readInput(fileName, bytes, err)) {
+        status = badUsage;
+        return nullptr;
+    }
+    auto result = gxt::readArchive(bytes);
+    if (!result.archive) {
+        err << "Not a valid GXT archive: " << result.error << "\n";
+        status = problems;
+    }
+    return std::move(result.archive);
+}
+
+} // namespace cli

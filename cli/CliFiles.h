@@ -1,0 +1,39 @@
+#pragma once
+
+#include "archive/ArchiveStore.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the commands of the command-line tool share: the exit statuses, a
+// command's arguments, and reading and writing its files with the messages
+// that say why one could not be.
+namespace cli {
+
+enum Status { success = 0, problems = 1, badUsage = 2 };
+
+// A command's operands and the options it was given, each option one that
+// the command takes.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::vector<std::string> options;
+
+    bool has(std::string_view option) const;
+};
+
+// Reads a whole file; on failure says why on err.
+bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err);
+
+// Writes a command's output where OUT names it (CommandOutput.h), standard
+// output being `out`; on failure says why on err. Returns the exit status.
+int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err);
+
+// Reads an archive file as the editor's Load does. On failure `status` says
+// whether the file could not be opened or could not be read as an archive.
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
+                                          int& status);
+
+} // namespace cli

@@ -1,0 +1,308 @@
+#include "cli/PoCommands.h"
+
+#include "cli/ExportFormat.h"
+#include "cli/PoFile.h"
+#include "cli/PoText.h"
+#include "gxt/Gxt.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#ifndef TAVRENDEL_VERSION
+#define TAVRENDEL_VERSION "unknown"
+#endif
+
+namespace pocommands {
+namespace {
+
+using namespace cli;
+
+// The name with "~N" for its N-th occurrence among names counted together.
+std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
+{
+    const int count = ++seen[name];
+    return count == 1 ? name : name + "~" + std::to_string(count);
+}
+
+// The date in the header, as gettext writes it. SOURCE_DATE_EPOCH, when
+// set, fixes it, so that a build can make the same template again.
+std::string headerDate()
+{
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end != epoch && *end == '\0')
+            now = std::time_t(seconds);
+    }
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M+0000", &utc);
+    return buffer;
+}
+
+// The header: the fields that gettext's tools fill in left empty, not at the
+// defaults of gettext's own templates, which msgfmt --check warns about.
+std::string makeHeader(const std::string& sourceFile)
+{
+    const std::string date = headerDate();
+    return "Project-Id-Version: " + std::filesystem::path(sourceFile).stem().string() + "\n"
+           + "POT-Creation-Date: " + date + "\n"
+           + "PO-Revision-Date: " + date + "\n"
+           + "Last-Translator: \n"
+             "Language-Team: \n"
+             "Language: \n"
+             "MIME-Version: 1.0\n"
+             "Content-Type: text/plain; charset=UTF-8\n"
+             "Content-Transfer-Encoding: 8bit\n"
+             "X-Generator: tavrendel-cli " TAVRENDEL_VERSION "\n";
+}
+
+std::string counted(std::size_t count, std::string_view what)
+{
+    return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
+
+int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+{
+    const bool fromTranslation = arguments.has("-t");
+    const auto& operands = arguments.operands;
+    const std::string& sourceFile = operands[0];
+    const std::string& outFile = operands.back();
+
+    int status = success;
+    std::string sourceBytes, translatedBytes;
+    const auto source = loadArchive(sourceFile, sourceBytes, err, status);
+    if (!source)
+        return status;
+    std::unique_ptr<ArchiveStore> translated;
+    std::unordered_map<std::string, const KeyRecord*> translations;
+    if (fromTranslation) {
+        translated = loadArchive(operands[1], translatedBytes, err, status);
+        if (!translated)
+            return status;
+        for (const KeyContext& place : keyContexts(*translated))
+            translations.emplace(place.context, &translated->keyRecords(place.table, place.key));
+    }
+
+    pofile::Catalog catalog;
+    catalog.hasHeader = true;
+    catalog.header = makeHeader(sourceFile);
+    catalog.headerFuzzy = !fromTranslation;
+    const std::vector<KeyContext> places = keyContexts(*source);
+    catalog.entries.reserve(places.size());
+    for (const KeyContext& place : places) {
+        const KeyRecord& record = source->keyRecords(place.table, place.key);
+        const KeyRecord* translation = nullptr;
+        if (const auto found = translations.find(place.context); found != translations.end()) {
+            translation = found->second;
+            translations.erase(found);
+        }
+        if (record.text.empty())
+            continue;
+        pofile::Entry entry;
+        entry.hasContext = true;
+        entry.context = place.context;
+        entry.location = place.context;
+        const std::string tableName = place.table == 1 ? std::string("MAIN")
+                                                       : exportformat::nameNotation(source->keytableNames[place.table]);
+        entry.comment = "Key table " + tableName + ", key " + exportformat::nameNotation(record.name) + ", "
+                        + counted(record.text.size(), "character");
+        entry.msgid = potext::fromBytes(record.text);
+        if (translation && translation->text != record.text)
+            entry.msgstr = potext::fromBytes(translation->text);
+        catalog.entries.push_back(std::move(entry));
+    }
+
+    // What is left of the translation are the keys that SOURCE does not have;
+    // they are listed in the translation's order.
+    if (fromTranslation) {
+        for (const KeyContext& place : keyContexts(*translated)) {
+            if (translations.count(place.context))
+                err << operands[1] << ": warning: key " << place.context << " is not in " << sourceFile << "\n";
+        }
+    }
+
+    const auto bytes = pofile::writeCatalog(catalog);
+    if (!bytes) {
+        err << "Cannot save " << outFile << ": " << bytes.error() << "\n";
+        return badUsage;
+    }
+    return writeCommandOutput(outFile, *bytes, out, err);
+}
+
+struct Counts {
+    std::size_t translated = 0, fuzzy = 0, untranslated = 0, warnings = 0;
+};
+
+// Where an entry is in the PO: FILE:LINE.
+std::string at(const std::string& file, const pofile::Entry& entry)
+{
+    return entry.line > 0 ? file + ":" + std::to_string(entry.line) : file;
+}
+
+int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+{
+    const auto& operands = arguments.operands;
+    const std::string& sourceFile = operands[0];
+    const std::string& poFile = operands[1];
+    const std::string& outFile = operands[2];
+    const bool useFuzzy = arguments.has("--fuzzy");
+
+    int status = success;
+    std::string sourceBytes, poBytes;
+    const auto archive = loadArchive(sourceFile, sourceBytes, err, status);
+    if (!archive)
+        return status;
+    if (!readInput(poFile, poBytes, err))
+        return badUsage;
+    std::vector<std::string> warnings;
+    auto catalog = pofile::readCatalog(poFile, poBytes, warnings);
+    for (const std::string& warning : warnings)
+        err << warning << "\n";
+    if (!catalog) {
+        const std::string& message = catalog.error();
+        err << message << "\n";
+        const auto lines = std::size_t(std::count(message.begin(), message.end(), '\n')) + 1;
+        err << poFile << ": " << counted(lines, "problem") << "; nothing written\n";
+        return problems;
+    }
+
+    enum class Use { source, translated, fuzzy };
+    struct Place {
+        KeyRecord* record;
+        const pofile::Entry* entry = nullptr;
+        Use use = Use::source;
+    };
+    std::unordered_map<std::string, Place> places;
+    std::size_t sourceTexts = 0;
+    for (const KeyContext& place : keyContexts(*archive)) {
+        KeyRecord& record = archive->keyRecords(place.table, place.key);
+        places.emplace(place.context, Place{&record});
+        sourceTexts += record.text.empty() ? 0 : 1;
+    }
+
+    Counts counts;
+    counts.warnings = warnings.size();
+    std::vector<std::string> errors;
+    std::unordered_map<std::string, int> firstLines; // of each msgctxt
+    std::vector<std::pair<KeyRecord*, std::string>> texts; // applied once every entry was read
+    const auto warn = [&](const std::string& message) {
+        err << message << "\n";
+        ++counts.warnings;
+    };
+    for (const pofile::Entry& entry : catalog->entries) {
+        if (entry.obsolete)
+            continue;
+        const std::string where = at(poFile, entry);
+        if (!entry.hasContext) {
+            warn(where + ": warning: an entry without msgctxt names no key; it is ignored");
+            continue;
+        }
+        if (const auto [first, added] = firstLines.emplace(entry.context, entry.line); !added) {
+            errors.push_back(where + ": " + entry.context + ": duplicate msgctxt, first at line "
+                             + std::to_string(first->second));
+            continue;
+        }
+        const auto found = places.find(entry.context);
+        if (found == places.end()) {
+            warn(where + ": warning: " + entry.context + " names no key of " + sourceFile + "; it is ignored");
+            continue;
+        }
+        Place& place = found->second;
+        place.entry = &entry;
+        if (entry.plural) {
+            errors.push_back(where + ": " + entry.context + ": an entry with msgid_plural, which a key cannot hold");
+            continue;
+        }
+        if (entry.msgid != potext::fromBytes(place.record->text)) {
+            warn(where + ": warning: " + entry.context + ": the msgid is not the key's text in " + sourceFile
+                 + " (a PO made from another version?); the source text is kept");
+            continue;
+        }
+        if (entry.msgstr.empty())
+            continue;
+        place.use = entry.fuzzy ? Use::fuzzy : Use::translated;
+        if (entry.fuzzy && !useFuzzy)
+            continue;
+        auto bytes = potext::toBytes(entry.msgstr);
+        if (!bytes) {
+            errors.push_back(where + ": " + entry.context + ": msgstr: " + bytes.error());
+            continue;
+        }
+        texts.emplace_back(place.record, std::move(*bytes));
+    }
+    if (!errors.empty()) {
+        for (const std::string& error : errors)
+            err << error << "\n";
+        err << poFile << ": " << counted(errors.size(), "problem") << "; nothing written\n";
+        return problems;
+    }
+
+    for (auto& [record, text] : texts)
+        record->text = std::move(text);
+    for (const auto& [context, place] : places) {
+        counts.translated += place.use == Use::translated ? 1 : 0;
+        counts.fuzzy += place.use == Use::fuzzy ? 1 : 0;
+    }
+    counts.untranslated = sourceTexts - counts.translated - counts.fuzzy;
+
+    if (gxt::archiveLength(*archive) > gxt::maxFileLength) {
+        err << "Cannot save " << outFile << ": the archive would be larger than " << gxt::maxFileLength
+            << " bytes, more than its offsets can address\n";
+        return problems;
+    }
+    if (const int status = writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err); status != success)
+        return status;
+    err << "po2gxt: " << counts.translated << " translated, " << counts.fuzzy
+        << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << counts.untranslated << " untranslated, "
+        << counted(counts.warnings, "warning") << "\n";
+    return success;
+}
+
+} // namespace
+
+int runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+{
+    const bool template_ = arguments.has("-P");
+    const bool fromTranslation = arguments.has("-t");
+    const std::size_t wanted = fromTranslation ? 3 : 2;
+    if (template_ == fromTranslation || arguments.operands.size() != wanted) {
+        err << "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot\n"
+               "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po\n"
+               "Try 'tavrendel-cli --help'.\n";
+        return badUsage;
+    }
+    return gxt2po(arguments, out, err);
+}
+
+int runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+{
+    if (!arguments.has("-t") || arguments.operands.size() != 3) {
+        err << "tavrendel-cli: usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy]\n"
+               "Try 'tavrendel-cli --help'.\n";
+        return badUsage;
+    }
+    return po2gxt(arguments, out, err);
+}
+
+std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
+{
+    std::vector<KeyContext> contexts;
+    std::map<std::string, int> tables;
+    for (int t = 1; t <= archive.keytableCount; ++t) {
+        const std::string table
+            = occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.keytableNames[t]));
+        std::map<std::string, int> keys;
+        for (int k = 1; k <= archive.keyCounts[t]; ++k)
+            contexts.push_back({t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyRecords(t, k).name))});
+    }
+    return contexts;
+}
+
+} // namespace pocommands

@@ -1,0 +1,382 @@
+// gxt2po and po2gxt, checked with gettext's own programs: what we write is
+// read by msgfmt, msgcat, msgen and msgmerge, and what they write is read by us.
+#include "cli/CliCommands.h"
+#include "cli/PoCommands.h"
+#include "cli/PoText.h"
+#include "CliFixtures.h"
+#include "gxt/Gxt.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+using namespace std::string_literals;
+using clifixtures::field;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome runTool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A program of the system, its standard output and error together.
+Outcome program(const std::string& commandLine)
+{
+    Outcome result{-1, "", ""};
+    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::string archiveBytes(clifixtures::StoreBuilder& builder)
+{
+    return gxt::writeArchive(*builder.store);
+}
+
+// Every byte from 1 to 255, line ends of every kind at the start and end of
+// texts, tabs, empty texts, characters that PO strings escape, and name
+// fields that the editor would not make, twice the same name among them.
+std::string everyByteArchive()
+{
+    std::string allBytes;
+    for (int b = 1; b <= 255; ++b)
+        allBytes.push_back(char(b));
+    clifixtures::StoreBuilder b;
+    b.key(makeName("ALL"), allBytes)
+        .key(makeName("CRLF"), "\r\nline one\r\nline two\r\n")
+        .key(makeName("LONECR"), "\rcarriage\r")
+        .key(makeName("LONELF"), "\nfeed\n")
+        .key(makeName("MIXED"), "\n\r\r\n\r\r\n\n")
+        .key(makeName("TABS"), "\tone\t\ttwo\t")
+        .key(makeName("EMPTY"), "")
+        .key(makeName("QUOTES"), "say \"\\n\" and \\ and %s %d")
+        .key(makeName("SPACES"), "  spaced  ")
+        .key(field("lower\0  "s), "lower-case name")
+        .key(field("ABC\0XYZ\0"s), "bytes after the NUL")
+        .key(field("ABCDEFGH"s), "eight letters, no NUL")
+        .key(field("\0       "s), "empty name")
+        .key(makeName("TWICE"), "first")
+        .key(makeName("TWICE"), "second")
+        .table(makeName("XTRA"))
+        .key(makeName("HI"), "\x81\x8D\x8F\x90\x9D\xA0\xAD\x7F")
+        .key(makeName("EMPTY2"), "")
+        .table(makeName("MAIN"))
+        .key(makeName("HI"), "in the second MAIN");
+    return archiveBytes(b);
+}
+
+class PoCommands : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+} // namespace
+
+TEST(PoText, MapsTextsAsTheTextBoxShowsThemAndBack)
+{
+    const struct {
+        std::string bytes;
+        std::string po;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\r\nb", "a\nb"},
+        {"\r\n\r", "\n\u27E60D\u27E7"},
+        {"\n\r", "\u27E60A\u27E7\u27E60D\u27E7"},
+        {"\ttab", "\ttab"},
+        {"\x01\x1F\x7F\x81\x9D", "\u27E601\u27E7\u27E61F\u27E7\u27E67F\u27E7\u27E681\u27E7\u27E69D\u27E7"},
+        {"\x80\x9F\xA0\xFF", "\u20AC\u0178\u00A0\u00FF"},
+        {"\\ \" %s", "\\ \" %s"},
+        {""s, ""},
+        {"\0"s, "\u27E600\u27E7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(potext::fromBytes(c.bytes), c.po);
+        const auto back = potext::toBytes(c.po);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, c.bytes) << c.po;
+    }
+    // Spellings that the text box also accepts.
+    EXPECT_EQ(*potext::toBytes("\u27E60d\u27E7\u27E60A\u27E7\u27E609\u27E7"), "\r\n\t");
+}
+
+TEST(PoText, RefusesWhatTheCodePageCannotHoldWithTheReason)
+{
+    const struct {
+        std::string po;
+        std::string error;
+    } cases[] = {
+        {"a\rb", "control character U+000D (write it as \u27E60D\u27E7)"},
+        {"\x01", "control character U+0001 (write it as \u27E601\u27E7)"},
+        {"\u0081", "control character U+0081 (write it as \u27E681\u27E7)"},
+        {"\u0085", "character \u0085 (U+0085) is not in the code page"},
+        {"\u0141ódź", "character \u0141 (U+0141) is not in the code page"},
+        {"\u27E641\u27E7", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
+        {"\u27E60D", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
+        {"0D\u27E7", "broken escape: \u27E7 that is not part of \u27E6HH\u27E7 for a control character"},
+        {"a\xFF", "not valid UTF-8"},
+        {"\xC1\x81", "not valid UTF-8"}, // an overlong A
+    };
+    for (const auto& c : cases) {
+        const auto bytes = potext::toBytes(c.po);
+        ASSERT_FALSE(bytes) << c.po;
+        EXPECT_EQ(bytes.error(), c.error) << c.po;
+    }
+}
+
+TEST(PoContexts, AreTableSlashKeyWithTheTextFormsNamesAndCountDuplicates)
+{
+    clifixtures::StoreBuilder b;
+    b.key(makeName("HI"), "a").key(makeName("HI"), "b").key(field("ABC\0XYZ\0"s), "c").key(makeName("A B"), "d");
+    b.table(makeName("MAIN")).key(makeName("HI"), "e").table(makeName("MAIN")).key(makeName("HI"), "f");
+    std::vector<std::string> contexts;
+    for (const auto& place : pocommands::keyContexts(*b.store))
+        contexts.push_back(place.context);
+    EXPECT_EQ(contexts, (std::vector<std::string>{"MAIN/HI", "MAIN/HI~2", "MAIN/#4142430058595A00", "MAIN/A B",
+                                                  "MAIN~2/HI", "MAIN~3/HI"}));
+}
+
+TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
+{
+    const std::string source = dir.add("every.gxt", everyByteArchive());
+    const std::string pot = dir.file("every.pot");
+    Outcome r = runTool({"gxt2po", "-P", source, pot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // The template: a fuzzy header, one entry for each text that is not
+    // empty, with its context, location and comment.
+    const std::string written = readBytes(pot);
+    EXPECT_EQ(written.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: every\\n\"\n", 0), 0u);
+    for (const char* field : {"\"Content-Type: text/plain; charset=UTF-8\\n\"", "\"Content-Transfer-Encoding: 8bit\\n\"",
+                              "\"X-Generator: tavrendel-cli "})
+        EXPECT_NE(written.find(field), std::string::npos) << field;
+    EXPECT_NE(written.find("#. Key table MAIN, key LONECR, 10 characters\n#: MAIN/LONECR\nmsgctxt \"MAIN/LONECR\"\n"
+                           "msgid \"\u27E60D\u27E7carriage\u27E60D\u27E7\"\nmsgstr \"\"\n"),
+              std::string::npos)
+        << written;
+    for (const char* context : {"MAIN/TWICE~2", "MAIN/lower", "MAIN/#4142430058595A00",
+                                "MAIN/#4142434445464748", "MAIN/#0020202020202020", "XTRA/HI", "MAIN~2/HI"})
+        EXPECT_NE(written.find("msgctxt \""s + context + "\""), std::string::npos) << context;
+    EXPECT_EQ(written.find("EMPTY"), std::string::npos);
+    // None of the escapes that gettext warns about, and no raw control
+    // character but the line feeds between lines.
+    for (const char* escape : {"\\r", "\\a", "\\b", "\\f", "\\v", "\\x", "\\0", "\\1"})
+        EXPECT_EQ(written.find(escape), std::string::npos) << escape;
+    for (char c : written)
+        EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) << int(c);
+
+    // gettext's own programs: msgcat gives back the same bytes, msgen fills
+    // every msgstr, msgfmt --check finds nothing to say.
+    r = program("msgcat " + quoted(pot));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, written);
+    const std::string po = dir.file("every.po");
+    r = program("msgen --lang=en -o " + quoted(po) + " " + quoted(pot));
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = program("msgfmt --check -o /dev/null " + quoted(po));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+
+    const std::string out = dir.file("back.gxt");
+    r = runTool({"po2gxt", "-t", source, po, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "po2gxt: 16 translated, 0 fuzzy (not used), 0 untranslated, 0 warnings\n");
+    EXPECT_EQ(readBytes(out), readBytes(source));
+}
+
+TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
+{
+    clifixtures::StoreBuilder s;
+    s.key(makeName("BYE"), "Bye").key(makeName("HI"), "Hi\r\nthere").key(makeName("OK"), "OK").key(makeName("NEW"), "New");
+    s.table(makeName("XTRA")).key(makeName("K1"), "Yo!").key(makeName("K2"), "");
+    clifixtures::StoreBuilder t;
+    t.key(makeName("HI"), "Hallo\r\nda").key(makeName("BYE"), "Tsch\xFC\xDF").key(makeName("OK"), "OK");
+    t.key(makeName("GONE"), "Weg").table(makeName("XTRA")).key(makeName("K1"), "Jo!").key(makeName("K2"), "Leer");
+    t.table(makeName("MORE")).key(makeName("X"), "x");
+    const std::string source = dir.add("source.gxt", archiveBytes(s));
+    const std::string translated = dir.add("de.gxt", archiveBytes(t));
+    const std::string po = dir.file("de.po");
+
+    Outcome r = runTool({"gxt2po", "-t", source, translated, po});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, translated + ": warning: key MAIN/GONE is not in " + source + "\n" + translated
+                         + ": warning: key MORE/X is not in " + source + "\n");
+    const std::string written = readBytes(po);
+    EXPECT_EQ(written.find("#, fuzzy"), std::string::npos); // a translation's header is not fuzzy
+    EXPECT_NE(written.find("msgctxt \"MAIN/HI\"\nmsgid \"\"\n\"Hi\\n\"\n\"there\"\nmsgstr \"\"\n\"Hallo\\n\"\n\"da\"\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("msgctxt \"MAIN/BYE\"\nmsgid \"Bye\"\nmsgstr \"Tschüß\"\n"), std::string::npos);
+    EXPECT_NE(written.find("msgctxt \"MAIN/OK\"\nmsgid \"OK\"\nmsgstr \"\"\n"), std::string::npos); // equal texts
+    EXPECT_NE(written.find("msgctxt \"MAIN/NEW\"\nmsgid \"New\"\nmsgstr \"\"\n"), std::string::npos);
+    EXPECT_NE(written.find("msgctxt \"XTRA/K1\"\nmsgid \"Yo!\"\nmsgstr \"Jo!\"\n"), std::string::npos);
+    EXPECT_EQ(written.find("XTRA/K2"), std::string::npos); // an empty source text has no entry
+    EXPECT_EQ(program("msgcat " + quoted(po)).out, written);
+
+    const std::string out = dir.file("de-out.gxt");
+    r = runTool({"po2gxt", "-t", source, po, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "po2gxt: 3 translated, 0 fuzzy (not used), 2 untranslated, 0 warnings\n");
+    clifixtures::StoreBuilder expected;
+    expected.key(makeName("BYE"), "Tsch\xFC\xDF").key(makeName("HI"), "Hallo\r\nda").key(makeName("OK"), "OK");
+    expected.key(makeName("NEW"), "New").table(makeName("XTRA")).key(makeName("K1"), "Jo!").key(makeName("K2"), "");
+    EXPECT_EQ(readBytes(out), archiveBytes(expected));
+}
+
+TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
+{
+    clifixtures::StoreBuilder v1, tr, v2;
+    v1.key(makeName("A"), "Apple").key(makeName("B"), "Banana").key(makeName("C"), "Cherry");
+    v1.table(makeName("XTRA")).key(makeName("D"), "Date");
+    tr.key(makeName("A"), "Apfel").key(makeName("B"), "Banane").key(makeName("C"), "Kirsche");
+    tr.table(makeName("XTRA")).key(makeName("D"), "Dattel");
+    // B changed, C removed, E added, and F added with the text that C had.
+    v2.key(makeName("A"), "Apple").key(makeName("B"), "Bananas").key(makeName("E"), "Elderberry");
+    v2.key(makeName("F"), "Cherry").table(makeName("XTRA")).key(makeName("D"), "Date");
+    const std::string old = dir.add("v1.gxt", archiveBytes(v1));
+    const std::string source = dir.add("v2.gxt", archiveBytes(v2));
+    const std::string oldPo = dir.file("de.po"), pot = dir.file("v2.pot"), merged = dir.file("merged.po");
+    ASSERT_EQ(runTool({"gxt2po", "-t", old, dir.add("tr.gxt", archiveBytes(tr)), oldPo}).status, 0);
+    ASSERT_EQ(runTool({"gxt2po", "-P", source, pot}).status, 0);
+    const Outcome m = program("msgmerge --quiet --previous -N -o " + quoted(merged) + " " + quoted(oldPo) + " " + quoted(pot));
+    ASSERT_EQ(m.status, 0) << m.out;
+
+    const std::string out = dir.file("v2-de.gxt");
+    const Outcome r = runTool({"po2gxt", "-t", source, merged, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "po2gxt: 2 translated, 0 fuzzy (not used), 3 untranslated, 0 warnings\n");
+    clifixtures::StoreBuilder expected;
+    expected.key(makeName("A"), "Apfel").key(makeName("B"), "Bananas").key(makeName("E"), "Elderberry");
+    expected.key(makeName("F"), "Cherry").table(makeName("XTRA")).key(makeName("D"), "Dattel");
+    EXPECT_EQ(readBytes(out), archiveBytes(expected));
+}
+
+TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
+{
+    clifixtures::StoreBuilder s;
+    s.key(makeName("A"), "Apple").key(makeName("B"), "Banana").key(makeName("C"), "Cherry");
+    const std::string source = dir.add("s.gxt", archiveBytes(s));
+    const std::string po = dir.add("de.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                            "#, fuzzy\nmsgctxt \"MAIN/A\"\nmsgid \"Apple\"\nmsgstr \"Apfel\"\n\n"
+                                            "msgctxt \"MAIN/B\"\nmsgid \"Banana (old)\"\nmsgstr \"Banane\"\n\n"
+                                            "msgctxt \"MAIN/Z\"\nmsgid \"Zebra\"\nmsgstr \"Zebra\"\n\n"
+                                            "msgid \"no context\"\nmsgstr \"kein Kontext\"\n\n"
+                                            "#~ msgctxt \"MAIN/C\"\n#~ msgid \"Cherry\"\n#~ msgstr \"Kirsche\"\n");
+    const std::string out = dir.file("out.gxt");
+    Outcome r = runTool({"po2gxt", "-t", source, po, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, po + ":9: warning: MAIN/B: the msgid is not the key's text in " + source
+                         + " (a PO made from another version?); the source text is kept\n"
+                         + po + ":13: warning: MAIN/Z names no key of " + source + "; it is ignored\n"
+                         + po + ":17: warning: an entry without msgctxt names no key; it is ignored\n"
+                         + "po2gxt: 0 translated, 1 fuzzy (not used), 2 untranslated, 3 warnings\n");
+    EXPECT_EQ(readBytes(out), readBytes(source));
+
+    r = runTool({"po2gxt", "-t", source, po, out, "--fuzzy"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\n"), std::string::npos);
+    clifixtures::StoreBuilder expected;
+    expected.key(makeName("A"), "Apfel").key(makeName("B"), "Banana").key(makeName("C"), "Cherry");
+    EXPECT_EQ(readBytes(out), archiveBytes(expected));
+}
+
+TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
+{
+    clifixtures::StoreBuilder s;
+    s.key(makeName("A"), "Apple").key(makeName("B"), "Banana");
+    const std::string source = dir.add("s.gxt", archiveBytes(s));
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string a = "msgctxt \"MAIN/A\"\nmsgid \"Apple\"\n";
+    const std::string b = "msgctxt \"MAIN/B\"\nmsgid \"Banana\"\n";
+    const struct {
+        std::string name;
+        std::string po;
+        std::vector<std::string> errors; // after "FILE:"
+    } cases[] = {
+        {"syntax error", header + a + "msgstr \"Apfel\n\n" + b + "msgstr Banane\n",
+         {"7: end-of-line within string", "10: keyword \"Banane\" unknown", "10: syntax error"}},
+        {"invalid UTF-8", header + a + "msgstr \"Apf\xE9l\"\n", {"6: invalid multibyte sequence"}},
+        {"another charset", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a
+                                + "msgstr \"Apfel\"\n",
+         {"1: the charset is ISO-8859-1, not UTF-8"}},
+        {"characters outside the code page", header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́н\"\n",
+         {"4: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page",
+          "8: MAIN/B: msgstr: character \u0411 (U+0411) is not in the code page"}},
+        {"broken escape", header + a + "msgstr \"Apfel\u27E60D\"\n",
+         {"4: MAIN/A: msgstr: broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"}},
+        {"raw control character", header + a + "msgstr \"Apfel\\r\"\n",
+         {"4: MAIN/A: msgstr: control character U+000D (write it as \u27E60D\u27E7)"}},
+        {"duplicate msgctxt", header + a + "msgstr \"Apfel\"\n\n" + "msgctxt \"MAIN/A\"\nmsgid \"Apple!\"\nmsgstr \"\"\n",
+         {"8: MAIN/A: duplicate msgctxt, first at line 4"}},
+        {"plural", header + a + "msgid_plural \"Apples\"\nmsgstr[0] \"Apfel\"\nmsgstr[1] \"Äpfel\"\n",
+         {"4: MAIN/A: an entry with msgid_plural, which a key cannot hold"}},
+    };
+    for (const auto& c : cases) {
+        const std::string po = dir.add("bad.po", c.po);
+        const std::string out = dir.file("out.gxt");
+        const Outcome r = runTool({"po2gxt", "-t", source, po, out});
+        EXPECT_EQ(r.status, 1) << c.name;
+        std::string expected;
+        for (const std::string& error : c.errors)
+            expected += po + ":" + error + "\n";
+        expected += po + ": " + std::to_string(c.errors.size()) + (c.errors.size() == 1 ? " problem" : " problems")
+                    + "; nothing written\n";
+        EXPECT_EQ(r.err, expected) << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+}
+
+TEST_F(PoCommands, UsageAndFiles)
+{
+    const std::string source = dir.add("s.gxt", everyByteArchive());
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"gxt2po", source, dir.file("x.pot")}, 2},
+        {{"gxt2po", "-P", "-t", source, dir.file("x.pot")}, 2},
+        {{"gxt2po", "-P", source, source, dir.file("x.pot")}, 2},
+        {{"gxt2po", "-t", source, dir.file("x.pot")}, 2},
+        {{"gxt2po", "--fuzzy", "-P", source, dir.file("x.pot")}, 2},
+        {{"po2gxt", source, dir.file("x.po"), dir.file("x.gxt")}, 2},
+        {{"po2gxt", "-P", source, dir.file("x.po"), dir.file("x.gxt")}, 2},
+        {{"gxt2po", "-P", dir.file("missing.gxt"), dir.file("x.pot")}, 2},
+        {{"po2gxt", "-t", source, dir.file("missing.po"), dir.file("x.gxt")}, 2},
+        {{"gxt2po", "-P", dir.add("bad.gxt", "TABL"), dir.file("x.pot")}, 1},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = runTool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_NE(r.err, "");
+    }
+    EXPECT_FALSE(fs::exists(dir.file("x.pot")));
+    EXPECT_FALSE(fs::exists(dir.file("x.gxt")));
+
+    const Outcome r = runTool({"gxt2po", "-P", source, "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("#, fuzzy\n", 0), 0u);
+}
