@@ -159,6 +159,8 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         rows.push_back({"5 Start-up, largest archive", format("%.1f ms", with.milliseconds),
                         format("%.1f ms", startup.bare.milliseconds), format("%.2fx", ratio), "no goal", ""});
     }
+    rows.push_back(ratioRow("6 Export to text (CLI)", cpu(medians, "Export"), cpu(medians, "ExportFloor"), "ms", 3));
+    rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 3));
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());

@@ -2,6 +2,7 @@
 
 #include "cli/ArchiveCheck.h"
 #include "cli/CliFiles.h"
+#include "cli/CommandInput.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoCommands.h"
 #include "gxt/Gxt.h"
@@ -37,21 +38,38 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
     const auto archive = loadArchive(operands[0], bytes, err, status);
     if (!archive)
         return status;
-    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", exportformat::exportText(*archive), out, err);
+    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(*archive, sink); };
+    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err);
 }
 
 int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
-    std::string text;
-    if (!readInput(operands[0], text, err))
+    // The text is parsed as it is read, a piece at a time.
+    auto input = cli::InputFile::open(operands[0]);
+    if (!input) {
+        err << input.error() << "\n";
         return badUsage;
-    const auto result = exportformat::importText(text);
+    }
+    const auto result =
+        exportformat::importText([&input](char* into, std::size_t room) { return input->read(into, room); });
+    if (!result.archive && result.line == 0) {
+        err << result.error << "\n";
+        return badUsage;
+    }
     if (!result.archive) {
         err << operands[0] << ":" << result.line << ": " << result.error << "\n";
         return problems;
     }
-    return writeCommandOutput(operands[1], gxt::writeArchive(*result.archive), out, err);
+    ArchiveStore& archive = *result.archive;
+    // As Save: an archive whose offsets would wrap is refused, not written.
+    if (gxt::archiveLength(archive) > gxt::maxFileLength) {
+        err << "Cannot save " << operands[1] << ": the archive would be larger than "
+            << gxt::maxFileLength << " bytes, more than its offsets can address\n";
+        return problems;
+    }
+    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
+    return writeCommandOutput(operands[1], write, out, err);
 }
 
 std::string counted(int count, std::string_view what)

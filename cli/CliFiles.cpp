@@ -23,7 +23,12 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
 
 int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
 {
-    const Result<void> written = writeOutput(name, bytes, out);
+    return writeCommandOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err);
+}
+
+int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err)
+{
+    const Result<void> written = writeOutput(name, produce, out);
     if (written)
         return success;
     err << written.error() << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "cli/CommandOutput.h"
 
 #include <memory>
 #include <ostream>
@@ -30,6 +31,7 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
 // Writes a command's output where OUT names it (CommandOutput.h), standard
 // output being `out`; on failure says why on err. Returns the exit status.
 int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err);
+int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err);
 
 // Reads an archive file as the editor's Load does. On failure `status` says
 // whether the file could not be opened or could not be read as an archive.

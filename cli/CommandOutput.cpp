@@ -1,7 +1,5 @@
 #include "cli/CommandOutput.h"
 
-#include "gxt/Gxt.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -17,8 +15,8 @@ Failure cannotSave(const std::string& name, const std::string& reason)
     return Failure{"Cannot save " + name + ": " + reason};
 }
 
-// A device or pipe opened for writing as it is, without creating or
-// truncating anything; stat follows links, so /dev/stdout counts as what
+// A device or a pipe is opened for writing as it is, without creating or
+// truncating anything. stat follows links, so /dev/stdout counts as what
 // standard output is.
 bool isStream(const std::string& name)
 {
@@ -26,44 +24,57 @@ bool isStream(const std::string& name)
     return ::stat(name.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
-Result<void> writeStream(const std::string& name, std::string_view bytes)
+Result<void> writeStream(const std::string& name, const Produce& produce)
 {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return cannotSave(name, std::strerror(errno));
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int errorNumber = n < 0 ? errno : EIO;
-            ::close(fd);
-            return cannotSave(name, std::strerror(errorNumber));
+    int failure = 0;
+    const bool written = produce([fd, &failure](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failure = n < 0 ? errno : EIO;
+                return false;
+            }
+            bytes.remove_prefix(std::size_t(n));
         }
-        bytes.remove_prefix(std::size_t(n));
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        return cannotSave(name, std::strerror(errno));
+        return true;
+    });
+    if (::close(fd) != 0 && written && errno != EINTR)
+        failure = errno;
+    if (!written || failure != 0)
+        return cannotSave(name, std::strerror(failure != 0 ? failure : EIO));
     return {};
 }
 
 } // namespace
 
-Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput)
+Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput)
 {
     if (name == "-") {
-        standardOutput.write(bytes.data(), std::streamsize(bytes.size()));
+        const bool written = produce([&standardOutput](std::string_view bytes) {
+            standardOutput.write(bytes.data(), std::streamsize(bytes.size()));
+            return bool(standardOutput);
+        });
         standardOutput.flush();
-        if (!standardOutput)
+        if (!written || !standardOutput)
             return Failure{"Cannot write to standard output"};
         return {};
     }
     if (isStream(name))
-        return writeStream(name, bytes);
+        return writeStream(name, produce);
     std::string error;
-    if (!gxt::replaceFile(name, bytes, error))
+    if (!gxt::replaceFile(name, produce, error))
         return cannotSave(name, error);
     return {};
+}
+
+Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput)
+{
+    return writeOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput);
 }
 
 } // namespace cli

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "archive/Result.h"
+#include "gxt/Gxt.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace cli {
+
+// Makes a command's output, handing its bytes to the sink it is given in
+// pieces; false when the sink stopped it.
+using Produce = std::function<bool(const gxt::ByteSink&)>;
 
 // Writes a command's output to the place OUT names:
 //   "-"                       standard output, the stream given;
@@ -15,7 +21,9 @@ namespace cli {
 //   named pipe, /dev/null)
 //   anything else             replaced as Save replaces an archive: a
 //                             temporary file in the same folder, then a rename.
-// On failure the message is "Cannot save OUT: reason".
+// The output is written as it is made, so no copy of all of it is held in
+// memory. On failure the message is "Cannot save OUT: reason".
+Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput);
 Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput);
 
 } // namespace cli

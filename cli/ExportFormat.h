@@ -1,7 +1,11 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "archive/Result.h"
+#include "gxt/Gxt.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,13 +42,18 @@ namespace exportformat {
 
 std::string exportText(const ArchiveStore& archive);
 
+// The same text handed to sink in pieces of a fixed size, so that no copy of
+// the whole text is held in memory. False when the sink stopped it.
+bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink);
+
 // The notation of one name field, as used in headers and key lines.
 std::string nameNotation(const NameField& field);
 
 struct ImportResult {
     std::unique_ptr<ArchiveStore> archive; // set when the whole text was read
     int line = 0;                          // 1-based line of the fault, otherwise
-    std::string error;                     // what is wrong on that line
+    std::string error;                     // what is wrong on that line (line 0: the
+                                           // reason the text could not be read)
 };
 
 // Parses an exported text. Accepts exactly what exportText writes, plus a
@@ -53,5 +62,14 @@ struct ImportResult {
 // spaces and \xHH for any byte; the export of the result is then the
 // canonical form of the text.
 ImportResult importText(std::string_view text);
+
+// Hands a text over a piece at a time: up to `room` bytes into `into`, and
+// returns how many, 0 at the end of the text, or the reason it cannot read.
+using TextSource = std::function<Result<std::size_t>(char* into, std::size_t room)>;
+
+// The same, reading the text from source while parsing it, so that a large
+// text is never held whole in memory. A source that fails ends the import
+// with line 0 and the source's reason.
+ImportResult importText(const TextSource& source);
 
 } // namespace exportformat

@@ -2,8 +2,9 @@
 // every input the import either refuses it, with a reason and the number of a
 // line that the input has, or returns an archive whose export is the
 // canonical text: that text imports again, exports to itself, and gives the
-// same archive bytes as the input did. Any other outcome aborts, and
-// libFuzzer keeps the input.
+// same archive bytes as the input did. Read a few bytes at a time, as the
+// command reads a file, the input imports the same. Any other outcome
+// aborts, and libFuzzer keeps the input.
 
 #include "KeptStores.h"
 #include "cli/ExportFormat.h"
@@ -42,6 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     auto imported = exportformat::importText(input);
+
+    // Read in pieces of 3 bytes, which split sequences, line ends and the
+    // byte order mark, the text imports the same. (Its own scope: a target
+    // holds at most two stores at once, see KeptStores.h.)
+    {
+        std::size_t at = 0;
+        const auto pieces = exportformat::importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+            const std::size_t n = std::min({room, std::size_t(3), size - at});
+            input.copy(into, n, at);
+            at += n;
+            return n;
+        });
+        check(pieces.line == imported.line && pieces.error == imported.error
+                  && (pieces.archive != nullptr) == (imported.archive != nullptr),
+              "read in pieces, the text imports otherwise: " + std::to_string(pieces.line) + ": " + pieces.error);
+        if (imported.archive)
+            check(gxt::writeArchive(*pieces.archive) == gxt::writeArchive(*imported.archive),
+                  "read in pieces, the text imports to other archive bytes");
+    }
+
     if (!imported.archive) {
         // An empty input still has its first line.
         const auto lines = std::max<std::ptrdiff_t>(1, std::count(input.begin(), input.end(), '\n') + 1);

@@ -182,3 +182,51 @@ TEST(ExportFormat, ImportKeepsTheStoreLimits)
     EXPECT_EQ(full.archive->keyCounts[2], 3000);
     EXPECT_EQ(importError(keys + "EXTRA=\n"), "3003: more than 3000 keys in key table BIG");
 }
+
+TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
+{
+    // One text longer than the reader's buffer of 256 KiB, so that the
+    // buffer grows for it; pieces of a few bytes split every sequence, the
+    // byte order mark and the CR LF line ends.
+    std::string longText;
+    for (int i = 0; i < 120000; ++i)
+        longText += "a\\t\xC3\xA9";
+    const std::string texts[] = {
+        "",
+        "\xEF\xBB\xBF[MAIN]\r\nK=caf\xC3\xA9\r\n[XTRA]\r\nL=\\x41\r\n\r\n",
+        "[MAIN]\nK=" + longText + "\nL=end\n",
+        "[MAIN]\nK=x\n\nL=y\n",
+        "[MAIN]\nK=x\nL=caf\xE9\n",
+    };
+    for (const std::string& text : texts) {
+        const auto whole = importText(text);
+        for (const std::size_t pieceSize : {std::size_t(1), std::size_t(3), std::size_t(1) << 20}) {
+            std::size_t at = 0;
+            const auto piece = importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+                const std::size_t n = std::min({room, pieceSize, text.size() - at});
+                text.copy(into, n, at);
+                at += n;
+                return n;
+            });
+            EXPECT_EQ(piece.line, whole.line) << pieceSize;
+            EXPECT_EQ(piece.error, whole.error) << pieceSize;
+            ASSERT_EQ(piece.archive != nullptr, whole.archive != nullptr) << pieceSize;
+            if (whole.archive) {
+                EXPECT_EQ(exportText(*piece.archive), exportText(*whole.archive)) << pieceSize;
+            }
+        }
+    }
+    EXPECT_EQ(importText(texts[2]).archive->keyRecords(1, 1).text.size(), 120000u * 3);
+
+    // A source that fails ends the import with its reason at line 0.
+    int calls = 0;
+    const auto failed = importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+        if (++calls > 1)
+            return Failure{"Cannot open t.txt: Input/output error"};
+        const std::string_view start = "[MAIN]\nK=x\n";
+        return start.copy(into, room);
+    });
+    EXPECT_EQ(failed.archive, nullptr);
+    EXPECT_EQ(failed.line, 0);
+    EXPECT_EQ(failed.error, "Cannot open t.txt: Input/output error");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The least work that reading or writing a file's bytes needs, for the
+// floors of the figures that read or write files.
+namespace bench {
+
+// One read of the whole file into a buffer of its size; the bytes read, or
+// -1 when the file cannot be read.
+long long readOnce(const std::string& file);
+
+// The bytes, already in memory, written once to a new file in the file's
+// folder, flushed, renamed over the file, and the folder flushed: what a
+// replacement of a file needs at least. False when any step failed.
+bool replaceOnce(const std::string& file, std::string_view bytes);
+
+} // namespace bench
