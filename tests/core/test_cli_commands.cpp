@@ -112,8 +112,25 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("Cannot open " + missing + ": ", 0), 0u) << r.err;
     EXPECT_EQ(run({"check", missing}).status, 2);
-    EXPECT_EQ(run({"import", missing, path("out.gxt")}).status, 2);
     EXPECT_FALSE(fs::exists(missing));
+
+    // The import reads its text a piece at a time, from regular files only,
+    // as Load reads an archive: a pipe might never end.
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string text;
+        std::string message;
+    } unreadable[] = {
+        {missing, "Cannot open " + missing + ": No such file or directory\n"},
+        {dir.string(), "Cannot open " + dir.string() + ": Is a directory\n"},
+        {pipe, "Cannot open " + pipe + ": Not a regular file\n"},
+    };
+    for (const auto& c : unreadable) {
+        r = run({"import", c.text, path("out.gxt")});
+        EXPECT_EQ(r.status, 2) << c.text;
+        EXPECT_EQ(r.err, c.message);
+    }
     EXPECT_FALSE(fs::exists(path("out.gxt")));
 
     const std::string broken = write("broken.gxt", "TABL");
