@@ -161,6 +161,12 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     }
     rows.push_back(ratioRow("6 Export to text (CLI)", cpu(medians, "Export"), cpu(medians, "ExportFloor"), "ms", 3));
     rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 3));
+    // The PO figures time processes by their CPU time; Google Benchmark
+    // reports that manual time as the real time.
+    rows.push_back(ratioRow("7 gxt2po -P: archive to PO", real(medians, "Gxt2po"), real(medians, "Gxt2poFloor"),
+                            "ms", 1.5));
+    rows.push_back(ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms",
+                            1.5));
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());

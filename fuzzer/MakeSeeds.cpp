@@ -2,9 +2,11 @@
 // subfolder for each target: reader/ holds small files in the GXT layout,
 // made from the test fixtures and the writer, each showing one thing the
 // reader must follow; import/ holds their text forms and texts in the forms
-// that the import tolerates.
+// that the import tolerates; potext/ holds their texts as PO strings and
+// strings in the other spellings that the PO mapping accepts.
 
 #include "cli/ExportFormat.h"
+#include "cli/PoText.h"
 #include "gxt/Gxt.h"
 
 #include "support/GxtFixtures.h"
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     }
     const std::string reader = std::string(argv[1]) + "/reader";
     const std::string import = std::string(argv[1]) + "/import";
+    const std::string poText = std::string(argv[1]) + "/potext";
     const std::string tail = N("SECOND") + "TKEY" + le32(0) + "TDAT" + le32(0);
     std::mt19937 random(7);
     std::vector<std::pair<std::string, std::string>> archives = {
@@ -82,5 +85,27 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, text] : texts)
         written = writeSeed(import, name, text) && written;
+    // PO strings: every text of the every-byte and the random archives.
+    int count = 0;
+    for (const auto& [name, bytes] : archives) {
+        if (name != "every-byte" && name.rfind("random-", 0) != 0)
+            continue;
+        const auto read = gxt::readArchive(bytes);
+        for (int t = 1; read.archive && t <= read.archive->keytableCount; ++t) {
+            for (int k = 1; k <= read.archive->keyCounts[t]; ++k)
+                written = writeSeed(poText, "text-" + std::to_string(++count),
+                                    potext::fromBytes(read.archive->keyRecords(t, k).text))
+                          && written;
+        }
+    }
+    const std::pair<const char*, std::string> poStrings[] = {
+        {"other-spellings", "a\u27E60d\u27E7\u27E60a\u27E7\u27E609\u27E7\u27E67f\u27E7b"},
+        {"line-ends", "\n\u27E60D\u27E7\n\u27E60A\u27E7\u27E60D\u27E7\u27E60A\u27E7"},
+        {"broken-escapes", "\u27E641\u27E7 \u27E60D \u27E7"},
+        {"outside-the-page", "\u0141\u0085\u2603"},
+        {"raw-controls", "a\rb\x01"},
+    };
+    for (const auto& [name, text] : poStrings)
+        written = writeSeed(poText, name, text) && written;
     return written ? 0 : 1;
 }

@@ -1,0 +1,107 @@
+// libFuzzer target over the step from a PO msgstr to code page bytes. For
+// every input the mapping either refuses it with a message, or gives bytes
+// that map back exactly: written as a PO string they read back to the same
+// bytes, and that string is the input itself, but for the other spellings of
+// the same text that the text box also accepts (hex digits in lower case,
+// ⟦09⟧ for a tab, ⟦0D⟧⟦0A⟧ for a line break). The written string holds no
+// control character but line feed and tab. Any other outcome aborts, and
+// libFuzzer keeps the input.
+
+#include "archive/CodePage.h"
+#include "cli/PoText.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fault(const std::string& what)
+{
+    std::fprintf(stderr, "PO text property broken: %s\n", what.c_str());
+    std::abort();
+}
+
+void check(bool holds, const std::string& what)
+{
+    if (!holds)
+        fault(what);
+}
+
+constexpr char32_t open = 0x27E6;
+constexpr char32_t close = 0x27E7;
+
+int hexValue(char32_t ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return int(ch - '0');
+    if (ch >= 'A' && ch <= 'F')
+        return int(ch - 'A' + 10);
+    if (ch >= 'a' && ch <= 'f')
+        return int(ch - 'a' + 10);
+    return -1;
+}
+
+// The controls that have an escape, written out here rather than taken from
+// the code under test: C0 but TAB, DEL, and the code page's five undefined
+// bytes.
+bool hasEscape(int value)
+{
+    return value < 0x20 || value == 0x7F || value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90
+           || value == 0x9D;
+}
+
+// The input as the mapping writes the text it stands for: escapes with
+// upper-case digits, a tab for ⟦09⟧, a line break for ⟦0D⟧⟦0A⟧.
+std::u32string canonical(std::u32string_view input)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == open && i + 3 < input.size() && input[i + 3] == close) {
+            const int high = hexValue(input[i + 1]), low = hexValue(input[i + 2]);
+            if (high >= 0 && low >= 0 && hasEscape(high * 16 + low)) {
+                const int value = high * 16 + low;
+                if (value == '\t') {
+                    out.push_back('\t');
+                } else {
+                    constexpr char digits[] = "0123456789ABCDEF";
+                    out += {open, char32_t(digits[value >> 4]), char32_t(digits[value & 15]), close};
+                }
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(input[i]);
+    }
+    const std::u32string crlf = {open, '0', 'D', close, open, '0', 'A', close};
+    for (std::size_t at = out.find(crlf); at != std::u32string::npos; at = out.find(crlf, at + 1))
+        out.replace(at, crlf.size(), U"\n");
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto bytes = potext::toBytes(input);
+    if (!bytes) {
+        check(!bytes.error().empty(), "refused without a message");
+        return 0;
+    }
+    const std::string written = potext::fromBytes(*bytes);
+    const auto again = potext::toBytes(written);
+    check(again.ok(), "the written string is refused: " + again.error() + "\n" + written);
+    check(*again == *bytes, "the written string reads back to other bytes\n" + written);
+    // The input was accepted, so it is UTF-8.
+    check(codepage::decodeUtf8(written) == canonical(codepage::decodeUtf8(input)),
+          "the written string is not the input's spelling\n" + written);
+    for (const char c : written) {
+        const auto byte = static_cast<unsigned char>(c);
+        check(byte >= 0x20 || c == '\n' || c == '\t', "a raw control character in\n" + written);
+        check(byte != 0x7F, "DEL raw in\n" + written);
+    }
+    return 0;
+}
