@@ -82,6 +82,8 @@ std::string located(const Problems& problems, std::size_t line, const char* text
     std::string where = problems.fileName;
     if (line != std::size_t(-1) && line != 0)
         where += ":" + std::to_string(line);
+    if (where.empty())
+        return text ? text : "";
     std::string reason = text ? text : "";
     while (!reason.empty() && reason.back() == '\n')
         reason.pop_back();
@@ -343,8 +345,7 @@ Result<std::string> writeCatalog(const Catalog& catalog)
     }
     po_message_iterator_free(iterator);
 
-    Problems problems;
-    problems.fileName = "PO";
+    Problems problems; // about the file in memory, which has no name the user knows
     current = &problems;
     const bool written = writeGuarded(file, memory.path().c_str());
     current = nullptr;

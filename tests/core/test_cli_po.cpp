@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -259,20 +260,52 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
     v2.key(makeName("F"), "Cherry").table(makeName("XTRA")).key(makeName("D"), "Date");
     const std::string old = dir.add("v1.gxt", archiveBytes(v1));
     const std::string source = dir.add("v2.gxt", archiveBytes(v2));
-    const std::string oldPo = dir.file("de.po"), pot = dir.file("v2.pot"), merged = dir.file("merged.po");
+    const std::string oldPo = dir.file("de.po"), pot = dir.file("v2.pot");
     ASSERT_EQ(runTool({"gxt2po", "-t", old, dir.add("tr.gxt", archiveBytes(tr)), oldPo}).status, 0);
     ASSERT_EQ(runTool({"gxt2po", "-P", source, pot}).status, 0);
-    const Outcome m = program("msgmerge --quiet --previous -N -o " + quoted(merged) + " " + quoted(oldPo) + " " + quoted(pot));
-    ASSERT_EQ(m.status, 0) << m.out;
-
-    const std::string out = dir.file("v2-de.gxt");
-    const Outcome r = runTool({"po2gxt", "-t", source, merged, out});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "po2gxt: 2 translated, 0 fuzzy (not used), 3 untranslated, 0 warnings\n");
     clifixtures::StoreBuilder expected;
     expected.key(makeName("A"), "Apfel").key(makeName("B"), "Bananas").key(makeName("E"), "Elderberry");
     expected.key(makeName("F"), "Cherry").table(makeName("XTRA")).key(makeName("D"), "Dattel");
-    EXPECT_EQ(readBytes(out), archiveBytes(expected));
+
+    // With -N a changed key is untranslated and its old entry obsolete (#~).
+    // Without it, gettext's fuzzy matcher gives B its old translation and F
+    // the translation of C, another key, both marked fuzzy (with the previous
+    // strings, #|): po2gxt leaves them out, as it leaves out every fuzzy entry.
+    const struct {
+        std::string options;
+        std::string counts;
+        std::string shows; // in the merged PO
+    } merges[] = {
+        {"--previous -N", "2 translated, 0 fuzzy (not used), 3 untranslated", "#~ msgctxt \"MAIN/C\"\n"},
+        {"--previous", "2 translated, 2 fuzzy (not used), 1 untranslated",
+         "#, fuzzy\n#| msgctxt \"MAIN/C\"\n#| msgid \"Cherry\"\nmsgctxt \"MAIN/F\"\nmsgid \"Cherry\"\nmsgstr \"Kirsche\"\n"},
+    };
+    for (const auto& merge : merges) {
+        const std::string merged = dir.file("merged.po");
+        const Outcome m = program("msgmerge --quiet " + merge.options + " -o " + quoted(merged) + " " + quoted(oldPo)
+                                  + " " + quoted(pot));
+        ASSERT_EQ(m.status, 0) << m.out;
+        std::string po = readBytes(merged);
+        EXPECT_NE(po.find(merge.shows), std::string::npos) << po;
+
+        const std::string out = dir.file("v2-de.gxt");
+        const Outcome r = runTool({"po2gxt", "-t", source, merged, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "po2gxt: " + merge.counts + ", 0 warnings\n") << merge.options;
+        EXPECT_EQ(readBytes(out), archiveBytes(expected)) << merge.options;
+
+        // Lines are counted right in what msgmerge writes, previous strings
+        // and obsolete entries among them.
+        const auto at = po.find("msgstr \"Dattel\"");
+        ASSERT_NE(at, std::string::npos);
+        po.replace(at, 15, "msgstr \"Datt\u0142\"");
+        const std::string bad = dir.add("bad.po", po);
+        const auto line = std::count(po.begin(), po.begin() + std::ptrdiff_t(po.find("msgctxt \"XTRA/D\"")), '\n') + 1;
+        const Outcome refused = runTool({"po2gxt", "-t", source, bad, dir.file("bad.gxt")});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+                  bad + ":" + std::to_string(line) + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page");
+    }
 }
 
 TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
@@ -283,16 +316,16 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
     const std::string po = dir.add("de.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                             "#, fuzzy\nmsgctxt \"MAIN/A\"\nmsgid \"Apple\"\nmsgstr \"Apfel\"\n\n"
                                             "msgctxt \"MAIN/B\"\nmsgid \"Banana (old)\"\nmsgstr \"Banane\"\n\n"
+                                            "#~ msgctxt \"MAIN/C\"\n#~ msgid \"Cherry\"\n#~ msgstr \"Kirsche\"\n\n"
                                             "msgctxt \"MAIN/Z\"\nmsgid \"Zebra\"\nmsgstr \"Zebra\"\n\n"
-                                            "msgid \"no context\"\nmsgstr \"kein Kontext\"\n\n"
-                                            "#~ msgctxt \"MAIN/C\"\n#~ msgid \"Cherry\"\n#~ msgstr \"Kirsche\"\n");
+                                            "msgid \"no context\"\nmsgstr \"kein Kontext\"\n");
     const std::string out = dir.file("out.gxt");
     Outcome r = runTool({"po2gxt", "-t", source, po, out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, po + ":9: warning: MAIN/B: the msgid is not the key's text in " + source
                          + " (a PO made from another version?); the source text is kept\n"
-                         + po + ":13: warning: MAIN/Z names no key of " + source + "; it is ignored\n"
-                         + po + ":17: warning: an entry without msgctxt names no key; it is ignored\n"
+                         + po + ":17: warning: MAIN/Z names no key of " + source + "; it is ignored\n"
+                         + po + ":21: warning: an entry without msgctxt names no key; it is ignored\n"
                          + "po2gxt: 0 translated, 1 fuzzy (not used), 2 untranslated, 3 warnings\n");
     EXPECT_EQ(readBytes(out), readBytes(source));
 
