@@ -101,23 +101,20 @@ std::string encodeUtf8(std::u32string_view text)
     return out;
 }
 
-Encoded fromUnicode(std::u32string_view text)
+Result<std::string> fromUnicode(std::u32string_view text)
 {
-    Encoded result;
-    result.bytes.reserve(text.size());
+    std::string bytes;
+    bytes.reserve(text.size());
     for (char32_t ch : text) {
         const auto byte = fromUnicode(ch);
-        if (!byte) {
-            result.bytes.clear();
-            result.unstorable = encodeUtf8(std::u32string_view(&ch, 1));
-            return result;
-        }
-        result.bytes.push_back(static_cast<char>(*byte));
+        if (!byte)
+            return Failure{encodeUtf8(std::u32string_view(&ch, 1))};
+        bytes.push_back(static_cast<char>(*byte));
     }
-    return result;
+    return bytes;
 }
 
-Encoded fromUtf8(std::string_view utf8)
+Result<std::string> fromUtf8(std::string_view utf8)
 {
     return fromUnicode(decodeUtf8(utf8));
 }

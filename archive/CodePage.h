@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Result.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,14 +28,10 @@ std::string toUtf8(std::string_view bytes);
 std::u32string decodeUtf8(std::string_view utf8);
 std::string encodeUtf8(std::u32string_view text);
 
-// Characters to code page bytes. When a character cannot be stored, the
-// result holds no bytes and `unstorable` holds that character as UTF-8.
-struct Encoded {
-    std::string bytes;
-    std::optional<std::string> unstorable;
-};
-Encoded fromUnicode(std::u32string_view text);
-Encoded fromUtf8(std::string_view utf8);
+// Characters to code page bytes. Fails when a character cannot be stored,
+// with the first such character, as UTF-8, for its message.
+Result<std::string> fromUnicode(std::u32string_view text);
+Result<std::string> fromUtf8(std::string_view utf8);
 
 // Upper case by the page's own letters: a-z, the accented lower-case letters
 // à..þ (but ÷) and š, œ, ž, ÿ become their capitals; ß, µ, ª and º stay.

@@ -5,15 +5,6 @@
 namespace placement {
 namespace {
 
-// Exchanges the texts of entries i and j of a list; the entries are not made
-// again from the store.
-void exchangeEntries(ListBox& list, int i, int j)
-{
-    std::string first = list.entryText(i);
-    list.setEntryText(i, list.entryText(j));
-    list.setEntryText(j, first);
-}
-
 // Copies through the exchange slot. Records are moved rather than copied:
 // the result is the same, and a table step moves 3000 of them.
 template<typename T>
@@ -46,49 +37,40 @@ void exchangeKeys(ArchiveStore& store, int t, int a, int b)
     exchangeThrough(store.keyRecords(0, 0), store.keyRecords(t, a), store.keyRecords(t, b));
 }
 
-void reSortKeytables(ArchiveStore& store, ListBox& Keytables, std::int32_t addedTable)
+void reSortKeytables(ArchiveStore& store, std::int32_t addedTable, const Step& step)
 {
-    Keytables.hide();
     std::int32_t t = addedTable;
     for (;;) {
         if (t > 2 && nameLess(store.keytableNames[t], store.keytableNames[t - 1])) {
             exchangeTables(store, t, t - 1);
-            exchangeEntries(Keytables, t - 1, t - 2);
-            Keytables.setSelectedIndex(t - 2);
+            step(t, t - 1);
             --t;
         } else if (t < store.keytableCount && nameLess(store.keytableNames[t + 1], store.keytableNames[t])) {
             exchangeTables(store, t, t + 1);
-            exchangeEntries(Keytables, t - 1, t);
-            Keytables.setSelectedIndex(t);
+            step(t, t + 1);
             ++t;
         } else {
             break;
         }
     }
-    Keytables.show();
 }
 
-void reSortKeys(ArchiveStore& store, const ListBox& Keytables, ListBox& Keys, std::int32_t addedKey)
+void reSortKeys(ArchiveStore& store, int t, std::int32_t addedKey, const Step& step)
 {
-    Keys.hide();
     std::int32_t k = addedKey;
     for (;;) {
-        const int t = Keytables.selectedIndex() + 1;
         if (k > 1 && nameLess(store.keyRecords(t, k).name, store.keyRecords(t, k - 1).name)) {
             exchangeKeys(store, t, k, k - 1);
-            exchangeEntries(Keys, k - 1, k - 2);
-            Keys.setSelectedIndex(k - 2);
+            step(k, k - 1);
             --k;
         } else if (k < store.keyCounts[t] && nameLess(store.keyRecords(t, k + 1).name, store.keyRecords(t, k).name)) {
             exchangeKeys(store, t, k, k + 1);
-            exchangeEntries(Keys, k - 1, k);
-            Keys.setSelectedIndex(k);
+            step(k, k + 1);
             ++k;
         } else {
             break;
         }
     }
-    Keys.show();
 }
 
 } // namespace placement

@@ -45,9 +45,9 @@ const std::string& workFolder()
 const std::string& largestFile()
 {
     static const std::string path = [] {
-        std::string name = workFolder() + "/largest.gxt", error;
-        if (!gxt::replaceFile(name, largestBytes(), error))
-            throw std::runtime_error("cannot write " + name + ": " + error);
+        std::string name = workFolder() + "/largest.gxt";
+        if (const Result<void> saved = gxt::replaceFile(name, largestBytes()); !saved)
+            throw std::runtime_error("cannot write " + name + ": " + saved.error());
         return name;
     }();
     return path;

@@ -23,7 +23,7 @@ using bench::workFolder;
 // The text form of the largest archive, and that text as a file.
 const std::string& largestText()
 {
-    static const std::string text = exportformat::exportText(*gxt::readArchive(bench::largestBytes()).archive);
+    static const std::string text = exportformat::exportText(**gxt::readArchive(bench::largestBytes()));
     return text;
 }
 

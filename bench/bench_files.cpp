@@ -39,17 +39,18 @@ void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        std::string bytes, error;
-        if (!gxt::readFile(file, bytes, error)) {
-            state.SkipWithError(error.c_str());
+        Result<std::string> bytes = gxt::readFile(file);
+        if (!bytes) {
+            state.SkipWithError(bytes.error().c_str());
             break;
         }
-        gxt::ReadResult read = gxt::readArchive(bytes);
-        if (!read.archive) {
-            state.SkipWithError(read.error.c_str());
+        auto read = gxt::readArchive(*bytes);
+        if (!read) {
+            state.SkipWithError(read.error().c_str());
             break;
         }
-        tearDown(state, read, bytes);
+        std::unique_ptr<ArchiveStore> archive = std::move(*read);
+        tearDown(state, archive, *bytes);
     }
 }
 
@@ -79,15 +80,15 @@ void LoadFloor(benchmark::State& state)
 // the store, written as they are laid out.
 void Save(benchmark::State& state)
 {
-    const std::unique_ptr<ArchiveStore> store = gxt::readArchive(largestBytes()).archive;
+    const std::unique_ptr<ArchiveStore> store = std::move(*gxt::readArchive(largestBytes()));
     const std::string file = workFolder() + "/save.gxt";
     const auto write = [&store](const gxt::ByteSink& sink) { return gxt::writeArchive(*store, sink); };
     for (auto _ : state) {
-        std::string error;
-        if (!gxt::replaceFile(file, write, error)) {
-            state.SkipWithError(error.c_str());
+        if (const Result<void> saved = gxt::replaceFile(file, write); !saved) {
+            state.SkipWithError(saved.error().c_str());
             break;
         }
+        gxt::setTextOffsets(*store);
         tearDown(state);
     }
 }
@@ -122,15 +123,17 @@ void ParseWrite(benchmark::State& state)
 {
     const std::string& bytes = largestBytes();
     for (auto _ : state) {
-        gxt::ReadResult read = gxt::readArchive(bytes);
-        std::string written = gxt::writeArchive(*read.archive);
+        std::unique_ptr<ArchiveStore> archive = std::move(*gxt::readArchive(bytes));
+        std::string written = gxt::writeArchive(*archive);
         benchmark::DoNotOptimize(written.data());
-        tearDown(state, read, written);
+        tearDown(state, archive, written);
     }
 }
 
-// Floor of 3: one pass over the bytes that decodes every 16-bit unit into
-// its character, the low byte, as the reader does for the texts.
+// Floor of 3: the least work that parsing and writing back needs: every
+// 16-bit unit decoded into its character (the low byte, as the reader does
+// for the texts) in fresh memory, and the same characters encoded back into
+// units in a fresh buffer of the file's size.
 void ParseWriteFloor(benchmark::State& state)
 {
     const std::string& bytes = largestBytes();
@@ -138,12 +141,19 @@ void ParseWriteFloor(benchmark::State& state)
     const std::size_t count = bytes.size() / 2;
     for (auto _ : state) {
         std::unique_ptr<char[]> characters(new char[count]);
-        char* const out = characters.get();
+        char* const decoded = characters.get();
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = char(units[2 * i]);
-        benchmark::DoNotOptimize(out);
+            decoded[i] = char(units[2 * i]);
+        benchmark::DoNotOptimize(decoded);
+        std::string file(bytes.size(), '\0');
+        auto* const encoded = reinterpret_cast<unsigned char*>(file.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            encoded[2 * i] = static_cast<unsigned char>(decoded[i]);
+            encoded[2 * i + 1] = 0;
+        }
+        benchmark::DoNotOptimize(file.data());
         benchmark::ClobberMemory();
-        tearDown(state, characters);
+        tearDown(state, characters, file);
     }
 }
 

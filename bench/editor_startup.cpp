@@ -1,6 +1,6 @@
 #include "bench/FirstFrame.h"
 
-#include "window/CommandLine.h"
+#include "editor/CommandLine.h"
 #include "window/MainWindow.h"
 
 // The editor as its own main builds it, stopped after its first frame.

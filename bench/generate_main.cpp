@@ -25,10 +25,9 @@ int main(int argc, char** argv)
                      ArchiveStore::maxKeys);
         return 2;
     }
-    std::string error;
     const std::string bytes = bench::generateArchive(shape);
-    if (!gxt::replaceFile(argv[1], bytes, error)) {
-        std::fprintf(stderr, "Cannot save %s: %s\n", argv[1], error.c_str());
+    if (const Result<void> saved = gxt::replaceFile(argv[1], bytes); !saved) {
+        std::fprintf(stderr, "Cannot save %s: %s\n", argv[1], saved.error().c_str());
         return 1;
     }
     std::printf("%s: %d tables of %d keys, %zu bytes\n", argv[1], shape.tables, shape.keysPerTable, bytes.size());

@@ -14,11 +14,13 @@ bool Arguments::has(std::string_view option) const
 
 bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
 {
-    std::string error;
-    if (gxt::readFile(fileName, bytes, error))
-        return true;
-    err << "Cannot open " << fileName << ": " << error << "\n";
-    return false;
+    Result<std::string> read = gxt::readFile(fileName);
+    if (!read) {
+        err << "Cannot open " << fileName << ": " << read.error() << "\n";
+        return false;
+    }
+    bytes = std::move(*read);
+    return true;
 }
 
 int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
@@ -43,11 +45,12 @@ std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::stri
         return nullptr;
     }
     auto result = gxt::readArchive(bytes);
-    if (!result.archive) {
-        err << "Not a valid GXT archive: " << result.error << "\n";
+    if (!result) {
+        err << "Not a valid GXT archive: " << result.error() << "\n";
         status = problems;
+        return nullptr;
     }
-    return std::move(result.archive);
+    return std::move(*result);
 }
 
 } // namespace cli

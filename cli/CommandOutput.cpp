@@ -66,9 +66,8 @@ Result<void> writeOutput(const std::string& name, const Produce& produce, std::o
     }
     if (isStream(name))
         return writeStream(name, produce);
-    std::string error;
-    if (!gxt::replaceFile(name, produce, error))
-        return cannotSave(name, error);
+    if (const Result<void> replaced = gxt::replaceFile(name, produce); !replaced)
+        return cannotSave(name, replaced.error());
     return {};
 }
 

@@ -34,15 +34,15 @@ Result<std::string> toBytes(std::string_view text)
             return Failure{"control character " + codePoint(ch) + " (write it as \u27E6" + hex + "\u27E7)"};
         }
     }
-    auto bytes = codepage::fromUtf8(textescapes::fromShown(text));
-    if (bytes.unstorable) {
-        const std::string& bad = *bytes.unstorable;
+    Result<std::string> bytes = codepage::fromUtf8(textescapes::fromShown(text));
+    if (!bytes) {
+        const std::string& bad = bytes.error();
         if (bad == "\u27E6" || bad == "\u27E7")
             return Failure{"broken escape: " + bad + " that is not part of \u27E6HH\u27E7 for a control character"};
         return Failure{"character " + bad + " (" + codePoint(codepage::decodeUtf8(bad)[0])
                        + ") is not in the code page"};
     }
-    return std::move(bytes.bytes);
+    return std::move(*bytes);
 }
 
 } // namespace potext

@@ -1,7 +1,8 @@
-#include "window/Editor.h"
+#include "commands/KeyCommands.h"
 
 #include "archive/CodePage.h"
-#include "commands/NameEntry.h"
+#include "editor/Editor.h"
+#include "editor/NameEntry.h"
 
 namespace {
 
@@ -34,23 +35,23 @@ std::string keySelectionError(const ListBox& Keytables, const ListBox& Keys)
 
 } // namespace
 
-void Editor::addKey_Click()
+void addKey_Click(Editor& editor)
 {
-    if (Keytables.selectedIndex() == -1) {
-        showError("No key table selected");
+    if (editor.Keytables.selectedIndex() == -1) {
+        editor.showError("No key table selected");
         return;
     }
-    ArchiveStore& store = *store_;
-    const int t = Keytables.selectedIndex() + 1;
+    ArchiveStore& store = editor.store();
+    const int t = editor.Keytables.selectedIndex() + 1;
     if (store.keyCounts[t] >= ArchiveStore::maxKeys) {
-        showError("Cannot add more than 3000 keys to a key table");
+        editor.showError("Cannot add more than 3000 keys to a key table");
         return;
     }
-    const std::string name = readName(keyNamePrompt, "Add key", "");
+    const std::string name = nameentry::readName(editor, keyNamePrompt, "Add key", "");
     if (name.empty())
         return;
     if (keyExists(store, t, name)) {
-        showError(nameentry::duplicateMessage(name));
+        editor.showError(nameentry::duplicateMessage(name));
         return;
     }
     const int n = ++store.keyCounts[t];
@@ -58,54 +59,54 @@ void Editor::addKey_Click()
     KeyRecord& record = store.keyRecords(t, n);
     record.name = makeName(name);
     record.text.clear();
-    Keys.append(codepage::toUtf8(name));
-    reSortKeys(n);
+    editor.Keys.append(codepage::toUtf8(name));
+    editor.reSortKeys(n);
 }
 
-void Editor::renameKey_Click()
+void renameKey_Click(Editor& editor)
 {
-    if (const std::string error = keySelectionError(Keytables, Keys); !error.empty()) {
-        showError(error);
+    if (const std::string error = keySelectionError(editor.Keytables, editor.Keys); !error.empty()) {
+        editor.showError(error);
         return;
     }
-    ArchiveStore& store = *store_;
-    const int t = Keytables.selectedIndex() + 1;
-    const int k = Keys.selectedIndex() + 1;
-    const std::string current = ::cString(store.keyRecords(t, k).name);
-    const std::string name = readName(keyNamePrompt, "Rename key", codepage::toUtf8(current));
+    ArchiveStore& store = editor.store();
+    const int t = editor.Keytables.selectedIndex() + 1;
+    const int k = editor.Keys.selectedIndex() + 1;
+    const std::string current = cString(store.keyRecords(t, k).name);
+    const std::string name = nameentry::readName(editor, keyNamePrompt, "Rename key", codepage::toUtf8(current));
     if (name.empty() || name == current)
         return;
     if (keyExists(store, t, name)) {
-        showError(nameentry::duplicateMessage(name));
+        editor.showError(nameentry::duplicateMessage(name));
         return;
     }
     // Text and offset stay with the key.
     store.keyRecords(t, k).name = makeName(name);
-    Keys.setEntryText(k - 1, codepage::toUtf8(name));
-    reSortKeys(k);
+    editor.Keys.setEntryText(k - 1, codepage::toUtf8(name));
+    editor.reSortKeys(k);
 }
 
-void Editor::removeKey_Click()
+void removeKey_Click(Editor& editor)
 {
-    if (const std::string error = keySelectionError(Keytables, Keys); !error.empty()) {
-        showError(error);
+    if (const std::string error = keySelectionError(editor.Keytables, editor.Keys); !error.empty()) {
+        editor.showError(error);
         return;
     }
-    ArchiveStore& store = *store_;
-    const int t = Keytables.selectedIndex() + 1;
-    const int s = Keys.selectedIndex() + 1;
-    const int n = Keys.count();
+    ArchiveStore& store = editor.store();
+    const int t = editor.Keytables.selectedIndex() + 1;
+    const int s = editor.Keys.selectedIndex() + 1;
+    const int n = editor.Keys.count();
     store.keyCounts[t] = store.keyCounts[t] - 1;
     // Slot n keeps its old record, beyond the new count.
     for (int i = s; i <= n - 1; ++i)
         store.keyRecords(t, i) = store.keyRecords(t, i + 1);
-    Keys.removeEntry(s - 1);
+    editor.Keys.removeEntry(s - 1);
     // The key that followed it, or the one before it when it was the last;
     // none (index -1, which empties keyText) when no key is left.
-    Keys.setSelectedIndex(s < n ? s - 1 : s - 2);
+    editor.Keys.setSelectedIndex(s < n ? s - 1 : s - 2);
 }
 
-void Editor::Keys_DblClick()
+void Keys_DblClick(Editor& editor)
 {
-    renameKey_Click();
+    renameKey_Click(editor);
 }

@@ -1,7 +1,8 @@
-#include "window/Editor.h"
+#include "commands/KeytableCommands.h"
 
 #include "archive/CodePage.h"
-#include "commands/NameEntry.h"
+#include "editor/Editor.h"
+#include "editor/NameEntry.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ std::string tableSelectionError(const ListBox& Keytables, const std::string& mai
 
 } // namespace
 
-void Editor::addKeytable_Click()
+void addKeytable_Click(Editor& editor)
 {
-    ArchiveStore& store = *store_;
+    ArchiveStore& store = editor.store();
     if (store.keytableCount >= ArchiveStore::maxTables) {
-        showError("Cannot add more than 100 key tables");
+        editor.showError("Cannot add more than 100 key tables");
         return;
     }
-    const std::string name = readName(tableNamePrompt, "Add key table", "");
+    const std::string name = nameentry::readName(editor, tableNamePrompt, "Add key table", "");
     if (name.empty())
         return;
     if (keytableExists(store, name)) {
-        showError(nameentry::duplicateMessage(name));
+        editor.showError(nameentry::duplicateMessage(name));
         return;
     }
     const int n = ++store.keytableCount;
@@ -51,39 +52,41 @@ void Editor::addKeytable_Click()
     // none of them is shown.
     store.keytableNames[n] = makeName(name);
     store.keyCounts[n] = 0;
-    Keytables.append(codepage::toUtf8(name));
-    reSortKeytables(n);
+    editor.Keytables.append(codepage::toUtf8(name));
+    editor.reSortKeytables(n);
 }
 
-void Editor::renameKeytable_Click()
+void renameKeytable_Click(Editor& editor)
 {
-    if (const std::string error = tableSelectionError(Keytables, "Cannot rename MAIN key table"); !error.empty()) {
-        showError(error);
+    const std::string error = tableSelectionError(editor.Keytables, "Cannot rename MAIN key table");
+    if (!error.empty()) {
+        editor.showError(error);
         return;
     }
-    ArchiveStore& store = *store_;
-    const int t = Keytables.selectedIndex() + 1;
-    const std::string old = ::cString(store.keytableNames[t]);
-    const std::string name = readName(tableNamePrompt, "Rename key table", codepage::toUtf8(old));
+    ArchiveStore& store = editor.store();
+    const int t = editor.Keytables.selectedIndex() + 1;
+    const std::string old = cString(store.keytableNames[t]);
+    const std::string name = nameentry::readName(editor, tableNamePrompt, "Rename key table", codepage::toUtf8(old));
     if (name.empty() || name == old)
         return;
     if (keytableExists(store, name)) {
-        showError(nameentry::duplicateMessage(name));
+        editor.showError(nameentry::duplicateMessage(name));
         return;
     }
     store.keytableNames[t] = makeName(name);
-    Keytables.setEntryText(t - 1, codepage::toUtf8(name));
-    reSortKeytables(t);
+    editor.Keytables.setEntryText(t - 1, codepage::toUtf8(name));
+    editor.reSortKeytables(t);
 }
 
-void Editor::removeKeytable_Click()
+void removeKeytable_Click(Editor& editor)
 {
-    if (const std::string error = tableSelectionError(Keytables, "Cannot remove MAIN key table"); !error.empty()) {
-        showError(error);
+    const std::string error = tableSelectionError(editor.Keytables, "Cannot remove MAIN key table");
+    if (!error.empty()) {
+        editor.showError(error);
         return;
     }
-    ArchiveStore& store = *store_;
-    const int s = Keytables.selectedIndex() + 1;
+    ArchiveStore& store = editor.store();
+    const int s = editor.Keytables.selectedIndex() + 1;
     const int m = store.keytableCount;
     store.keytableCount = m - 1;
     // The tables after it move down one slot. Only the keys in use are
@@ -95,12 +98,12 @@ void Editor::removeKeytable_Click()
         for (int j = 1; j <= store.keyCounts[i]; ++j)
             store.keyRecords(i, j) = store.keyRecords(i + 1, j);
     }
-    Keytables.removeEntry(s - 1);
+    editor.Keytables.removeEntry(s - 1);
     // The table that followed it, or the one before it when it was the last.
-    Keytables.setSelectedIndex(s < m ? s - 1 : s - 2);
+    editor.Keytables.setSelectedIndex(s < m ? s - 1 : s - 2);
 }
 
-void Editor::Keytables_DblClick()
+void Keytables_DblClick(Editor& editor)
 {
-    renameKeytable_Click();
+    renameKeytable_Click(editor);
 }

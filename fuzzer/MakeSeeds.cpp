@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     for (const auto& [name, bytes] : archives) {
         written = writeSeed(reader, name, bytes) && written;
         const auto read = gxt::readArchive(bytes);
-        if (read.archive)
-            written = writeSeed(import, name + ".txt", exportformat::exportText(*read.archive)) && written;
+        if (read)
+            written = writeSeed(import, name + ".txt", exportformat::exportText(**read)) && written;
     }
     // The forms the import tolerates beside the canonical one.
     const std::pair<const char*, std::string> texts[] = {
@@ -91,10 +91,10 @@ int main(int argc, char** argv)
         if (name != "every-byte" && name.rfind("random-", 0) != 0)
             continue;
         const auto read = gxt::readArchive(bytes);
-        for (int t = 1; read.archive && t <= read.archive->keytableCount; ++t) {
-            for (int k = 1; k <= read.archive->keyCounts[t]; ++k)
+        for (int t = 1; read && t <= (*read)->keytableCount; ++t) {
+            for (int k = 1; k <= (*read)->keyCounts[t]; ++k)
                 written = writeSeed(poText, "text-" + std::to_string(++count),
-                                    potext::fromBytes(read.archive->keyRecords(t, k).text))
+                                    potext::fromBytes((*read)->keyRecords(t, k).text))
                           && written;
         }
     }

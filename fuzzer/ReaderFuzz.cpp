@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     heldBytes = peakBytes = 0;
     tracking = true;
-    gxt::ReadResult read = gxt::readArchive(input);
+    auto read = gxt::readArchive(input);
     tracking = false;
     // The store's records (one allocation, whatever the input), the texts
     // (at most 16 characters for each byte of the input, each with its
@@ -163,19 +163,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault("the reader held " + std::to_string(peakBytes) + " bytes for an input of " + std::to_string(size)
               + " (allowed " + std::to_string(allowed) + ")");
 
-    if (!read.archive) {
-        checkRefusal(read.error, size);
+    if (!read) {
+        checkRefusal(read.error(), size);
         return 0;
     }
-    check(read.error.empty(), "an archive came with an error: " + read.error);
+    check(read.error().empty(), "an archive came with an error: " + read.error());
 
-    ArchiveStore& a = *read.archive;
+    ArchiveStore& a = **read;
     const bool cutTexts = holdsCodeZero(a);
     const std::string written = gxt::writeArchive(a);
-    gxt::ReadResult again = gxt::readArchive(written);
-    check(again.archive != nullptr, "what the writer wrote is refused: " + again.error);
-    checkSameArchive(a, *again.archive);
+    auto again = gxt::readArchive(written);
+    check(again.ok(), "what the writer wrote is refused: " + again.error());
+    checkSameArchive(a, **again);
     if (!cutTexts)
-        check(gxt::writeArchive(*again.archive) == written, "writing the archive read back gives other bytes");
+        check(gxt::writeArchive(**again) == written, "writing the archive read back gives other bytes");
     return 0;
 }

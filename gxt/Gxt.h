@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "archive/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,38 +15,39 @@
 // is described in GxtLayout.h.
 namespace gxt {
 
-struct ReadResult {
-    std::unique_ptr<ArchiveStore> archive; // set when the whole archive was read
-    std::string error;                     // otherwise what is wrong, ending " at byte N"
-};
-
 // Parses an archive held in memory. Table 1 is "MAIN"; the other tables, the
 // keys and the texts are taken in the file's order. A key's offset is the
 // text offset of the file, relative to its block's data start. Keys may
 // share texts, but all texts together may come to at most 16 characters for
 // each byte of the file, so that memory grows with the file's size only.
-ReadResult readArchive(std::string_view bytes);
+// Fails with what is wrong, ending " at byte N".
+Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
 // Lays the archive out as a file and sets each key's offset to the absolute
 // position of its text.
 std::string writeArchive(ArchiveStore& archive);
 
+// Sets each key's offset to the absolute position of its text in the file
+// that the writer makes of the archive, as a save that went through does.
+void setTextOffsets(ArchiveStore& archive);
+
 // The length of the file that writeArchive makes of the archive. Its block
 // and text offsets are 32-bit numbers, so a file longer than maxFileLength
 // cannot be written correctly.
-std::int64_t archiveLength(ArchiveStore& archive);
+std::int64_t archiveLength(const ArchiveStore& archive);
 constexpr std::int64_t maxFileLength = 0x7FFFFFFF;
 
 // Receives bytes in order, a piece at a time; returns false to stop.
 using ByteSink = std::function<bool(std::string_view piece)>;
 
 // The same bytes handed to sink in pieces of a fixed size, so that no copy
-// of the whole file is held in memory. False when the sink stopped it.
-bool writeArchive(ArchiveStore& archive, const ByteSink& sink);
+// of the whole file is held in memory; the store, its offsets included, is
+// left as it is. False when the sink stopped it.
+bool writeArchive(const ArchiveStore& archive, const ByteSink& sink);
 
-// Reads a whole file; never creates or changes it. On failure returns false
-// and the reason the system gave.
-bool readFile(const std::string& fileName, std::string& bytes, std::string& error);
+// Reads a whole file; never creates or changes it. Fails with the reason the
+// system gave.
+Result<std::string> readFile(const std::string& fileName);
 
 // Replaces a file with bytes: writes a temporary file in the same folder,
 // flushes it to disk and renames it over the old one, so that the old file
@@ -53,12 +55,11 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
 // name that is a symbolic link replaces the file the link points to. A new
 // file gets the permissions that the umask leaves of 0666. Temporary files
 // that killed saves left in the folder are removed (GxtTemporary.h).
-bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error);
+Result<void> replaceFile(const std::string& fileName, std::string_view bytes);
 
 // The same with the bytes made while they are written: produce hands them to
 // the sink it is given and returns false when it stopped early, which fails
 // the replacement with the sink's reason.
-bool replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
-                 std::string& error);
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce);
 
 } // namespace gxt

@@ -12,26 +12,30 @@
 
 // The one place that touches files. Failures come back as the system's own
 // reason (strerror), which the window shows after the file name.
+//
+// Where Qt may be used, QSaveFile does what replaceFile does (temporary file,
+// flush, rename). The core links no Qt, so that the command-line tool, the
+// tests and the fuzzer need none; hence this small POSIX replacement, which
+// also keeps the file's owner and permissions, follows symbolic links and
+// clears away the temporary files of killed saves.
 namespace gxt {
 
 namespace {
 
-bool failWith(int errorNumber, std::string& error)
+Failure systemError(int errorNumber)
 {
-    error = std::strerror(errorNumber);
-    return false;
+    return Failure{std::strerror(errorNumber)};
 }
 
 // Only regular files are archives: reading a device or a pipe might never
 // end, and renaming over one would replace it with a file.
-bool refuseUnlessRegular(const struct stat& info, std::string& error)
+Result<void> refuseUnlessRegular(const struct stat& info)
 {
     if (S_ISREG(info.st_mode))
-        return true;
+        return {};
     if (S_ISDIR(info.st_mode))
-        return failWith(EISDIR, error);
-    error = "Not a regular file";
-    return false;
+        return systemError(EISDIR);
+    return Failure{"Not a regular file"};
 }
 
 class Descriptor {
@@ -78,17 +82,17 @@ bool writeAll(int fd, std::string_view bytes)
 // The file that a name stands for, following symbolic links to their end,
 // so that a save through a link replaces the file it points to and the link
 // stays. A name with nothing behind it (yet) stands for itself.
-bool followLinks(const std::string& fileName, std::string& target, std::string& error)
+Result<std::string> followLinks(const std::string& fileName)
 {
-    target = fileName;
+    std::string target = fileName;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info;
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
+            return target;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0)
-            return failWith(errno, error);
+            return systemError(errno);
         link.resize(std::size_t(n));
         // A relative link counts from the folder that holds the link.
         const auto slash = target.rfind('/');
@@ -96,7 +100,7 @@ bool followLinks(const std::string& fileName, std::string& target, std::string& 
             link = target.substr(0, slash + 1) + link;
         target = std::move(link);
     }
-    return failWith(ELOOP, error);
+    return systemError(ELOOP);
 }
 
 mode_t currentUmask()
@@ -109,18 +113,18 @@ mode_t currentUmask()
 
 } // namespace
 
-bool readFile(const std::string& fileName, std::string& bytes, std::string& error)
+Result<std::string> readFile(const std::string& fileName)
 {
     // Read-only, never O_CREAT: a name that names no file is reported, not
     // made. O_NONBLOCK keeps the open of a pipe from waiting for a writer.
     Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
-        return failWith(errno, error);
+        return systemError(errno);
     struct stat info;
     if (::fstat(file.get(), &info) != 0)
-        return failWith(errno, error);
-    if (!refuseUnlessRegular(info, error))
-        return false;
+        return systemError(errno);
+    if (Result<void> regular = refuseUnlessRegular(info); !regular)
+        return Failure{regular.error()};
 
     // The size is taken as a hint; reading goes on to the end of the file,
     // in case it grew meanwhile.
@@ -130,7 +134,7 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
         if (filled < data.size()) {
             const ssize_t n = readSome(file.get(), data.data() + filled, data.size() - filled);
             if (n < 0)
-                return failWith(errno, error);
+                return systemError(errno);
             if (n == 0) {
                 data.resize(filled);
                 break;
@@ -140,35 +144,36 @@ bool readFile(const std::string& fileName, std::string& bytes, std::string& erro
             char more[64 * 1024];
             const ssize_t n = readSome(file.get(), more, sizeof more);
             if (n < 0)
-                return failWith(errno, error);
+                return systemError(errno);
             if (n == 0)
                 break;
             data.append(more, std::size_t(n));
             filled += std::size_t(n);
         }
     }
-    bytes = std::move(data);
-    return true;
+    return data;
 }
 
-bool replaceFile(const std::string& fileName, std::string_view bytes, std::string& error)
+Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
 {
-    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
-bool replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
-                 std::string& error)
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce)
 {
-    std::string target;
-    if (!followLinks(fileName, target, error))
-        return false;
+    const Result<std::string> followed = followLinks(fileName);
+    if (!followed)
+        return Failure{followed.error()};
+    const std::string& target = *followed;
 
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return failWith(errno, error);
-    if (exists && !refuseUnlessRegular(old, error))
-        return false;
+        return systemError(errno);
+    if (exists) {
+        if (Result<void> regular = refuseUnlessRegular(old); !regular)
+            return regular;
+    }
     const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
     // The new archive goes to a temporary file in the same folder, so that
@@ -177,33 +182,33 @@ bool replaceFile(const std::string& fileName, const std::function<bool(const Byt
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     TemporaryFile temporary;
-    if (const int errorNumber = temporary.create(folder))
-        return failWith(errorNumber, error);
+    if (Result<void> created = temporary.create(folder); !created)
+        return created;
 
-    const auto abandon = [&](int errorNumber) {
+    const auto abandon = [&](Failure failure) -> Result<void> {
         temporary.remove();
-        return failWith(errorNumber, error);
+        return failure;
     };
     const int fd = temporary.descriptor();
     if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
-        return abandon(errno);
+        return abandon(systemError(errno));
     // The owner is kept where the system allows it, else the file is ours.
     // chown comes first because it may clear set-id bits that chmod restores.
     if (exists && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return abandon(errno);
-    if (const int errorNumber = temporary.closeWritten())
-        return abandon(errorNumber);
+        return abandon(systemError(errno));
+    if (Result<void> closed = temporary.closeWritten(); !closed)
+        return abandon(Failure{closed.error()});
     if (::rename(temporary.name().c_str(), target.c_str()) != 0)
-        return abandon(errno);
+        return abandon(systemError(errno));
 
     // Makes the rename itself durable. The new file is in place by now, so a
     // folder that cannot be synced (some file systems refuse) is no failure.
     Descriptor folderHandle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderHandle.get() >= 0)
         (void)::fsync(folderHandle.get());
-    return true;
+    return {};
 }
 
 } // namespace gxt

@@ -52,7 +52,7 @@ public:
     {
     }
 
-    ReadResult read();
+    Result<std::unique_ptr<ArchiveStore>> read();
 
 private:
     bool readTable(int t, bool last);
@@ -110,22 +110,22 @@ private:
     std::string error_;
 };
 
-ReadResult Reader::read()
+Result<std::unique_ptr<ArchiveStore>> Reader::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
     if (!need(0, headerSize, "the file header"))
-        return {nullptr, error_};
+        return Failure{error_};
     const std::int64_t sizeAt = magicSize; // the magic word is not compared
     const std::int32_t directorySize = int32At(sizeAt);
     const std::string sizeText = "the directory size " + std::to_string(directorySize);
     if (directorySize < 0)
-        return {nullptr, at(sizeText + " is negative", sizeAt)};
+        return Failure{at(sizeText + " is negative", sizeAt)};
     const std::int32_t tables = countFromSize(directorySize);
     if (tables == 0)
-        return {nullptr, at(sizeText + " gives no key table", sizeAt)};
+        return Failure{at(sizeText + " gives no key table", sizeAt)};
     if (tables > ArchiveStore::maxTables)
-        return {nullptr, at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
+        return Failure{at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
                                 + std::to_string(ArchiveStore::maxTables) + ")",
                             sizeAt)};
 
@@ -136,9 +136,9 @@ ReadResult Reader::read()
     pos_ = headerSize + std::int64_t(directorySize);
     for (int t = 1; t <= tables; ++t) {
         if (!readTable(t, t == tables))
-            return {nullptr, error_};
+            return Failure{error_};
     }
-    return {std::move(archive_), {}};
+    return std::move(archive_);
 }
 
 bool Reader::readTable(int t, bool last)
@@ -286,7 +286,7 @@ void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text
 
 } // namespace
 
-ReadResult readArchive(std::string_view bytes)
+Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
 {
     return Reader(bytes).read();
 }

@@ -83,7 +83,7 @@ TemporaryFile::~TemporaryFile()
         ::close(lockFd_);
 }
 
-int TemporaryFile::create(const std::string& folder)
+Result<void> TemporaryFile::create(const std::string& folder)
 {
     removeStrayTemporaries(folder);
     // Another save's clean-up may find the new file in the moment between its
@@ -93,16 +93,16 @@ int TemporaryFile::create(const std::string& folder)
         std::string name = folder + prefix + std::string(randomLength, 'X');
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
-            return errno;
+            return Failure{std::strerror(errno)};
         // Where the file system cannot lock, the file goes unlocked; the
         // clean-up there cannot lock it either, and so leaves it alone.
         (void)lockExclusive(fd);
         struct stat info;
         if (::fstat(fd, &info) != 0) {
-            const int error = errno;
+            Failure failure{std::strerror(errno)};
             ::close(fd);
             ::unlink(name.c_str());
-            return error;
+            return failure;
         }
         if (info.st_nlink == 0) {
             ::close(fd);
@@ -112,24 +112,26 @@ int TemporaryFile::create(const std::string& folder)
         // first is closed before the rename.
         const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (lockFd < 0) {
-            const int error = errno;
+            Failure failure{std::strerror(errno)};
             ::close(fd);
             ::unlink(name.c_str());
-            return error;
+            return failure;
         }
         name_ = std::move(name);
         fd_ = fd;
         lockFd_ = lockFd;
-        return 0;
+        return {};
     }
-    return EEXIST;
+    return Failure{std::strerror(EEXIST)};
 }
 
-int TemporaryFile::closeWritten()
+Result<void> TemporaryFile::closeWritten()
 {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0)
+        return Failure{std::strerror(errno)};
+    return {};
 }
 
 void TemporaryFile::remove()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Result.h"
+
 #include <string>
 
 namespace gxt {
@@ -23,17 +25,17 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Removes what killed saves left in the folder ("" for the current one,
-    // else ending with '/'), then makes and locks a new file there. Returns
-    // 0, or the system's error number.
-    int create(const std::string& folder);
+    // else ending with '/'), then makes and locks a new file there. Fails
+    // with the system's reason.
+    Result<void> create(const std::string& folder);
 
     int descriptor() const { return fd_; }
     const std::string& name() const { return name_; }
 
-    // Closes the descriptor written through and returns 0 or the error
-    // number that close gave: a late write error can show up only there. The
-    // lock stays until the object ends.
-    int closeWritten();
+    // Closes the descriptor written through; fails with the reason close
+    // gave, since a late write error can show up only there. The lock stays
+    // until the object ends.
+    Result<void> closeWritten();
 
     // Removes the file, after a failure.
     void remove();

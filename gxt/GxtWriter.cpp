@@ -120,9 +120,9 @@ struct Plan {
     std::int64_t fileLength = 0;
 };
 
-// Also sets each key's offset to the absolute position of its text, before
-// any byte is written, whatever becomes of the writing.
-Plan plan(ArchiveStore& archive)
+// When offsets is given, also sets each key's offset to the absolute position
+// of its text.
+Plan plan(const ArchiveStore& archive, ArchiveStore* offsets = nullptr)
 {
     const int tables = archive.keytableCount;
     Plan plan;
@@ -136,9 +136,9 @@ Plan plan(ArchiveStore& archive)
             pos + (t > 1 ? nameSize : 0) + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
         pos = dataStart;
         for (int k = 1; k <= keys; ++k) {
-            KeyRecord& record = archive.keyRecords(t, k);
-            record.offset = std::int32_t(pos);
-            pos += unitSize * (std::int64_t(record.text.size()) + 1);
+            if (offsets)
+                offsets->keyRecords(t, k).offset = std::int32_t(pos);
+            pos += unitSize * (std::int64_t(archive.keyRecords(t, k).text.size()) + 1);
         }
         plan.textLengths[std::size_t(t)] = pos - dataStart;
         if (t < tables)
@@ -173,10 +173,13 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
         }
         if (!out.putMagic(keysMagic) || !out.put32(keys * entrySize))
             return false;
+        // Each text follows the one before it; the offsets are relative to the data start.
+        std::int64_t textOffset = 0;
         for (int k = 1; k <= keys; ++k) {
             const KeyRecord& record = archive.keyRecords(t, k);
-            if (!out.put32(std::int32_t(record.offset - dataStart)) || !out.putName(record.name))
+            if (!out.put32(std::int32_t(textOffset)) || !out.putName(record.name))
                 return false;
+            textOffset += unitSize * (std::int64_t(record.text.size()) + 1);
         }
         if (!out.putMagic(textsMagic) || !out.put32(std::int32_t(texts)))
             return false;
@@ -193,21 +196,26 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
 
 } // namespace
 
-std::int64_t archiveLength(ArchiveStore& archive)
+std::int64_t archiveLength(const ArchiveStore& archive)
 {
     return plan(archive).fileLength;
 }
 
+void setTextOffsets(ArchiveStore& archive)
+{
+    plan(archive, &archive);
+}
+
 std::string writeArchive(ArchiveStore& archive)
 {
-    const Plan layout = plan(archive);
+    const Plan layout = plan(archive, &archive);
     std::string bytes(std::size_t(layout.fileLength), '\0');
     Output out(bytes.data(), bytes.size(), nullptr);
     write(archive, layout, out);
     return bytes;
 }
 
-bool writeArchive(ArchiveStore& archive, const ByteSink& sink)
+bool writeArchive(const ArchiveStore& archive, const ByteSink& sink)
 {
     // Large enough that the pieces cost few system calls, small enough that
     // saving needs no second copy of a large archive in memory.

@@ -4,5 +4,12 @@ BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev)
 TEST_PACKAGES=(libgtest-dev git gettext)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
 BENCH_PACKAGES=(libbenchmark-dev gettext)
-# ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake make)
+# ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,
+# which come in the runtime package of the default clang's own version
+# (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13):
+# fuzzRuntimePackage names it once clang is installed.
+# The fuzz targets link the command-line tool's library, and so libgettextpo.
+FUZZ_PACKAGES=(clang cmake make libgettextpo-dev)
+fuzzRuntimePackage() {
+    echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+}

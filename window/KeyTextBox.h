@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/Controls.h"
+#include "editor/Controls.h"
 
 #include <QString>
 

@@ -1,5 +1,9 @@
 #include "window/MainWindow.h"
 
+#include "commands/Commands.h"
+#include "commands/KeyCommands.h"
+#include "commands/KeytableCommands.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +76,7 @@ MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
     }
     editor_ = std::make_unique<Editor>(
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs}, commandLine);
+    connectCommands(*editor_);
     connectHandlers();
     editor_->Form_Load();
 }
@@ -131,12 +136,12 @@ void MainWindow::connectHandlers()
     const auto on = [this](QPushButton* b, auto handler) { connect(b, &QPushButton::clicked, this, handler); };
     on(loadgxt_, [e] { e->Loadgxt_Click(); });
     on(savegxt_, [e] { e->Savegxt_Click(); });
-    on(addKeytable_, [e] { e->addKeytable_Click(); });
-    on(renameKeytable_, [e] { e->renameKeytable_Click(); });
-    on(removeKeytable_, [e] { e->removeKeytable_Click(); });
-    on(addKey_, [e] { e->addKey_Click(); });
-    on(renameKey_, [e] { e->renameKey_Click(); });
-    on(removeKey_, [e] { e->removeKey_Click(); });
+    on(addKeytable_, [e] { addKeytable_Click(*e); });
+    on(renameKeytable_, [e] { renameKeytable_Click(*e); });
+    on(removeKeytable_, [e] { removeKeytable_Click(*e); });
+    on(addKey_, [e] { addKey_Click(*e); });
+    on(renameKey_, [e] { renameKey_Click(*e); });
+    on(removeKey_, [e] { removeKey_Click(*e); });
     on(clearText_, [e] { e->clearText_Click(); });
     on(applyText_, [e] { e->applyText_Click(); });
 }

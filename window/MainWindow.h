@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/Editor.h"
+#include "editor/Editor.h"
 #include "window/KeyTextBox.h"
 #include "window/QtControls.h"
 

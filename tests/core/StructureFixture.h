@@ -1,8 +1,11 @@
 #pragma once
 
 #include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
 
 #include "archive/CodePage.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -121,6 +124,25 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+// Prints a snapshot field by field, so that a failing comparison shows where
+// two of them differ.
+inline void PrintTo(const Snapshot& shot, std::ostream* os)
+{
+    const auto list = [os](const char* name, const std::vector<std::string>& items) {
+        *os << "\n  " << name << ":";
+        for (const std::string& item : items)
+            *os << " [" << fixtures::escaped(item) << "]";
+    };
+    list("table fields", shot.tableFields);
+    for (std::size_t t = 0; t < shot.keys.size(); ++t)
+        list(("keys of table " + std::to_string(t + 1)).c_str(), shot.keys[t]);
+    list("Keytables", shot.keytableEntries);
+    *os << "\n  Keytables selected: " << shot.keytableSelected;
+    list("Keys", shot.keyEntries);
+    *os << "\n  Keys selected: " << shot.keySelected;
+    *os << "\n  keyText: [" << fixtures::escaped(shot.keyText) << "]";
+}
+
 inline Snapshot snapshot(Session& s)
 {
     Snapshot shot;
@@ -160,5 +182,46 @@ struct ClickCounter {
         };
     }
 };
+
+// The four commands of one list, which the key table and key command tests
+// run through the same harness.
+enum class Command { add, rename, remove, doubleClick };
+using CommandHandler = void (*)(Editor&);
+struct ListCommands {
+    CommandHandler add, rename, remove, doubleClick;
+
+    CommandHandler operator[](Command command) const
+    {
+        switch (command) {
+        case Command::add: return add;
+        case Command::rename: return rename;
+        case Command::remove: return remove;
+        case Command::doubleClick: return doubleClick;
+        }
+        return nullptr;
+    }
+};
+inline const ListCommands keytableCommands{addKeytable_Click, renameKeytable_Click, removeKeytable_Click,
+                                           Keytables_DblClick};
+inline const ListCommands keyCommands{addKey_Click, renameKey_Click, removeKey_Click, Keys_DblClick};
+
+// Runs a command that is to end without a change, answering its input boxes
+// with answers: it shows exactly these input and message boxes, and the
+// store, both lists, the text box and the clicks of the list are as before.
+inline void expectNoChange(Session& s, FakeListBox& list, CommandHandler command,
+                           const std::vector<std::string>& answers, const std::vector<Shown>& inputs,
+                           const std::vector<Shown>& messages)
+{
+    const Snapshot before = snapshot(s);
+    ClickCounter clicks(list);
+    s.dialogs.answers.assign(answers.begin(), answers.end());
+
+    command(s.editor);
+
+    EXPECT_EQ(s.dialogs.inputs, inputs);
+    EXPECT_EQ(s.dialogs.messages, messages);
+    EXPECT_EQ(snapshot(s), before);
+    EXPECT_EQ(clicks.runs, 0);
+}
 
 } // namespace structure

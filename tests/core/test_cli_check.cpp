@@ -83,14 +83,14 @@ TEST(ArchiveCheck, FindsUnitsAbove255ThroughTheBlocksTheReaderWalked)
 {
     const std::string bytes = clifixtures::oddArchive();
     const auto read = gxt::readArchive(bytes);
-    ASSERT_NE(read.archive, nullptr) << read.error;
-    ASSERT_EQ(read.archive->keyRecords(1, 1).text, "AB\0C"s);
-    ASSERT_EQ(read.archive->keyRecords(2, 2).text, "AB");
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ((*read)->keyRecords(1, 1).text, "AB\0C"s);
+    ASSERT_EQ((*read)->keyRecords(2, 2).text, "AB");
 
     const std::vector<std::string> expected = {
         "table 1 MAIN, key 1 K: text holds a code-0 character at character 3; a save cuts the text there",
         "table 1 MAIN, key 1 K: text has 2 units above 255, read with loss (first 0x0142 at byte 56)",
         "table 2 XTRA, key 2 B: text has 1 unit above 255, read with loss (first 0x8041 at byte 116)",
     };
-    EXPECT_EQ(checkArchive(*read.archive, bytes), expected);
+    EXPECT_EQ(checkArchive(**read, bytes), expected);
 }

@@ -308,14 +308,14 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
         }
         const std::string file = write("random.gxt", gxt::writeArchive(*store));
         const auto loaded = gxt::readArchive(read("random.gxt"));
-        ASSERT_NE(loaded.archive, nullptr) << loaded.error;
-        const std::string saved = gxt::writeArchive(*loaded.archive);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        const std::string saved = gxt::writeArchive(**loaded);
 
         ASSERT_EQ(run({"export", file, path("random.txt")}).status, 0);
         const CliRun r = run({"import", path("random.txt"), path("imported.gxt")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read("imported.gxt"), saved) << "round " << round;
-        EXPECT_EQ(exportformat::exportText(*gxt::readArchive(read("imported.gxt")).archive), read("random.txt"));
+        EXPECT_EQ(exportformat::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
     }
 }
 
@@ -325,12 +325,12 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
     // so the import writes what Save would, with the text cut at the code 0.
     const std::string odd = clifixtures::oddArchive();
     const auto loaded = gxt::readArchive(odd);
-    ASSERT_NE(loaded.archive, nullptr) << loaded.error;
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
 
     const CliRun exported = run({"export", write("odd.gxt", odd)});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, "[MAIN]\nK=AB\\x00C\n[XTRA]\nA=B\nB=AB\n");
     const CliRun imported = run({"import", write("odd.txt", exported.out), path("odd-again.gxt")});
     ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(*loaded.archive));
+    EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(**loaded));
 }

@@ -11,9 +11,9 @@ namespace {
 // Code page bytes from readable UTF-8; every character of the tests is storable.
 std::string bytes(std::string_view utf8)
 {
-    const auto encoded = codepage::fromUtf8(utf8);
-    EXPECT_FALSE(encoded.unstorable) << utf8;
-    return encoded.bytes;
+    const Result<std::string> encoded = codepage::fromUtf8(utf8);
+    EXPECT_TRUE(encoded.ok()) << utf8 << ": " << encoded.error();
+    return encoded ? *encoded : std::string();
 }
 
 } // namespace
@@ -29,12 +29,12 @@ TEST(CodePage, EveryByteIsOneCharacterAndBack)
         EXPECT_EQ(codepage::fromUnicode(ch), byte) << "byte " << b;
         const std::string one(1, char(byte));
         const auto back = codepage::fromUtf8(codepage::toUtf8(one));
-        EXPECT_FALSE(back.unstorable) << "byte " << b;
-        EXPECT_EQ(back.bytes, one) << "byte " << b;
+        ASSERT_TRUE(back.ok()) << "byte " << b;
+        EXPECT_EQ(*back, one) << "byte " << b;
         all.push_back(char(byte));
     }
     // A whole text, NUL included, keeps its length and every byte.
-    EXPECT_EQ(codepage::fromUtf8(codepage::toUtf8(all)).bytes, all);
+    EXPECT_EQ(*codepage::fromUtf8(codepage::toUtf8(all)), all);
 }
 
 TEST(CodePage, WindowsCharactersAndTheFiveUndefinedBytes)
@@ -65,9 +65,8 @@ TEST(CodePage, RefusesTheFirstCharacterThePageCannotHold)
     };
     for (const auto& c : cases) {
         const auto encoded = codepage::fromUtf8(c.utf8);
-        ASSERT_TRUE(encoded.unstorable) << c.utf8;
-        EXPECT_EQ(*encoded.unstorable, c.unstorable) << c.utf8;
-        EXPECT_EQ(encoded.bytes, "") << c.utf8;
+        ASSERT_FALSE(encoded.ok()) << c.utf8;
+        EXPECT_EQ(encoded.error(), c.unstorable) << c.utf8;
     }
 }
 

@@ -83,9 +83,9 @@ TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
     const std::string archive = dir.add("a.gxt", workedExampleBytes);
     dir.add("plain", "x");
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    std::string bytes, error;
-    ASSERT_TRUE(gxt::readFile(archive, bytes, error)) << error;
-    EXPECT_EQ(bytes, workedExampleBytes);
+    const Result<std::string> bytes = gxt::readFile(archive);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_EQ(*bytes, workedExampleBytes);
 
     const struct {
         std::string name;
@@ -98,9 +98,9 @@ TEST(GxtFiles, ReadFileGivesTheBytesOrTheSystemsReason)
         {"", "No such file or directory"},
     };
     for (const auto& c : cases) {
-        error.clear();
-        EXPECT_FALSE(gxt::readFile(c.name, bytes, error)) << c.name;
-        EXPECT_EQ(error, c.reason) << c.name;
+        const Result<std::string> refused = gxt::readFile(c.name);
+        EXPECT_FALSE(refused.ok()) << c.name;
+        EXPECT_EQ(refused.error(), c.reason) << c.name;
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.gxt", "pipe", "plain"}));
 }
@@ -110,8 +110,8 @@ TEST(GxtFiles, ReplaceFileWritesANewFileWithTheUmasksPermissions)
     TempDir dir;
     const UmaskFor mask(027);
     const std::string name = dir.file("new.gxt");
-    std::string error;
-    ASSERT_TRUE(gxt::replaceFile(name, workedExampleBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(name, workedExampleBytes); !saved)
+        FAIL() << saved.error();
     EXPECT_EQ(readBytes(name), workedExampleBytes);
     EXPECT_EQ(permissions(name), 0640u);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"new.gxt"});
@@ -124,8 +124,8 @@ TEST(GxtFiles, ReplaceFileReplacesTheWholeFileAndKeepsItsPermissions)
     ::chmod(name.c_str(), 0604);
     const ino_t before = inode(name);
 
-    std::string error;
-    ASSERT_TRUE(gxt::replaceFile(name, emptyArchiveBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(name, emptyArchiveBytes); !saved)
+        FAIL() << saved.error();
     EXPECT_EQ(readBytes(name), emptyArchiveBytes);
     EXPECT_EQ(permissions(name), 0604u);
     EXPECT_NE(inode(name), before) << "a new file is renamed over the old one";
@@ -142,14 +142,15 @@ TEST(GxtFiles, ReplaceFileThroughALinkReplacesItsTargetAndKeepsTheLink)
     fs::create_symlink("link.gxt", dir.file("chain.gxt"));
     fs::create_symlink("real/later.gxt", dir.file("dangling.gxt"));
 
-    std::string error;
-    ASSERT_TRUE(gxt::replaceFile(dir.file("chain.gxt"), workedExampleBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(dir.file("chain.gxt"), workedExampleBytes); !saved)
+        FAIL() << saved.error();
     EXPECT_EQ(fs::read_symlink(dir.file("chain.gxt")), "link.gxt");
     EXPECT_EQ(fs::read_symlink(dir.file("link.gxt")), "real/target.gxt");
     EXPECT_EQ(readBytes(target), workedExampleBytes);
     EXPECT_EQ(permissions(target), 0600u);
 
-    ASSERT_TRUE(gxt::replaceFile(dir.file("dangling.gxt"), emptyArchiveBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(dir.file("dangling.gxt"), emptyArchiveBytes); !saved)
+        FAIL() << saved.error();
     EXPECT_EQ(fs::read_symlink(dir.file("dangling.gxt")), "real/later.gxt");
     EXPECT_EQ(readBytes(dir.file("real/later.gxt")), emptyArchiveBytes);
     EXPECT_EQ(namesIn(dir.file("real")), (std::vector<std::string>{"later.gxt", "target.gxt"}));
@@ -171,9 +172,9 @@ TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
         {dir.file("pipe"), "Not a regular file"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(gxt::replaceFile(c.name, workedExampleBytes, error)) << c.name;
-        EXPECT_EQ(error, c.reason) << c.name;
+        const Result<void> refused = gxt::replaceFile(c.name, workedExampleBytes);
+        EXPECT_FALSE(refused.ok()) << c.name;
+        EXPECT_EQ(refused.error(), c.reason) << c.name;
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "pipe", "plain"}));
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
@@ -191,7 +192,9 @@ TEST(GxtFiles, FailedWriteLeavesTheOldFile)
     std::string error;
     {
         const FileSizeLimit limit(100);
-        EXPECT_FALSE(gxt::replaceFile(name, workedExampleBytes, error));
+        const Result<void> refused = gxt::replaceFile(name, workedExampleBytes);
+        EXPECT_FALSE(refused.ok());
+        error = refused.error();
     }
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(readBytes(name), emptyArchiveBytes);
@@ -287,6 +290,7 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     const std::int64_t otherBytes = std::int64_t(workedExampleBytes.size()) - 2 * 2;
     store.keyRecords(1, 2).text.assign(std::size_t((gxt::maxFileLength + 1 - otherBytes) / 2), 'x');
     ASSERT_EQ(gxt::archiveLength(store), gxt::maxFileLength + 1);
+    const std::int32_t offsetBefore = store.keyRecords(1, 2).offset;
 
     s.editor.Savegxt_Click();
 
@@ -296,4 +300,6 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
     EXPECT_EQ(readBytes(name), workedExampleBytes);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
+    // The refused save leaves the store as it was, offsets included.
+    EXPECT_EQ(store.keyRecords(1, 2).offset, offsetBefore);
 }

@@ -13,9 +13,9 @@ namespace {
 
 Contents read(std::string_view bytes)
 {
-    const gxt::ReadResult result = gxt::readArchive(bytes);
-    EXPECT_EQ(result.error, "");
-    return result.archive ? contentsOf(*result.archive) : Contents{};
+    const auto result = gxt::readArchive(bytes);
+    EXPECT_EQ(result.error(), "");
+    return result ? contentsOf(**result) : Contents{};
 }
 
 std::int32_t le32At(const std::string& bytes, std::size_t at)
@@ -134,15 +134,15 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
 
 TEST(GxtReader, TakesTheStoresCapacity)
 {
-    const gxt::ReadResult tables = gxt::readArchive(hundredTablesBytes());
-    ASSERT_EQ(tables.error, "");
-    EXPECT_EQ(tables.archive->keytableCount, 100);
-    EXPECT_EQ(field(tables.archive->keytableNames[100]), N("T100"));
+    const auto tables = gxt::readArchive(hundredTablesBytes());
+    ASSERT_EQ(tables.error(), "");
+    EXPECT_EQ((*tables)->keytableCount, 100);
+    EXPECT_EQ(field((*tables)->keytableNames[100]), N("T100"));
 
-    const gxt::ReadResult many = gxt::readArchive(threeThousandKeysBytes());
-    ASSERT_EQ(many.error, "");
-    EXPECT_EQ(many.archive->keyCounts[1], 3000);
-    EXPECT_EQ(field(many.archive->keyRecords(1, 3000).name), N("3000"));
+    const auto many = gxt::readArchive(threeThousandKeysBytes());
+    ASSERT_EQ(many.error(), "");
+    EXPECT_EQ((*many)->keyCounts[1], 3000);
+    EXPECT_EQ(field((*many)->keyRecords(1, 3000).name), N("3000"));
 }
 
 // Any archive that the writer makes reads back as the same archive: names

@@ -26,7 +26,7 @@ void fill(ArchiveStore& store)
         store.keyRecords(3, k) = {makeName("K" + std::to_string(k)), std::string(std::size_t(k % 97), char(k % 255 + 1)), 0};
 }
 
-TEST(GxtPieces, AddUpToTheWholeFileAndSetTheSameOffsets)
+TEST(GxtPieces, AddUpToTheWholeFileAndLeaveTheOffsets)
 {
     ArchiveStore whole, pieced;
     fill(whole);
@@ -43,23 +43,23 @@ TEST(GxtPieces, AddUpToTheWholeFileAndSetTheSameOffsets)
     EXPECT_GT(sizes.size(), 2u);
     EXPECT_EQ(joined.size(), expected.size());
     EXPECT_TRUE(joined == expected);
+    // Writing in pieces leaves the offsets to the save that goes through;
+    // setting them afterwards gives what the whole-file writer set.
+    EXPECT_EQ(pieced.keyRecords(3, 3000).offset, 0);
+    gxt::setTextOffsets(pieced);
     for (int t = 2; t <= 3; ++t) {
         for (int k = 1; k <= whole.keyCounts[t]; ++k)
             ASSERT_EQ(pieced.keyRecords(t, k).offset, whole.keyRecords(t, k).offset) << t << " " << k;
     }
 }
 
-TEST(GxtPieces, AStoppedSinkEndsTheWritingButEveryOffsetIsSet)
+TEST(GxtPieces, AStoppedSinkEndsTheWriting)
 {
-    ArchiveStore whole, pieced;
-    fill(whole);
+    ArchiveStore pieced;
     fill(pieced);
-    gxt::writeArchive(whole);
-
     int calls = 0;
     EXPECT_FALSE(gxt::writeArchive(pieced, [&](std::string_view) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(pieced.keyRecords(3, 3000).offset, whole.keyRecords(3, 3000).offset);
 }
 
 TEST(GxtPieces, TheEmptyArchiveIsOnePieceOfItsBytes)

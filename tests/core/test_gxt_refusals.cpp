@@ -130,9 +130,9 @@ std::vector<Refused> allRefusals()
 TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
 {
     for (const Refused& c : allRefusals()) {
-        const gxt::ReadResult result = gxt::readArchive(c.bytes);
-        EXPECT_EQ(result.archive, nullptr) << c.what;
-        EXPECT_EQ(result.error, c.error) << c.what;
+        const auto result = gxt::readArchive(c.bytes);
+        EXPECT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error(), c.error) << c.what;
     }
 }
 
@@ -143,11 +143,11 @@ TEST(GxtReader, KeysMayShareTextsUpToSixteenCharactersAByte)
 {
     const std::string atTheLimit = keysSharingOneText(462);
     ASSERT_EQ(atTheLimit.size(), 2500u);
-    const gxt::ReadResult read = gxt::readArchive(atTheLimit);
-    ASSERT_EQ(read.error, "");
-    ASSERT_EQ(read.archive->keyCounts[1], 100);
+    const auto read = gxt::readArchive(atTheLimit);
+    ASSERT_EQ(read.error(), "");
+    ASSERT_EQ((*read)->keyCounts[1], 100);
     for (int k = 1; k <= 100; ++k)
-        EXPECT_EQ(read.archive->keyRecords(1, k).text, std::string(400, 'a')) << k;
+        EXPECT_EQ((*read)->keyRecords(1, k).text, std::string(400, 'a')) << k;
 }
 
 // A refused file changes nothing: the archive, both lists with their

@@ -13,18 +13,6 @@ Shown renameBox(const std::string& current)
     return {"New key name:", "Rename key", current};
 }
 
-enum class Command { add, rename, remove, doubleClick };
-
-void run(Session& s, Command command)
-{
-    switch (command) {
-    case Command::add: s.editor.addKey_Click(); break;
-    case Command::rename: s.editor.renameKey_Click(); break;
-    case Command::remove: s.editor.removeKey_Click(); break;
-    case Command::doubleClick: s.editor.Keys_DblClick(); break;
-    }
-}
-
 // Tables: MAIN (key M1), EMPTY (no keys), TAB (keys ABC, BBB, abc, ABCDEFGH as
 // read from a file), ZZZ (key ABCDEFG). Every way a key command ends without
 // a change.
@@ -73,16 +61,7 @@ TEST(KeyCommands, RefusalsAndSilentStopsChangeNothing)
             s.Keytables.userSelect(c.table);
         if (c.key != none)
             s.Keys.userSelect(c.key);
-        const Snapshot before = snapshot(s);
-        ClickCounter clicks(s.Keys);
-        s.dialogs.answers.assign(c.answers.begin(), c.answers.end());
-
-        run(s, c.command);
-
-        EXPECT_EQ(s.dialogs.inputs, c.inputs);
-        EXPECT_EQ(s.dialogs.messages, c.messages);
-        EXPECT_TRUE(snapshot(s) == before);
-        EXPECT_EQ(clicks.runs, 0);
+        expectNoChange(s, s.Keys, keyCommands[c.command], c.answers, c.inputs, c.messages);
     }
 }
 
@@ -107,7 +86,7 @@ TEST(KeyCommands, AddStoresTheNameWithAnEmptyText)
         s.Keytables.userSelect(1);
         s.dialogs.answers = {c.answer};
 
-        s.editor.addKey_Click();
+        addKey_Click(s.editor);
 
         EXPECT_TRUE(s.dialogs.messages.empty());
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{addBox});
@@ -127,7 +106,7 @@ TEST(KeyCommands, SameNameInAnotherTableIsAccepted)
     s.Keytables.userSelect(2);
     s.dialogs.answers = {"abc"};
 
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
 
     EXPECT_TRUE(s.dialogs.messages.empty());
     EXPECT_EQ(keyNames(s.store(), 3), Names{"ABC"});
@@ -152,7 +131,7 @@ TEST(KeyCommands, RenameKeepsTextAndOffsetAndStaysSelected)
         s.Keys.userSelect(0);
 
         s.dialogs.answers = {c.answer};
-        s.editor.renameKey_Click();
+        renameKey_Click(s.editor);
 
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{renameBox("abcdefgh")});
         EXPECT_EQ(s.Keys.entries, c.keys);
@@ -186,7 +165,7 @@ TEST(KeyCommands, RemoveSelectsTheNeighbour)
         s.Keytables.userSelect(1);
         s.Keys.userSelect(c.removed);
 
-        s.editor.removeKey_Click();
+        removeKey_Click(s.editor);
 
         EXPECT_TRUE(s.dialogs.messages.empty());
         EXPECT_TRUE(s.dialogs.inputs.empty());
@@ -213,20 +192,20 @@ TEST(KeyCommands, FullTableRefusesAnotherKeyUntilOneIsRemoved)
     s.Keys.userSelect(0);
     const Snapshot before = snapshot(s);
 
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
 
     EXPECT_TRUE(s.dialogs.inputs.empty());
     EXPECT_EQ(s.dialogs.messages, std::vector<Shown>{error("Cannot add more than 3000 keys to a key table")});
-    EXPECT_TRUE(snapshot(s) == before);
+    EXPECT_EQ(snapshot(s), before);
 
     s.Keys.userSelect(1500);
-    s.editor.removeKey_Click();
+    removeKey_Click(s.editor);
     EXPECT_EQ(s.store().keyCounts[2], 2999);
     EXPECT_EQ(s.Keys.selected, 1500);
     EXPECT_EQ(s.keyText.value, "TAB/K11502");
 
     s.dialogs.answers = {"k11501"};
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
     EXPECT_EQ(s.store().keyCounts[2], 3000);
     EXPECT_EQ(s.Keys.selected, 1500);
     EXPECT_EQ(s.Keys.entries, utf8(keyNames(s.store(), 2)));

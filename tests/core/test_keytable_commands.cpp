@@ -13,18 +13,6 @@ Shown renameBox(const std::string& old)
     return {"New key table name:", "Rename key table", old};
 }
 
-enum class Command { add, rename, remove, doubleClick };
-
-void run(Session& s, Command command)
-{
-    switch (command) {
-    case Command::add: s.editor.addKeytable_Click(); break;
-    case Command::rename: s.editor.renameKeytable_Click(); break;
-    case Command::remove: s.editor.removeKeytable_Click(); break;
-    case Command::doubleClick: s.editor.Keytables_DblClick(); break;
-    }
-}
-
 // Every way a table command ends without a change: with its message, or
 // silently. The store, both lists and the text box are as before.
 TEST(KeytableCommands, RefusalsAndSilentStopsChangeNothing)
@@ -71,16 +59,7 @@ TEST(KeytableCommands, RefusalsAndSilentStopsChangeNothing)
             if (!s.Keys.entries.empty())
                 s.Keys.userSelect(0);
         }
-        const Snapshot before = snapshot(s);
-        ClickCounter clicks(s.Keytables);
-        s.dialogs.answers.assign(c.answers.begin(), c.answers.end());
-
-        run(s, c.command);
-
-        EXPECT_EQ(s.dialogs.inputs, c.inputs);
-        EXPECT_EQ(s.dialogs.messages, c.messages);
-        EXPECT_TRUE(snapshot(s) == before);
-        EXPECT_EQ(clicks.runs, 0);
+        expectNoChange(s, s.Keytables, keytableCommands[c.command], c.answers, c.inputs, c.messages);
     }
 }
 
@@ -101,7 +80,7 @@ TEST(KeytableCommands, AddStoresTheNameCutUpperCasedAndWithItsNul)
         Session s;
         s.dialogs.answers = {c.answer};
 
-        s.editor.addKeytable_Click();
+        addKeytable_Click(s.editor);
 
         ASSERT_EQ(s.store().keytableCount, 2);
         EXPECT_EQ(raw(s.store().keytableNames[2]), c.field);
@@ -130,7 +109,7 @@ TEST(KeytableCommands, RenameOfNamesReadFromAFile)
         s.Keytables.userSelect(1);
         s.dialogs.answers = {c.shown};
 
-        s.editor.renameKeytable_Click();
+        renameKeytable_Click(s.editor);
 
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{renameBox(c.shown)});
         EXPECT_TRUE(s.dialogs.messages.empty());
@@ -150,7 +129,7 @@ TEST(KeytableCommands, RenameInPlaceKeepsSelectionKeysAndText)
     ClickCounter clicks(s.Keytables);
     s.dialogs.answers = {"ccc"};
 
-    s.editor.renameKeytable_Click();
+    renameKeytable_Click(s.editor);
 
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "CCC", "DDD"}));
     EXPECT_EQ(clicks.runs, 0);
@@ -184,7 +163,7 @@ TEST(KeytableCommands, RemoveSelectsTheNeighbour)
         s.Keys.userSelect(0);
         const std::string text = s.keyText.value;
 
-        s.editor.removeKeytable_Click();
+        removeKeytable_Click(s.editor);
 
         EXPECT_TRUE(s.dialogs.messages.empty());
         EXPECT_TRUE(s.dialogs.inputs.empty());
@@ -207,9 +186,9 @@ TEST(KeytableCommands, TableAddedAfterARemovalShowsNoKeys)
     Session s;
     setUp(s, {{"BBB", {"B1", "B2"}}});
     s.Keytables.userSelect(1);
-    s.editor.removeKeytable_Click();
+    removeKeytable_Click(s.editor);
     s.dialogs.answers = {"ccc"};
-    s.editor.addKeytable_Click();
+    addKeytable_Click(s.editor);
     s.Keytables.userSelect(1);
 
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "CCC"}));
@@ -227,24 +206,24 @@ TEST(KeytableCommands, HundredTablesRefuseAnotherAndRemoveAsUsual)
     s.Keytables.userSelect(50);
     const Snapshot before = snapshot(s);
 
-    s.editor.addKeytable_Click();
+    addKeytable_Click(s.editor);
 
     EXPECT_TRUE(s.dialogs.inputs.empty());
     EXPECT_EQ(s.dialogs.messages, std::vector<Shown>{error("Cannot add more than 100 key tables")});
-    EXPECT_TRUE(snapshot(s) == before);
+    EXPECT_EQ(snapshot(s), before);
 
-    s.editor.removeKeytable_Click();
+    removeKeytable_Click(s.editor);
     EXPECT_EQ(s.store().keytableCount, 99);
     EXPECT_EQ(s.Keytables.selected, 50);
     EXPECT_EQ(s.Keytables.entries[50], "T1052");
 
     s.Keytables.userSelect(98);
-    s.editor.removeKeytable_Click();
+    removeKeytable_Click(s.editor);
     EXPECT_EQ(s.Keytables.selected, 97);
     EXPECT_EQ(s.Keytables.entries.back(), "T1099");
 
     s.dialogs.answers = {"t1051"};
-    s.editor.addKeytable_Click();
+    addKeytable_Click(s.editor);
     EXPECT_EQ(s.Keytables.entries[50], "T1051");
     EXPECT_EQ(s.Keytables.selected, 50);
     EXPECT_EQ(s.Keytables.entries, utf8(tableNames(s.store())));

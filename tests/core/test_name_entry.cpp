@@ -1,4 +1,4 @@
-#include "commands/NameEntry.h"
+#include "editor/NameEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ TEST(NameEntry, CutsToSevenCharactersThenUpperCases)
         {"", ""},
     };
     for (const auto& c : cases) {
-        const nameentry::NewName made = nameentry::makeNewName(c.answer);
-        EXPECT_EQ(made.name, c.name) << c.answer;
-        EXPECT_EQ(made.error, "") << c.answer;
+        const Result<std::string> made = nameentry::makeNewName(c.answer);
+        ASSERT_TRUE(made.ok()) << c.answer << ": " << made.error();
+        EXPECT_EQ(*made, c.name) << c.answer;
     }
 }
 
@@ -44,9 +44,9 @@ TEST(NameEntry, RefusesCharactersTheCodePageCannotStore)
         {"ab\xFF", "\uFFFD"},                  // malformed UTF-8
     };
     for (const auto& c : cases) {
-        const nameentry::NewName made = nameentry::makeNewName(c.answer);
-        EXPECT_EQ(made.name, "") << c.answer;
-        EXPECT_EQ(made.error, "Name has characters that cannot be stored: " + c.shown) << c.answer;
+        const Result<std::string> made = nameentry::makeNewName(c.answer);
+        EXPECT_FALSE(made.ok()) << c.answer;
+        EXPECT_EQ(made.error(), "Name has characters that cannot be stored: " + c.shown) << c.answer;
     }
 }
 

@@ -68,7 +68,7 @@ TEST(TablePlacement, AddedTableMovesToItsPlace)
         ClickCounter keyClicks(s.Keys);
         s.dialogs.answers = {c.added};
 
-        s.editor.addKeytable_Click();
+        addKeytable_Click(s.editor);
 
         EXPECT_EQ(s.Keytables.entries, c.expected);
         EXPECT_EQ(tableNames(s.store()), c.expected);
@@ -103,7 +103,7 @@ TEST(TablePlacement, MovedTableTakesAllItsKeySlotsAlong)
     EXPECT_EQ(s.keyText.value, "BBB/B2");
     s.dialogs.answers = {"eee"};
 
-    s.editor.renameKeytable_Click();
+    renameKeytable_Click(s.editor);
 
     EXPECT_EQ(s.dialogs.inputs, (std::vector<ScriptedDialogs::Shown>{{"New key table name:", "Rename key table", "BBB"}}));
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "CCC", "DDD", "EEE"}));
@@ -141,7 +141,7 @@ TEST(TablePlacement, HundredthTableStaysInTheLastSlotOrMovesToTheFirst)
         ClickCounter clicks(s.Keytables);
         s.dialogs.answers = {added};
 
-        s.editor.addKeytable_Click();
+        addKeytable_Click(s.editor);
 
         EXPECT_EQ(s.store().keytableCount, 100);
         EXPECT_EQ(cString(s.store().keytableNames[slot]), added);
@@ -187,9 +187,9 @@ TEST(KeyPlacement, AddedOrRenamedKeyMovesToItsPlace)
         s.dialogs.answers = {c.answer};
 
         if (c.rename)
-            s.editor.renameKey_Click();
+            renameKey_Click(s.editor);
         else
-            s.editor.addKey_Click();
+            addKey_Click(s.editor);
 
         EXPECT_EQ(s.Keys.entries, c.expected);
         EXPECT_EQ(keyNames(s.store(), 2), c.expected);
@@ -233,7 +233,7 @@ TEST(KeyPlacement, AddedKeyAtCapacityStaysInTheLastSlot)
     ClickCounter clicks(s.Keys);
     s.dialogs.answers = {"Z"};
 
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
 
     EXPECT_EQ(s.store().keyCounts[2], 3000);
     EXPECT_EQ(cString(s.store().keyRecords(2, 3000).name), "Z");

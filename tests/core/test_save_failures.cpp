@@ -123,8 +123,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     const std::string newBytes = largeArchiveBytes();
     const auto save = [&](const std::string& bytes) {
         return [&name, &bytes] {
-            std::string error;
-            return gxt::replaceFile(name, bytes, error) ? 0 : 1;
+            return gxt::replaceFile(name, bytes).ok() ? 0 : 1;
         };
     };
     writeBytes(name, oldBytes);
@@ -138,8 +137,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
         const int status = child.wait();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         whole = std::max(whole, Clock::now() - child.started());
-        std::string error;
-        ASSERT_TRUE(gxt::replaceFile(name, oldBytes, error)) << error;
+        if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
+        FAIL() << saved.error();
     }
 
     const int trials = 60;
@@ -168,8 +167,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
             EXPECT_TRUE(isTemporaryName(other)) << other;
 
         // The next save works and takes what the killed one left with it.
-        std::string error;
-        ASSERT_TRUE(gxt::replaceFile(name, oldBytes, error)) << error;
+        if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
+        FAIL() << saved.error();
         EXPECT_EQ(readBytes(name), oldBytes);
         EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
     }
@@ -203,8 +202,8 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyTemporaryFilesThatNoSaveHolds)
     const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    std::string error;
-    ASSERT_TRUE(gxt::replaceFile(name, emptyArchiveBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(name, emptyArchiveBytes); !saved)
+        FAIL() << saved.error();
     std::vector<std::string> expected = untouched;
     expected.insert(expected.end(), {".tavrendel-Folder", ".tavrendel-Held01", ".tavrendel-Link01"});
     std::sort(expected.begin(), expected.end());
@@ -216,7 +215,8 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyTemporaryFilesThatNoSaveHolds)
 
     // Once that save has ended, its file is a stray one too.
     ::close(holder);
-    ASSERT_TRUE(gxt::replaceFile(name, workedExampleBytes, error)) << error;
+    if (const Result<void> saved = gxt::replaceFile(name, workedExampleBytes); !saved)
+        FAIL() << saved.error();
     expected.erase(std::find(expected.begin(), expected.end(), ".tavrendel-Held01"));
     left = othersIn(dir.path(), "a.gxt");
     std::sort(left.begin(), left.end());

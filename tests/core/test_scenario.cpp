@@ -73,9 +73,9 @@ TEST(Scenario, LoadEditTheStructureAndTextsThenSave)
 
     // A new table moves up past SHOPS and ZOO; a key and its text go into it.
     s.dialogs.answers = {"bank", "safe"};
-    s.editor.addKeytable_Click();
+    addKeytable_Click(s.editor);
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "SHOPS", "ZOO"}));
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
     s.Keys.userSelect(0);
     s.keyText.value = "Full";
     s.editor.applyText_Click();
@@ -84,30 +84,30 @@ TEST(Scenario, LoadEditTheStructureAndTextsThenSave)
     s.Keytables.userSelect(3);
     s.Keys.userSelect(0);
     s.dialogs.answers = {"ant"};
-    s.editor.renameKey_Click();
+    renameKey_Click(s.editor);
     s.Keys.userSelect(1);
-    s.editor.removeKey_Click();
+    removeKey_Click(s.editor);
     EXPECT_EQ(s.Keys.entries, Names{"ANT"});
     s.dialogs.answers = {"park"};
-    s.editor.renameKeytable_Click();
+    renameKeytable_Click(s.editor);
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "PARK", "SHOPS"}));
     EXPECT_EQ(s.Keys.entries, Names{"ANT"});
 
     // In MAIN: a key added before the others gets a text; HI goes.
     s.Keytables.userSelect(0);
     s.dialogs.answers = {"aloha"};
-    s.editor.addKey_Click();
+    addKey_Click(s.editor);
     EXPECT_EQ(s.Keys.entries, (Names{"ALOHA", "BYE", "HI"}));
     s.keyText.value = "Hey";
     s.editor.applyText_Click();
     s.Keys.userSelect(2);
-    s.editor.removeKey_Click();
+    removeKey_Click(s.editor);
 
     // A table added and removed again leaves no trace.
     s.dialogs.answers = {"temp"};
-    s.editor.addKeytable_Click();
+    addKeytable_Click(s.editor);
     s.Keytables.userSelect(4);
-    s.editor.removeKeytable_Click();
+    removeKeytable_Click(s.editor);
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "BANK", "PARK", "SHOPS"}));
 
     // The loaded text with a character beyond ASCII is still there.

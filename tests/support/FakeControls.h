@@ -1,7 +1,10 @@
 #pragma once
 
-#include "window/Controls.h"
-#include "window/Editor.h"
+#include "commands/Commands.h"
+#include "commands/KeyCommands.h"
+#include "commands/KeytableCommands.h"
+#include "editor/Controls.h"
+#include "editor/Editor.h"
 
 #include <deque>
 #include <stdexcept>
@@ -101,7 +104,8 @@ public:
     }
 };
 
-// An editor over fake controls, started as the program starts.
+// An editor over fake controls, with the commands bound as the window binds
+// them, started as the program starts.
 struct Session {
     FakeTextBox gxtFilename;
     FakeListBox Keytables;
@@ -113,6 +117,7 @@ struct Session {
     explicit Session(std::string commandLine = {})
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
+        connectCommands(editor);
         editor.Form_Load();
     }
 

@@ -1,4 +1,4 @@
-#include "window/Editor.h"
+#include "editor/Editor.h"
 
 #include "gxt/Gxt.h"
 
@@ -9,17 +9,17 @@ void Editor::Loadgxt_Click()
         showError("No file name");
         return;
     }
-    std::string bytes, error;
-    if (!gxt::readFile(fileName, bytes, error)) {
-        showError("Cannot open " + fileName + ": " + error);
+    const Result<std::string> bytes = gxt::readFile(fileName);
+    if (!bytes) {
+        showError("Cannot open " + fileName + ": " + bytes.error());
         return;
     }
-    gxt::ReadResult read = gxt::readArchive(bytes);
-    if (!read.archive) {
-        showError("Not a valid GXT archive: " + read.error);
+    Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(*bytes);
+    if (!read) {
+        showError("Not a valid GXT archive: " + read.error());
         return;
     }
-    store_ = std::move(read.archive);
+    store_ = std::move(*read);
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }
@@ -36,10 +36,14 @@ void Editor::Savegxt_Click()
                   + std::to_string(gxt::maxFileLength) + " bytes, more than its offsets can address");
         return;
     }
-    std::string error;
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.
     const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
-    if (!gxt::replaceFile(fileName, write, error))
-        showError("Cannot save " + fileName + ": " + error);
+    if (const Result<void> saved = gxt::replaceFile(fileName, write); !saved) {
+        showError("Cannot save " + fileName + ": " + saved.error());
+        return;
+    }
+    // Only a save that went through gives each key the offset of its text in
+    // the new file; a refused one changes nothing.
+    gxt::setTextOffsets(*store_);
 }

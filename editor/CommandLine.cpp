@@ -1,4 +1,4 @@
-#include "window/CommandLine.h"
+#include "editor/CommandLine.h"
 
 std::string commandLineText(int argc, const char* const* argv)
 {

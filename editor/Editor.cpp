@@ -1,4 +1,4 @@
-#include "window/Editor.h"
+#include "editor/Editor.h"
 
 #include "archive/CodePage.h"
 #include "archive/Placement.h"
@@ -13,9 +13,7 @@ Editor::Editor(Controls controls, std::string commandLine)
     , store_(std::make_unique<ArchiveStore>())
 {
     Keytables.clicked = [this] { Keytables_Click(); };
-    Keytables.doubleClicked = [this] { Keytables_DblClick(); };
     Keys.clicked = [this] { Keys_Click(); };
-    Keys.doubleClicked = [this] { Keys_DblClick(); };
 }
 
 void Editor::Form_Load()
@@ -36,7 +34,7 @@ void Editor::Keytables_Click()
     std::vector<std::string> names;
     names.reserve(std::size_t(std::max(n, 0)));
     for (int k = 1; k <= n; ++k)
-        names.push_back(codepage::toUtf8(::cString(store_->keyRecords(t, k).name)));
+        names.push_back(codepage::toUtf8(cString(store_->keyRecords(t, k).name)));
     Keys.setEntries(std::move(names));
 }
 
@@ -57,14 +55,14 @@ void Editor::applyText_Click()
         showError("No key selected");
         return;
     }
-    const auto encoded = codepage::fromUtf8(keyText.text());
-    if (encoded.unstorable) {
-        showError("Text has characters that cannot be stored: " + *encoded.unstorable);
+    Result<std::string> encoded = codepage::fromUtf8(keyText.text());
+    if (!encoded) {
+        showError("Text has characters that cannot be stored: " + encoded.error());
         return;
     }
     const int t = Keytables.selectedIndex() + 1;
     const int k = Keys.selectedIndex() + 1;
-    store_->keyRecords(t, k).text = encoded.bytes;
+    store_->keyRecords(t, k).text = std::move(*encoded);
 }
 
 void Editor::clearText_Click()
@@ -72,14 +70,38 @@ void Editor::clearText_Click()
     keyText.setText("");
 }
 
+namespace {
+
+// Mirrors one step of the placement in its list: the two entries trade
+// texts (they are not made again from the store) and the moved one is
+// selected, which runs the list's click handler.
+void mirrorStep(ListBox& list, std::int32_t from, std::int32_t to)
+{
+    std::string moved = list.entryText(from - 1);
+    list.setEntryText(from - 1, list.entryText(to - 1));
+    list.setEntryText(to - 1, moved);
+    list.setSelectedIndex(to - 1);
+}
+
+} // namespace
+
 void Editor::reSortKeytables(std::int32_t addedTable)
 {
-    placement::reSortKeytables(*store_, Keytables, addedTable);
+    Keytables.hide();
+    placement::reSortKeytables(*store_, addedTable,
+                               [this](std::int32_t from, std::int32_t to) { mirrorStep(Keytables, from, to); });
+    Keytables.show();
 }
 
 void Editor::reSortKeys(std::int32_t addedKey)
 {
-    placement::reSortKeys(*store_, Keytables, Keys, addedKey);
+    Keys.hide();
+    // Selecting a key runs Keys_Click only, so the selected table stays the
+    // same through all steps.
+    const int t = Keytables.selectedIndex() + 1;
+    placement::reSortKeys(*store_, t, addedKey,
+                          [this](std::int32_t from, std::int32_t to) { mirrorStep(Keys, from, to); });
+    Keys.show();
 }
 
 void Editor::showError(const std::string& message)
@@ -92,6 +114,6 @@ void Editor::fillKeytables()
     std::vector<std::string> names;
     names.reserve(std::size_t(store_->keytableCount));
     for (int t = 1; t <= store_->keytableCount; ++t)
-        names.push_back(codepage::toUtf8(::cString(store_->keytableNames[t])));
+        names.push_back(codepage::toUtf8(cString(store_->keytableNames[t])));
     Keytables.setEntries(std::move(names));
 }
