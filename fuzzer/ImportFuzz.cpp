@@ -7,6 +7,7 @@
 // aborts, and libFuzzer keeps the input.
 
 #include "KeptStores.h"
+#include "PropertyCheck.h"
 #include "cli/ExportFormat.h"
 #include "gxt/Gxt.h"
 
@@ -17,21 +18,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
+const char* const fuzzcheck::property = "import";
 
-[[noreturn]] void fault(const std::string& what)
-{
-    std::fprintf(stderr, "import property broken: %s\n", what.c_str());
-    std::abort();
-}
-
-void check(bool holds, const std::string& what)
-{
-    if (!holds)
-        fault(what);
-}
-
-} // namespace
+using fuzzcheck::check;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

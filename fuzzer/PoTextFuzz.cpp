@@ -7,6 +7,7 @@
 // control character but line feed and tab. Any other outcome aborts, and
 // libFuzzer keeps the input.
 
+#include "PropertyCheck.h"
 #include "archive/CodePage.h"
 #include "cli/PoText.h"
 
@@ -16,19 +17,11 @@
 #include <string>
 #include <string_view>
 
+const char* const fuzzcheck::property = "PO text";
+
 namespace {
 
-[[noreturn]] void fault(const std::string& what)
-{
-    std::fprintf(stderr, "PO text property broken: %s\n", what.c_str());
-    std::abort();
-}
-
-void check(bool holds, const std::string& what)
-{
-    if (!holds)
-        fault(what);
-}
+using fuzzcheck::check;
 
 constexpr char32_t open = 0x27E6;
 constexpr char32_t close = 0x27E7;

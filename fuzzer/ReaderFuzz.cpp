@@ -26,6 +26,7 @@
 // that part does not grow with the input and is counted apart.
 
 #include "KeptStores.h"
+#include "PropertyCheck.h"
 #include "gxt/Gxt.h"
 
 #include <sanitizer/allocator_interface.h>
@@ -36,6 +37,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+
+const char* const fuzzcheck::property = "reader";
 
 namespace {
 
@@ -67,17 +70,8 @@ void onFree(const volatile void* pointer)
         heldBytes -= std::int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
 }
 
-[[noreturn]] void fault(const std::string& what)
-{
-    std::fprintf(stderr, "reader property broken: %s\n", what.c_str());
-    std::abort();
-}
-
-void check(bool holds, const std::string& what)
-{
-    if (!holds)
-        fault(what);
-}
+using fuzzcheck::check;
+using fuzzcheck::fault;
 
 // A refusal ends " at byte N", N being a place inside the file or its end;
 // only a part that the file cuts short may lie past the end, when the file

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "cli/CliCommands.h"
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // Small archives for the command-line tool's tests, built as stores or byte
 // by byte.
@@ -67,6 +70,20 @@ inline std::string oddArchive()
     bytes += "TDAT" + le32(6);
     bytes += le16(0x8041) + le16(0x42) + le16(0);
     return bytes;
+}
+
+// What one run of the command-line tool, driven without a process, gave.
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline CliRun runTool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
 }
 
 } // namespace clifixtures

@@ -18,18 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using clifixtures::CliRun;
+using clifixtures::runTool;
 
 class CliCommands : public ::testing::Test {
 protected:
@@ -95,23 +85,23 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         {{"check", "--lenient", "a"}, 2, "", false},
     };
     for (const auto& c : cases) {
-        const CliRun r = run(c.args);
+        const CliRun r = runTool(c.args);
         const std::string what = c.args.empty() ? "no arguments" : c.args[0] + " ...";
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << what;
         EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
     }
-    EXPECT_EQ(run({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE\n"
+    EXPECT_EQ(runTool({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE\n"
                                          "Try 'tavrendel-cli --help'.\n");
 }
 
 TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
 {
     const std::string missing = path("missing.gxt");
-    CliRun r = run({"export", missing});
+    CliRun r = runTool({"export", missing});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("Cannot open " + missing + ": ", 0), 0u) << r.err;
-    EXPECT_EQ(run({"check", missing}).status, 2);
+    EXPECT_EQ(runTool({"check", missing}).status, 2);
     EXPECT_FALSE(fs::exists(missing));
 
     // The import reads its text a piece at a time, from regular files only,
@@ -127,7 +117,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
         {pipe, "Cannot open " + pipe + ": Not a regular file\n"},
     };
     for (const auto& c : unreadable) {
-        r = run({"import", c.text, path("out.gxt")});
+        r = runTool({"import", c.text, path("out.gxt")});
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_EQ(r.err, c.message);
     }
@@ -135,7 +125,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
 
     const std::string broken = write("broken.gxt", "TABL");
     for (const char* command : {"export", "check"}) {
-        r = run({command, broken});
+        r = runTool({command, broken});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.out, "") << command;
         EXPECT_EQ(r.err.rfind("Not a valid GXT archive: ", 0), 0u) << r.err;
@@ -146,20 +136,20 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
 TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
 {
     const std::string archive = write("example.gxt", workedExample());
-    CliRun r = run({"export", archive});
+    CliRun r = runTool({"export", archive});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, workedText);
 
-    r = run({"export", "--", archive, path("example.txt")});
+    r = runTool({"export", "--", archive, path("example.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read("example.txt"), workedText);
 
-    r = run({"import", path("example.txt"), path("again.gxt")});
+    r = runTool({"import", path("example.txt"), path("again.gxt")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("again.gxt"), workedExample());
 
-    r = run({"check", archive});
+    r = runTool({"check", archive});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
 }
@@ -167,20 +157,20 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
 TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
 {
     const std::string archive = write("example.gxt", workedExample());
-    CliRun r = run({"export", archive, "-"});
+    CliRun r = runTool({"export", archive, "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, workedText);
-    r = run({"import", write("example.txt", workedText), "-"});
+    r = runTool({"import", write("example.txt", workedText), "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, workedExample());
 
     // A device is written as it is: replacing it would need its folder and
     // would put a file in its place.
-    r = run({"export", archive, "/dev/null"});
+    r = runTool({"export", archive, "/dev/null"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     if (fs::exists("/dev/full")) {
-        r = run({"import", path("example.txt"), "/dev/full"});
+        r = runTool({"import", path("example.txt"), "/dev/full"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Cannot save /dev/full: No space left on device\n");
     }
@@ -192,7 +182,7 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
         std::ifstream in(pipe, std::ios::binary);
         received.assign(std::istreambuf_iterator<char>(in), {});
     });
-    r = run({"export", archive, pipe});
+    r = runTool({"export", archive, pipe});
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(received, workedText);
@@ -210,22 +200,22 @@ TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCountsAndStrictFailsOnThem)
 {
     const std::string text = "[MAIN]\nb=\nA=nul\\x00\n";
     const std::string archive = path("odd.gxt");
-    ASSERT_EQ(run({"import", write("odd.txt", text), archive}).status, 0);
+    ASSERT_EQ(runTool({"import", write("odd.txt", text), archive}).status, 0);
     const std::string report = "ok: 1 key table, 2 keys\n"
                                "warning: table 1 MAIN, key 1 b: name has lower-case letters\n"
                                "warning: table 1 MAIN, key 2 A: name out of ascending order (after b)\n";
-    CliRun r = run({"check", archive});
+    CliRun r = runTool({"check", archive});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, report);
     for (const auto& args : {std::vector<std::string>{"check", "--strict", archive}, {"check", archive, "--strict"}}) {
-        r = run(args);
+        r = runTool(args);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, report);
         EXPECT_EQ(r.err, "");
     }
 
     // Without warnings, strict passes.
-    r = run({"check", "--strict", write("example.gxt", workedExample())});
+    r = runTool({"check", "--strict", write("example.gxt", workedExample())});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
 }
@@ -270,7 +260,7 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
     const std::string old = write("old.gxt", "the old archive");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string text = write("bad.txt", cases[i].text);
-        const CliRun r = run({"import", text, i % 2 ? path("new.gxt") : old});
+        const CliRun r = runTool({"import", text, i % 2 ? path("new.gxt") : old});
         EXPECT_EQ(r.status, 1) << cases[i].message;
         EXPECT_EQ(r.err, text + ":" + cases[i].message + "\n");
         EXPECT_EQ(r.out, "");
@@ -311,8 +301,8 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         const std::string saved = gxt::writeArchive(**loaded);
 
-        ASSERT_EQ(run({"export", file, path("random.txt")}).status, 0);
-        const CliRun r = run({"import", path("random.txt"), path("imported.gxt")});
+        ASSERT_EQ(runTool({"export", file, path("random.txt")}).status, 0);
+        const CliRun r = runTool({"import", path("random.txt"), path("imported.gxt")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read("imported.gxt"), saved) << "round " << round;
         EXPECT_EQ(exportformat::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
@@ -327,10 +317,10 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
     const auto loaded = gxt::readArchive(odd);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
 
-    const CliRun exported = run({"export", write("odd.gxt", odd)});
+    const CliRun exported = runTool({"export", write("odd.gxt", odd)});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, "[MAIN]\nK=AB\\x00C\n[XTRA]\nA=B\nB=AB\n");
-    const CliRun imported = run({"import", write("odd.txt", exported.out), path("odd-again.gxt")});
+    const CliRun imported = runTool({"import", write("odd.txt", exported.out), path("odd-again.gxt")});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(**loaded));
 }

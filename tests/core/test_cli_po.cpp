@@ -20,23 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome runTool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using clifixtures::runTool;
 
 // A program of the system, its standard output and error together.
-Outcome program(const std::string& commandLine)
+clifixtures::CliRun program(const std::string& commandLine)
 {
-    Outcome result{-1, "", ""};
+    clifixtures::CliRun result{-1, "", ""};
     FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
     if (!pipe)
         return result;
@@ -164,7 +153,7 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
 {
     const std::string source = dir.add("every.gxt", everyByteArchive());
     const std::string pot = dir.file("every.pot");
-    Outcome r = runTool({"gxt2po", "-P", source, pot});
+    clifixtures::CliRun r = runTool({"gxt2po", "-P", source, pot});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -222,7 +211,7 @@ TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
     const std::string translated = dir.add("de.gxt", archiveBytes(t));
     const std::string po = dir.file("de.po");
 
-    Outcome r = runTool({"gxt2po", "-t", source, translated, po});
+    clifixtures::CliRun r = runTool({"gxt2po", "-t", source, translated, po});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, translated + ": warning: key MAIN/GONE is not in " + source + "\n" + translated
                          + ": warning: key MORE/X is not in " + source + "\n");
@@ -282,14 +271,14 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
     };
     for (const auto& merge : merges) {
         const std::string merged = dir.file("merged.po");
-        const Outcome m = program("msgmerge --quiet " + merge.options + " -o " + quoted(merged) + " " + quoted(oldPo)
+        const clifixtures::CliRun m = program("msgmerge --quiet " + merge.options + " -o " + quoted(merged) + " " + quoted(oldPo)
                                   + " " + quoted(pot));
         ASSERT_EQ(m.status, 0) << m.out;
         std::string po = readBytes(merged);
         EXPECT_NE(po.find(merge.shows), std::string::npos) << po;
 
         const std::string out = dir.file("v2-de.gxt");
-        const Outcome r = runTool({"po2gxt", "-t", source, merged, out});
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, merged, out});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "po2gxt: " + merge.counts + ", 0 warnings\n") << merge.options;
         EXPECT_EQ(readBytes(out), archiveBytes(expected)) << merge.options;
@@ -301,7 +290,7 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
         po.replace(at, 15, "msgstr \"Datt\u0142\"");
         const std::string bad = dir.add("bad.po", po);
         const auto line = std::count(po.begin(), po.begin() + std::ptrdiff_t(po.find("msgctxt \"XTRA/D\"")), '\n') + 1;
-        const Outcome refused = runTool({"po2gxt", "-t", source, bad, dir.file("bad.gxt")});
+        const clifixtures::CliRun refused = runTool({"po2gxt", "-t", source, bad, dir.file("bad.gxt")});
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
                   bad + ":" + std::to_string(line) + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page");
@@ -320,7 +309,7 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
                                             "msgctxt \"MAIN/Z\"\nmsgid \"Zebra\"\nmsgstr \"Zebra\"\n\n"
                                             "msgid \"no context\"\nmsgstr \"kein Kontext\"\n");
     const std::string out = dir.file("out.gxt");
-    Outcome r = runTool({"po2gxt", "-t", source, po, out});
+    clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, po + ":9: warning: MAIN/B: the msgid is not the key's text in " + source
                          + " (a PO made from another version?); the source text is kept\n"
@@ -371,7 +360,7 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
     for (const auto& c : cases) {
         const std::string po = dir.add("bad.po", c.po);
         const std::string out = dir.file("out.gxt");
-        const Outcome r = runTool({"po2gxt", "-t", source, po, out});
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
         EXPECT_EQ(r.status, 1) << c.name;
         std::string expected;
         for (const std::string& error : c.errors)
@@ -402,14 +391,14 @@ TEST_F(PoCommands, UsageAndFiles)
         {{"gxt2po", "-P", dir.add("bad.gxt", "TABL"), dir.file("x.pot")}, 1},
     };
     for (const auto& c : cases) {
-        const Outcome r = runTool(c.args);
+        const clifixtures::CliRun r = runTool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[1];
         EXPECT_NE(r.err, "");
     }
     EXPECT_FALSE(fs::exists(dir.file("x.pot")));
     EXPECT_FALSE(fs::exists(dir.file("x.gxt")));
 
-    const Outcome r = runTool({"gxt2po", "-P", source, "-"});
+    const clifixtures::CliRun r = runTool({"gxt2po", "-P", source, "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("#, fuzzy\n", 0), 0u);
 }

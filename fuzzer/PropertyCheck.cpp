@@ -1,0 +1,14 @@
+#include "PropertyCheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzcheck {
+
+void fault(const std::string& what)
+{
+    std::fprintf(stderr, "%s property broken: %s\n", property, what.c_str());
+    std::abort();
+}
+
+} // namespace fuzzcheck
