@@ -38,6 +38,7 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
     const auto archive = loadArchive(operands[0], bytes, err, status);
     if (!archive)
         return status;
+    std::string().swap(bytes); // the store holds all that is written; the file's bytes can go
     const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(*archive, sink); };
     return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err);
 }
