@@ -1,5 +1,6 @@
 #include "cli/PoCommands.h"
 
+#include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoFile.h"
 #include "cli/PoText.h"
@@ -46,12 +47,21 @@ std::string headerDate()
     return buffer;
 }
 
+// The project's name in the header: the source file's name without its
+// folder and extension, as UTF-8 and on one line whatever bytes the name has.
+std::string projectName(const std::string& sourceFile)
+{
+    std::u32string name = codepage::decodeUtf8(std::filesystem::path(sourceFile).stem().string());
+    std::replace_if(name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
+    return codepage::encodeUtf8(name);
+}
+
 // The header: the fields that gettext's tools fill in left empty, not at the
 // defaults of gettext's own templates, which msgfmt --check warns about.
 std::string makeHeader(const std::string& sourceFile)
 {
     const std::string date = headerDate();
-    return "Project-Id-Version: " + std::filesystem::path(sourceFile).stem().string() + "\n"
+    return "Project-Id-Version: " + projectName(sourceFile) + "\n"
            + "POT-Creation-Date: " + date + "\n"
            + "PO-Revision-Date: " + date + "\n"
            + "Last-Translator: \n"
