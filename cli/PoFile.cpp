@@ -122,6 +122,20 @@ void onTwoProblems(int severity, po_message_t, const char*, std::size_t line1, s
 
 const po_xerror_handler handler = {onProblem, onTwoProblems};
 
+// libgettextpo 0.21 frees every string of a message with the file but its
+// msgctxt, whether the reader made it or po_message_set_msgctxt did; setting
+// it to none frees it.
+void freeFile(po_file_t file)
+{
+    for (const char* const* domain = po_file_domains(file); *domain; ++domain) {
+        po_message_iterator_t iterator = po_message_iterator(file, *domain);
+        while (po_message_t message = po_next_message(iterator))
+            po_message_set_msgctxt(message, nullptr);
+        po_message_iterator_free(iterator);
+    }
+    po_file_free(file);
+}
+
 // The calls that may end in a fatal error, each in a frame of its own with
 // nothing to destroy, where the handler's jump lands.
 po_file_t readGuarded(const char* path)
@@ -288,7 +302,7 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
         problems.errors.push_back(fileName + ": gettext cannot read the file");
     if (!problems.errors.empty()) {
         if (file)
-            po_file_free(file);
+            freeFile(file);
         return Failure{joined(problems.errors)};
     }
 
@@ -300,7 +314,7 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
                                                + "\": an archive's PO has only the default domain").c_str()));
     }
     Catalog catalog = catalogOf(file, lines);
-    po_file_free(file);
+    freeFile(file);
     if (catalog.hasHeader) {
         const std::string charset = headerCharset(catalog.header);
         if (!charset.empty() && !isUtf8(charset))
@@ -349,7 +363,7 @@ Result<std::string> writeCatalog(const Catalog& catalog)
     current = &problems;
     const bool written = writeGuarded(file, memory.path().c_str());
     current = nullptr;
-    po_file_free(file);
+    freeFile(file);
     if (!written || !problems.errors.empty())
         return Failure{"gettext cannot write the PO file: " + joined(problems.errors)};
     std::string bytes;
