@@ -399,8 +399,7 @@ TEST_F(PoCommands, UsageAndFiles)
     EXPECT_FALSE(fs::exists(dir.file("x.gxt")));
 
     // The project's name comes from the file's name, kept to one line.
-    const clifixtures::CliRun r = runTool({"gxt2po", "-P", dir.add("two
-lines.gxt", everyByteArchive()), "-"});
+    const clifixtures::CliRun r = runTool({"gxt2po", "-P", dir.add("two\nlines.gxt", everyByteArchive()), "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: two?lines\\n\"\n", 0), 0u) << r.out;
 }
