@@ -128,18 +128,29 @@ std::size_t spellName(const NameField& field, char* out)
 // whenever the next spelling might not fit.
 class TextOutput {
 public:
-    explicit TextOutput(const gxt::ByteSink& sink) : buffer_(pieceSize, '\0'), sink_(sink) {}
+    // A buffer of `size` bytes, at least minimumSize; not filled first, as
+    // only what was written to it is handed on.
+    TextOutput(const gxt::ByteSink& sink, std::size_t size)
+        : size_(std::max(size, minimumSize))
+        , buffer_(new char[size_])
+        , sink_(sink)
+    {
+    }
+
+    // Large enough that the pieces cost few system calls, small enough to be
+    // used again and again from the processor's cache.
+    static constexpr std::size_t pieceSize = 256 * 1024;
+    // Room for the longest name's notation and a spelled byte.
+    static constexpr std::size_t minimumSize = 32;
 
     // Room for n bytes, n at most the buffer's size; null when the sink
     // stopped the export.
     char* room(std::size_t n)
     {
-        if (used_ + n > buffer_.size() && !flush())
+        if (used_ + n > size_ && !flush())
             return nullptr;
-        return buffer_.data() + used_;
+        return buffer_.get() + used_;
     }
-    void advance(std::size_t n) { used_ += n; }
-
     bool put(std::string_view bytes)
     {
         char* at = room(bytes.size());
@@ -168,20 +179,20 @@ public:
         if (left > 0 && bytes[left - 1] == ' ')
             --left; // written as finalSpace below
         while (left > 0) {
-            std::size_t fits = (buffer_.size() - used_) / 4;
+            std::size_t fits = (size_ - used_) / 4;
             if (fits == 0) {
                 if (!flush())
                     return false;
-                fits = buffer_.size() / 4;
+                fits = size_ / 4;
             }
             const std::size_t n = std::min(left, fits);
-            char* out = buffer_.data() + used_;
+            char* out = buffer_.get() + used_;
             for (std::size_t i = 0; i < n; ++i) {
                 const Spelling& s = spelling[bytes[i]];
                 std::memcpy(out, s.bytes.data(), 4);
                 out += s.length;
             }
-            used_ = std::size_t(out - buffer_.data());
+            used_ = std::size_t(out - buffer_.get());
             bytes += n;
             left -= n;
         }
@@ -190,17 +201,15 @@ public:
 
     bool flush()
     {
-        if (used_ > 0 && !sink_(std::string_view(buffer_.data(), used_)))
+        if (used_ > 0 && !sink_(std::string_view(buffer_.get(), used_)))
             return false;
         used_ = 0;
         return true;
     }
 
 private:
-    // Large enough that the pieces cost few system calls, small enough to be
-    // used again and again from the processor's cache.
-    static constexpr std::size_t pieceSize = 256 * 1024;
-    std::string buffer_;
+    std::size_t size_;
+    std::unique_ptr<char[]> buffer_;
     const gxt::ByteSink& sink_;
     std::size_t used_ = 0;
 };
@@ -432,9 +441,10 @@ std::string nameNotation(const NameField& field)
     return std::string(notation, spellName(field, notation));
 }
 
-bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)
+namespace {
+
+bool writeText(const ArchiveStore& archive, TextOutput& out)
 {
-    TextOutput out(sink);
     for (int t = 1; t <= archive.keytableCount; ++t) {
         if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.keytableNames[std::size_t(t)]))
             || !out.put("]\n"))
@@ -448,14 +458,26 @@ bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)
     return out.flush();
 }
 
+} // namespace
+
+bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)
+{
+    TextOutput out(sink, TextOutput::pieceSize);
+    return writeText(archive, out);
+}
+
 std::string exportText(const ArchiveStore& archive)
 {
+    const std::size_t length = exportLength(archive);
     std::string text;
-    text.reserve(exportLength(archive));
-    exportText(archive, [&text](std::string_view piece) {
+    text.reserve(length);
+    const gxt::ByteSink append = [&text](std::string_view piece) {
         text.append(piece);
         return true;
-    });
+    };
+    // A small archive's text goes through a buffer of its own size.
+    TextOutput out(append, std::min(length, TextOutput::pieceSize));
+    writeText(archive, out);
     return text;
 }
 
