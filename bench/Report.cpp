@@ -72,7 +72,7 @@ Row ratioRow(const std::string& figure, double measured, double floor, const cha
             known ? (ratio <= limit ? "yes" : "NO") : "not measured"};
 }
 
-// A window command against one frame of 16 ms.
+// A command of the editor against one frame of 16 ms.
 Row frameRow(const std::string& figure, double measured)
 {
     constexpr double frame = 16.0;
@@ -167,11 +167,12 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
                             "ms", 1.5));
     rows.push_back(ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms",
                             1.5));
+    rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());
     std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n\n", archiveMB);
-    const char* line = "%-32s %-11s %-12s %-15s %-14s %s\n";
+    const char* line = "%-34s %-11s %-12s %-15s %-14s %s\n";
     std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Met");
     for (const Row& row : rows)
         std::printf(line, row.figure.c_str(), row.measured.c_str(), row.floor.c_str(), row.ratio.c_str(),

@@ -16,7 +16,7 @@
 // doubles of the controls, with no display.
 //
 // The handlers are grouped by what they do: start-up, selection and text
-// (Editor.cpp), Load and Save (EditorFiles.cpp).
+// (Editor.cpp), Load and Save (EditorFiles.cpp), Find (EditorFind.cpp).
 class Editor {
 public:
     struct Controls {
@@ -43,6 +43,15 @@ public:
     void applyText_Click();
     void clearText_Click();
 
+    // Find (Ctrl+F) asks for a text or key name, with the last one as its
+    // default, and selects the next key whose name or text holds it; Find
+    // next (F3) looks for the last answer again without asking, or asks when
+    // there is none yet. The search starts after the selected key and goes
+    // round every table once; a match selects its table and key as clicks
+    // do, and no match is reported with nothing changed.
+    void findKey_Click();
+    void findNext_Click();
+
     // Moves the table or key just added or renamed to its place, in the
     // store and in its list, selecting it after each step. The list is
     // hidden meanwhile.
@@ -66,8 +75,12 @@ public:
 private:
     // Shows the visible names of the tables in Keytables, slot order.
     void fillKeytables();
+    // Looks for lastFind_ from after the selected key and selects the match.
+    void findAgain();
 
     std::string commandLine_;
+    // The last answer of the Find box, "" before the first.
+    std::string lastFind_;
     // Held by pointer so that Load can take a fully read archive in one step.
     std::unique_ptr<ArchiveStore> store_;
 };

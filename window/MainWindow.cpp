@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs}, commandLine);
     connectCommands(*editor_);
     connectHandlers();
+    connectShortcuts();
     editor_->Form_Load();
 }
 
@@ -144,4 +146,17 @@ void MainWindow::connectHandlers()
     on(removeKey_, [e] { removeKey_Click(*e); });
     on(clearText_, [e] { e->clearText_Click(); });
     on(applyText_, [e] { e->applyText_Click(); });
+}
+
+// The window's keyboard shortcuts, all in one place. They work wherever the
+// focus is in the window, the text boxes included, and not while a dialog
+// is open over it.
+void MainWindow::connectShortcuts()
+{
+    Editor* e = editor_.get();
+    const auto on = [this](const QKeySequence& keys, auto handler) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
+    };
+    on(QKeySequence(Qt::CTRL | Qt::Key_F), [e] { e->findKey_Click(); });
+    on(QKeySequence(Qt::Key_F3), [e] { e->findNext_Click(); });
 }

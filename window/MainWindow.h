@@ -28,6 +28,7 @@ private:
     void createWidgets();
     void fitCaptions();
     void connectHandlers();
+    void connectShortcuts();
 
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;

@@ -1,0 +1,53 @@
+#include "window/MainWindow.h"
+
+#include "support/FakeControls.h"
+
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Shown = ScriptedDialogs::Shown;
+
+int selectedRow(QWidget& window, const char* list)
+{
+    const QModelIndexList rows =
+        window.findChild<QListView*>(QString::fromLatin1(list))->selectionModel()->selectedIndexes();
+    return rows.size() == 1 ? rows.front().row() : -1;
+}
+
+} // namespace
+
+// Ctrl+F and F3 reach Find and Find next from the key text box, where the
+// focus is while a text is edited, and their matches show in the lists.
+TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
+{
+    ScriptedDialogs dialogs;
+    MainWindow window{"", &dialogs};
+    ArchiveStore& store = window.editor().store();
+    store.keyCounts[1] = 3;
+    store.keyRecords(1, 1) = {makeName("FIRST"), "nothing here", 0};
+    store.keyRecords(1, 2) = {makeName("HELLO"), "Hello, world", 0};
+    store.keyRecords(1, 3) = {makeName("WORLD"), "second", 0};
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* keyText = window.findChild<QPlainTextEdit*>(QStringLiteral("keyText"));
+    keyText->setFocus();
+
+    dialogs.answers = {"world"};
+    QTest::keyClick(keyText, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.inputs, (std::vector<Shown>{{"Find text or key name:", "Find", ""}}));
+    EXPECT_EQ(selectedRow(window, "Keytables"), 0);
+    EXPECT_EQ(selectedRow(window, "Keys"), 1);
+    EXPECT_EQ(keyText->toPlainText(), "Hello, world");
+
+    QTest::keyClick(keyText, Qt::Key_F3);
+    EXPECT_EQ(dialogs.inputs.size(), 1u);
+    EXPECT_EQ(selectedRow(window, "Keys"), 2);
+    EXPECT_EQ(keyText->toPlainText(), "second");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
