@@ -9,9 +9,10 @@
 
 // Finding a key by a part of its visible name or of its text, ignoring case
 // as the code page upper-cases names. Texts are compared as the text box
-// shows them: the answer is read back as the box reads what is typed into
-// it (a line break is CR LF, `⟦0A⟧` a lone LF), so the search works on code
-// page bytes and needs no shown form of the 300,000 texts it may look at.
+// shows them: the answer is read back as the box reads what is typed or
+// pasted into it (a line break is CR LF, `⟦0A⟧` a lone LF), so the search
+// works on code page bytes and needs no shown form of the 300,000 texts it
+// may look at.
 namespace keysearch {
 
 // What to look for, made once for a search: the answer's bytes in the code
