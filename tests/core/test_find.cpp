@@ -46,12 +46,16 @@ void setUpArchive(Session& s)
     store.keyRecords(4, 3).text = "x";
 }
 
-void select(Session& s, int table, int key)
+// The archive above with list entries (table, key) selected by clicks and an
+// edit in the text box that was not applied.
+void setUpSelected(Session& s, int table, int key)
 {
+    setUpArchive(s);
     if (table != none)
         s.Keytables.userSelect(table);
     if (key != none)
         s.Keys.userSelect(key);
+    s.keyText.value = "an edit, not applied";
 }
 
 // The key at list entries (table, key) is selected as clicks select it: its
@@ -97,9 +101,7 @@ TEST(Find, SelectsTheFirstMatchFromWhereTheSelectionIs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        setUpArchive(s);
-        select(s, c.table, c.key);
-        s.keyText.value = "an edit, not applied";
+        setUpSelected(s, c.table, c.key);
         s.dialogs.answers = {c.answer};
 
         s.editor.findKey_Click();
@@ -128,9 +130,7 @@ TEST(Find, NoMatchAndCancelChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        setUpArchive(s);
-        select(s, c.table, c.key);
-        s.keyText.value = "an edit, not applied";
+        setUpSelected(s, c.table, c.key);
         expectNoChange(s, s.Keytables, find, {c.answer}, {findBox}, c.messages);
     }
 }
@@ -182,9 +182,7 @@ TEST(Find, FindNextWithNoEarlierAnswerAsksAsFindDoes)
 TEST(Find, MovingDropsAnEditThatWasNotAppliedAndStayingKeepsIt)
 {
     Session s;
-    setUpArchive(s);
-    select(s, 0, 0);
-    s.keyText.value = "typed over HELLO";
+    setUpSelected(s, 0, 0);
     s.dialogs.answers = {"ship"};
     s.editor.findKey_Click();
     expectSelected(s, 2, 0);
