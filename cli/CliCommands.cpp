@@ -70,7 +70,7 @@ int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
         return problems;
     }
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
-    return writeCommandOutput(operands[1], write, out, err);
+    return writeCommandOutput(operands[1], write, out, err, archiveReplaces(args));
 }
 
 std::string counted(int count, std::string_view what)
@@ -105,11 +105,14 @@ const Command commands[] = {
         "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
         "only once the whole text is written.\n",
         runExport},
-    {"import", "TEXT ARCHIVE", "build the archive from such a text and write it to ARCHIVE", 2, 2, "",
+    {"import", "TEXT ARCHIVE [--force]", "build the archive from such a text and write it to ARCHIVE", 2, 2,
+        "--force",
         "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
         "replacing that file only once the whole archive is written (- is standard output, and a\n"
         "device or a pipe is written directly). A text that breaks the form is refused as\n"
-        "TEXT:LINE: reason, and nothing is written.\n",
+        "TEXT:LINE: reason, and nothing is written.\n"
+        "As the editor's Save, it replaces only an empty file, a file that begins with TABL or an\n"
+        "archive that loads; --force replaces any file.\n",
         runImport},
     {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1,
         "--strict",
@@ -129,13 +132,16 @@ const Command commands[] = {
         "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
         "for every other control character.\n",
         pocommands::runGxt2po},
-    {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy]", "write the archive SOURCE translated by a PO", 3, 3, "-t --fuzzy",
+    {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--force]", "write the archive SOURCE translated by a PO", 3, 3,
+        "-t --fuzzy --force",
         "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of its entry in\n"
         "IN.po when the entry is translated (and, with --fuzzy, also when it is fuzzy). Other keys keep\n"
         "their source text; so do keys whose entry has another msgid than their text, with a warning.\n"
         "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
         "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
-        "translated, fuzzy and untranslated keys and of warnings on standard error.\n",
+        "translated, fuzzy and untranslated keys and of warnings on standard error.\n"
+        "OUT is replaced only when it is empty, begins with TABL or is an archive that loads;\n"
+        "--force replaces any file.\n",
         pocommands::runPo2gxt},
 };
 

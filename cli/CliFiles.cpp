@@ -23,18 +23,25 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
     return true;
 }
 
-int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err)
+int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err,
+                       Replaces replaces)
 {
-    return writeCommandOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err);
+    return writeCommandOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err, replaces);
 }
 
-int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err)
+int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err,
+                       Replaces replaces)
 {
-    const Result<void> written = writeOutput(name, produce, out);
+    const Result<void> written = writeOutput(name, produce, out, replaces);
     if (written)
         return success;
     err << written.error() << "\n";
     return badUsage;
+}
+
+Replaces archiveReplaces(const Arguments& args)
+{
+    return args.has("--force") ? Replaces::anyFile : Replaces::archivesOnly;
 }
 
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
@@ -46,7 +53,7 @@ std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::stri
     }
     auto result = gxt::readArchive(bytes);
     if (!result) {
-        err << "Not a valid GXT archive: " << result.error() << "\n";
+        err << fileName << " is not a valid GXT archive: " << result.error() << "\n";
         status = problems;
         return nullptr;
     }

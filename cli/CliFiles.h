@@ -30,8 +30,14 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
 
 // Writes a command's output where OUT names it (CommandOutput.h), standard
 // output being `out`; on failure says why on err. Returns the exit status.
-int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err);
-int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err);
+int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err,
+                       Replaces replaces = Replaces::anyFile);
+int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err,
+                       Replaces replaces = Replaces::anyFile);
+
+// What an archive that a command writes may replace: with --force any file,
+// else only what Save replaces.
+Replaces archiveReplaces(const Arguments& args);
 
 // Reads an archive file as the editor's Load does. On failure `status` says
 // whether the file could not be opened or could not be read as an archive.

@@ -52,7 +52,8 @@ Result<void> writeStream(const std::string& name, const Produce& produce)
 
 } // namespace
 
-Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput)
+Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput,
+                         Replaces replaces)
 {
     if (name == "-") {
         const bool written = produce([&standardOutput](std::string_view bytes) {
@@ -66,14 +67,19 @@ Result<void> writeOutput(const std::string& name, const Produce& produce, std::o
     }
     if (isStream(name))
         return writeStream(name, produce);
+    if (replaces == Replaces::archivesOnly) {
+        if (const Result<void> replaceable = gxt::replaceableByArchive(name); !replaceable)
+            return cannotSave(name, replaceable.error());
+    }
     if (const Result<void> replaced = gxt::replaceFile(name, produce); !replaced)
         return cannotSave(name, replaced.error());
     return {};
 }
 
-Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput)
+Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput,
+                         Replaces replaces)
 {
-    return writeOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput);
+    return writeOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput, replaces);
 }
 
 } // namespace cli

@@ -267,7 +267,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
             << " bytes, more than its offsets can address\n";
         return problems;
     }
-    if (const int status = writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err); status != success)
+    if (const int status = writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err, archiveReplaces(arguments)); status != success)
         return status;
     err << "po2gxt: " << counts.translated << " translated, " << counts.fuzzy
         << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << counts.untranslated << " untranslated, "

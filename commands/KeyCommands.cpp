@@ -60,7 +60,10 @@ void addKey_Click(Editor& editor)
     record.name = makeName(name);
     record.text.clear();
     editor.Keys.append(codepage::toUtf8(name));
-    editor.reSortKeys(n);
+    // The new key ends selected, with its empty text shown, also when it
+    // stayed last: a text typed next and applied must go into it.
+    if (editor.reSortKeys(n) == n)
+        editor.Keys.setSelectedIndex(n - 1);
 }
 
 void renameKey_Click(Editor& editor)

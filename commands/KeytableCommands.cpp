@@ -53,7 +53,11 @@ void addKeytable_Click(Editor& editor)
     store.keytableNames[n] = makeName(name);
     store.keyCounts[n] = 0;
     editor.Keytables.append(codepage::toUtf8(name));
-    editor.reSortKeytables(n);
+    // A table that moved is selected at its place already. One that stayed
+    // last is selected too: the next key Add or Apply must go into the table
+    // just made, not into the one selected before.
+    if (editor.reSortKeytables(n) == n)
+        editor.Keytables.setSelectedIndex(n - 1);
 }
 
 void renameKeytable_Click(Editor& editor)

@@ -85,23 +85,31 @@ void mirrorStep(ListBox& list, std::int32_t from, std::int32_t to)
 
 } // namespace
 
-void Editor::reSortKeytables(std::int32_t addedTable)
+std::int32_t Editor::reSortKeytables(std::int32_t addedTable)
 {
     Keytables.hide();
-    placement::reSortKeytables(*store_, addedTable,
-                               [this](std::int32_t from, std::int32_t to) { mirrorStep(Keytables, from, to); });
+    std::int32_t slot = addedTable;
+    placement::reSortKeytables(*store_, addedTable, [this, &slot](std::int32_t from, std::int32_t to) {
+        mirrorStep(Keytables, from, to);
+        slot = to;
+    });
     Keytables.show();
+    return slot;
 }
 
-void Editor::reSortKeys(std::int32_t addedKey)
+std::int32_t Editor::reSortKeys(std::int32_t addedKey)
 {
     Keys.hide();
     // Selecting a key runs Keys_Click only, so the selected table stays the
     // same through all steps.
     const int t = Keytables.selectedIndex() + 1;
-    placement::reSortKeys(*store_, t, addedKey,
-                          [this](std::int32_t from, std::int32_t to) { mirrorStep(Keys, from, to); });
+    std::int32_t slot = addedKey;
+    placement::reSortKeys(*store_, t, addedKey, [this, &slot](std::int32_t from, std::int32_t to) {
+        mirrorStep(Keys, from, to);
+        slot = to;
+    });
     Keys.show();
+    return slot;
 }
 
 void Editor::showError(const std::string& message)

@@ -54,9 +54,9 @@ public:
 
     // Moves the table or key just added or renamed to its place, in the
     // store and in its list, selecting it after each step. The list is
-    // hidden meanwhile.
-    void reSortKeytables(std::int32_t addedTable);
-    void reSortKeys(std::int32_t addedKey);
+    // hidden meanwhile. Returns the slot where it ended.
+    std::int32_t reSortKeytables(std::int32_t addedTable);
+    std::int32_t reSortKeys(std::int32_t addedKey);
 
     // The message convention: a modal box titled "Error" with the message.
     void showError(const std::string& message);

@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 
+#include "editor/HomeFolder.h"
 #include "gxt/Gxt.h"
 
 void Editor::Loadgxt_Click()
@@ -9,14 +10,15 @@ void Editor::Loadgxt_Click()
         showError("No file name");
         return;
     }
-    const Result<std::string> bytes = gxt::readFile(fileName);
+    // Messages name the file as it was typed.
+    const Result<std::string> bytes = gxt::readFile(expandHome(fileName));
     if (!bytes) {
         showError("Cannot open " + fileName + ": " + bytes.error());
         return;
     }
     Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(*bytes);
     if (!read) {
-        showError("Not a valid GXT archive: " + read.error());
+        showError(fileName + " is not a valid GXT archive: " + read.error());
         return;
     }
     store_ = std::move(*read);
@@ -36,10 +38,17 @@ void Editor::Savegxt_Click()
                   + std::to_string(gxt::maxFileLength) + " bytes, more than its offsets can address");
         return;
     }
+    const std::string expanded = expandHome(fileName);
+    // The name may still hold a file that Load refused: only an archive, a
+    // broken one or an empty file is replaced.
+    if (const Result<void> replaceable = gxt::replaceableByArchive(expanded); !replaceable) {
+        showError("Cannot save " + fileName + ": " + replaceable.error());
+        return;
+    }
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.
     const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
-    if (const Result<void> saved = gxt::replaceFile(fileName, write); !saved) {
+    if (const Result<void> saved = gxt::replaceFile(expanded, write); !saved) {
         showError("Cannot save " + fileName + ": " + saved.error());
         return;
     }

@@ -23,6 +23,11 @@ namespace gxt {
 // Fails with what is wrong, ending " at byte N".
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
+// The first check of readArchive, on the file header alone (its first 8
+// bytes; more are ignored): the number of key tables that it gives, or the
+// reason readArchive refuses the file whatever follows the header.
+Result<std::int32_t> readHeader(std::string_view bytes);
+
 // Lays the archive out as a file and sets each key's offset to the absolute
 // position of its text.
 std::string writeArchive(ArchiveStore& archive);
@@ -56,6 +61,21 @@ Result<std::string> readFile(const std::string& fileName);
 // file gets the permissions that the umask leaves of 0666. Temporary files
 // that killed saves left in the folder are removed (GxtTemporary.h).
 Result<void> replaceFile(const std::string& fileName, std::string_view bytes);
+
+// Whether an archive may replace the file: yes when there is none yet, or it
+// is empty, begins with "TABL" (a broken archive may be overwritten) or is an
+// archive that readArchive accepts (whose magic words are not compared, so a
+// loaded file can always be saved back). Any other file, a text say, fails
+// with "it is not a GXT archive", and one that cannot be read to tell with
+// the system's reason. A name that stands for no regular file passes: the
+// writer deals with devices, pipes and folders. Reads no more of the file
+// than it must: the whole file only when its header neither begins with
+// "TABL" nor is refused on its own.
+//
+// Call it just before replaceFile. Between the two another program could
+// still put a different file there; the rename cannot be made conditional,
+// so checking last, right before writing, keeps that window short.
+Result<void> replaceableByArchive(const std::string& fileName);
 
 // The same with the bytes made while they are written: produce hands them to
 // the sink it is given and returns false when it stopped early, which fails

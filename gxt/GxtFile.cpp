@@ -1,4 +1,5 @@
 #include "gxt/Gxt.h"
+#include "gxt/GxtLayout.h"
 #include "gxt/GxtTemporary.h"
 
 #include <cerrno>
@@ -152,6 +153,50 @@ Result<std::string> readFile(const std::string& fileName)
         }
     }
     return data;
+}
+
+Result<void> replaceableByArchive(const std::string& fileName)
+{
+    // O_NONBLOCK: a pipe is never waited on; it is not read either.
+    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return errno == ENOENT ? Result<void>() : systemError(errno);
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0)
+        return systemError(errno);
+    if (!S_ISREG(info.st_mode) || info.st_size == 0)
+        return {};
+
+    const Failure notAnArchive{"it is not a GXT archive"};
+    std::string bytes(layout::headerSize, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = readSome(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0)
+            return systemError(errno);
+        if (n == 0)
+            break;
+        filled += std::size_t(n);
+    }
+    bytes.resize(filled);
+    if (bytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)))
+        return {};
+    // A text file is told by its first 8 bytes; only a file whose header
+    // holds is read whole and parsed.
+    if (!readHeader(bytes))
+        return notAnArchive;
+    for (;;) {
+        char more[64 * 1024];
+        const ssize_t n = readSome(file.get(), more, sizeof more);
+        if (n < 0)
+            return systemError(errno);
+        if (n == 0)
+            break;
+        bytes.append(more, std::size_t(n));
+    }
+    if (!readArchive(bytes))
+        return notAnArchive;
+    return {};
 }
 
 Result<void> replaceFile(const std::string& fileName, std::string_view bytes)

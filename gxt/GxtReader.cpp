@@ -23,7 +23,7 @@ constexpr std::int64_t maxTextCharactersPerByte = 16;
 
 // Every refusal reads "<what is wrong> at byte <offset>", where the offset is
 // that of the field found wrong or of the part that the file cuts short; the
-// caller puts "Not a valid GXT archive: " in front.
+// caller puts the file's name and "is not a valid GXT archive: " in front.
 std::string at(const std::string& what, std::int64_t offset)
 {
     return what + " at byte " + std::to_string(offset);
@@ -43,6 +43,31 @@ std::string ofKey(int k, int t)
 {
     return " of key " + std::to_string(k) + ofTable(t);
 }
+
+} // namespace
+
+Result<std::int32_t> readHeader(std::string_view bytes)
+{
+    if (bytes.size() < std::size_t(headerSize))
+        return Failure{endsInside("the file header", 0)};
+    const std::int64_t sizeAt = magicSize; // the magic word is not compared
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + sizeAt;
+    const std::int32_t directorySize = std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8
+                                                    | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    const std::string sizeText = "the directory size " + std::to_string(directorySize);
+    if (directorySize < 0)
+        return Failure{at(sizeText + " is negative", sizeAt)};
+    const std::int32_t tables = countFromSize(directorySize);
+    if (tables == 0)
+        return Failure{at(sizeText + " gives no key table", sizeAt)};
+    if (tables > ArchiveStore::maxTables)
+        return Failure{at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
+                                + std::to_string(ArchiveStore::maxTables) + ")",
+                            sizeAt)};
+    return tables;
+}
+
+namespace {
 
 class Reader {
 public:
@@ -114,20 +139,12 @@ Result<std::unique_ptr<ArchiveStore>> Reader::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
-    if (!need(0, headerSize, "the file header"))
-        return Failure{error_};
-    const std::int64_t sizeAt = magicSize; // the magic word is not compared
-    const std::int32_t directorySize = int32At(sizeAt);
-    const std::string sizeText = "the directory size " + std::to_string(directorySize);
-    if (directorySize < 0)
-        return Failure{at(sizeText + " is negative", sizeAt)};
-    const std::int32_t tables = countFromSize(directorySize);
-    if (tables == 0)
-        return Failure{at(sizeText + " gives no key table", sizeAt)};
-    if (tables > ArchiveStore::maxTables)
-        return Failure{at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
-                                + std::to_string(ArchiveStore::maxTables) + ")",
-                            sizeAt)};
+    const Result<std::int32_t> counted = readHeader(std::string_view(reinterpret_cast<const char*>(data_),
+                                                                     std::size_t(size_)));
+    if (!counted)
+        return Failure{counted.error()};
+    const std::int32_t tables = *counted;
+    const std::int32_t directorySize = int32At(magicSize);
 
     archive_ = std::make_unique<ArchiveStore>();
     archive_->keytableCount = tables;

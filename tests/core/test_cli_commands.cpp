@@ -91,7 +91,7 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << what;
         EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
     }
-    EXPECT_EQ(runTool({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE\n"
+    EXPECT_EQ(runTool({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE [--force]\n"
                                          "Try 'tavrendel-cli --help'.\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
         r = runTool({command, broken});
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.out, "") << command;
-        EXPECT_EQ(r.err.rfind("Not a valid GXT archive: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(broken + " is not a valid GXT archive: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(" at byte "), std::string::npos) << r.err;
     }
 }
@@ -152,6 +152,32 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
     r = runTool({"check", archive});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
+}
+
+// An archive replaces only what Save replaces, unless --force is given; the
+// text form that export writes replaces any file.
+TEST_F(CliCommands, ImportReplacesATextFileOnlyWithForce)
+{
+    const std::string text = write("example.txt", workedText);
+    const std::string notes = write("notes.txt", "Shopping: bread, milk\n");
+
+    CliRun r = runTool({"import", text, notes});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Cannot save " + notes + ": it is not a GXT archive\n");
+    EXPECT_EQ(read("notes.txt"), "Shopping: bread, milk\n");
+
+    r = runTool({"import", "--force", text, notes});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("notes.txt"), workedExample());
+
+    // Now an archive, it is replaced without --force.
+    r = runTool({"import", text, notes});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    write("other.txt", "some text\n");
+    r = runTool({"export", notes, path("other.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("other.txt"), workedText);
 }
 
 TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)

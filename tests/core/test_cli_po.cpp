@@ -398,6 +398,18 @@ TEST_F(PoCommands, UsageAndFiles)
     EXPECT_FALSE(fs::exists(dir.file("x.pot")));
     EXPECT_FALSE(fs::exists(dir.file("x.gxt")));
 
+    // The archive written replaces a text file only with --force.
+    const std::string po = dir.file("s.po");
+    ASSERT_EQ(runTool({"gxt2po", "-P", source, po}).status, 0);
+    const std::string notes = dir.add("notes.txt", "not an archive\n");
+    clifixtures::CliRun written = runTool({"po2gxt", "-t", source, po, notes});
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.err, "Cannot save " + notes + ": it is not a GXT archive\n");
+    EXPECT_EQ(readBytes(notes), "not an archive\n");
+    written = runTool({"po2gxt", "-t", source, po, notes, "--force"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(readBytes(notes), everyByteArchive());
+
     // The project's name comes from the file's name, kept to one line.
     const clifixtures::CliRun r = runTool({"gxt2po", "-P", dir.add("two\nlines.gxt", everyByteArchive()), "-"});
     EXPECT_EQ(r.status, 0) << r.err;

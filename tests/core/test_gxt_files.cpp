@@ -303,3 +303,32 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     // The refused save leaves the store as it was, offsets included.
     EXPECT_EQ(store.keyRecords(1, 2).offset, offsetBefore);
 }
+
+// "~/" at the start of the File box stands for the home folder, for Load and
+// Save; messages name the file as it was typed.
+TEST(LoadAndSave, TildeSlashStandsForTheHomeFolder)
+{
+    TempDir home;
+    home.add("a.gxt", workedExampleBytes);
+    const char* const oldHome = std::getenv("HOME");
+    const std::string kept = oldHome ? oldHome : "";
+    ::setenv("HOME", (home.path() + "/").c_str(), 1);
+    Session s;
+
+    s.gxtFilename.value = "~/a.gxt";
+    s.editor.Loadgxt_Click();
+    EXPECT_EQ(s.Keytables.entries, (std::vector<std::string>{"MAIN", "XTRA"}));
+    s.gxtFilename.value = "~/b.gxt";
+    s.editor.Savegxt_Click();
+    EXPECT_EQ(escaped(readBytes(home.file("b.gxt"))), escaped(workedExampleBytes));
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    s.gxtFilename.value = "~/missing.gxt";
+    s.editor.Loadgxt_Click();
+
+    if (oldHome)
+        ::setenv("HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    const ScriptedDialogs::Shown message{"Cannot open ~/missing.gxt: No such file or directory", "Error", ""};
+    EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+}

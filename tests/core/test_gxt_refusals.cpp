@@ -172,7 +172,7 @@ TEST(LoadRefused, LeavesTheArchiveAndTheListsUntouched)
         s.dialogs.messages.clear();
         s.editor.Loadgxt_Click();
 
-        const ScriptedDialogs::Shown message{"Not a valid GXT archive: " + c.error, "Error", ""};
+        const ScriptedDialogs::Shown message{bad + " is not a valid GXT archive: " + c.error, "Error", ""};
         EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
         EXPECT_EQ(&s.store(), store);
         EXPECT_EQ(contentsOf(s.store()), contents);
@@ -195,7 +195,7 @@ TEST(LoadRefused, AtStartKeepsTheEmptyArchive)
         SCOPED_TRACE(c.what);
         const std::string bad = dir.add("bad.gxt", c.bytes);
         Session s(bad);
-        const ScriptedDialogs::Shown message{"Not a valid GXT archive: " + c.error, "Error", ""};
+        const ScriptedDialogs::Shown message{bad + " is not a valid GXT archive: " + c.error, "Error", ""};
         EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
         EXPECT_EQ(contentsOf(s.store()), contentsOf(plain.store()));
         EXPECT_EQ(s.Keytables.entries, plain.Keytables.entries);

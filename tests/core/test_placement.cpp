@@ -2,6 +2,8 @@
 
 #include "archive/Placement.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
@@ -44,13 +46,13 @@ TEST(TablePlacement, AddedTableMovesToItsPlace)
         int selectedBefore;
         std::string added;
         Names expected;
-        int selectedAfter; // -1: nothing selected anew, the selection is as before
+        int selectedAfter;
         int steps;
     } cases[] = {
         {"before all others", {{"BBB", {}}, {"CCC", {}}}, -1, "AAA", {"MAIN", "AAA", "BBB", "CCC"}, 1, 2},
-        {"after the last", {{"BBB", {}}, {"CCC", {}}}, 1, "ZZZ", {"MAIN", "BBB", "CCC", "ZZZ"}, -1, 0},
+        {"after the last", {{"BBB", {}}, {"CCC", {}}}, 1, "ZZZ", {"MAIN", "BBB", "CCC", "ZZZ"}, 3, 0},
         {"onto the selected", {{"BBB", {}}, {"DDD", {"K"}}}, 2, "CCC", {"MAIN", "BBB", "CCC", "DDD"}, 2, 1},
-        {"only MAIN, sorts before it", {}, -1, "AAA", {"MAIN", "AAA"}, -1, 0},
+        {"only MAIN, sorts before it", {}, -1, "AAA", {"MAIN", "AAA"}, 1, 0},
         {"unsorted tables move locally", {{"CCC", {}}, {"AAA", {}}, {"EEE", {}}}, -1, "BBB",
          {"MAIN", "CCC", "AAA", "BBB", "EEE"}, 3, 1},
         {"never passes MAIN", {{"BBB", {}}}, -1, "A", {"MAIN", "A", "BBB"}, 1, 1},
@@ -72,19 +74,14 @@ TEST(TablePlacement, AddedTableMovesToItsPlace)
 
         EXPECT_EQ(s.Keytables.entries, c.expected);
         EXPECT_EQ(tableNames(s.store()), c.expected);
-        EXPECT_EQ(tableClicks.runs, c.steps);
+        // A table that stays last is selected once, after the placement.
+        EXPECT_EQ(tableClicks.runs, std::max(c.steps, 1));
         EXPECT_EQ(tableClicks.runsWhileHidden, c.steps);
         EXPECT_EQ(keyClicks.runs, 0);
         EXPECT_TRUE(s.Keytables.visible);
-        if (c.selectedAfter >= 0) {
-            EXPECT_EQ(s.Keytables.selected, c.selectedAfter);
-            EXPECT_TRUE(s.Keys.entries.empty()); // the new table has no keys
-            EXPECT_EQ(s.Keys.selected, -1);
-        } else {
-            EXPECT_EQ(s.Keytables.selected, before.keytableSelected);
-            EXPECT_EQ(s.Keys.entries, before.keyEntries);
-            EXPECT_EQ(s.Keys.selected, before.keySelected);
-        }
+        EXPECT_EQ(s.Keytables.selected, c.selectedAfter);
+        EXPECT_TRUE(s.Keys.entries.empty()); // the new table has no keys
+        EXPECT_EQ(s.Keys.selected, -1);
         EXPECT_EQ(s.keyText.value, before.keyText);
         EXPECT_TRUE(s.dialogs.messages.empty());
     }
@@ -146,8 +143,8 @@ TEST(TablePlacement, HundredthTableStaysInTheLastSlotOrMovesToTheFirst)
         EXPECT_EQ(s.store().keytableCount, 100);
         EXPECT_EQ(cString(s.store().keytableNames[slot]), added);
         EXPECT_EQ(s.Keytables.entries[slot - 1], added);
-        EXPECT_EQ(clicks.runs, 100 - slot);
-        EXPECT_EQ(s.Keytables.selected, slot == 100 ? 5 : slot - 1);
+        EXPECT_EQ(clicks.runs, std::max(100 - slot, 1));
+        EXPECT_EQ(s.Keytables.selected, slot - 1);
         EXPECT_EQ(s.Keytables.entries, utf8(tableNames(s.store())));
     }
 }
@@ -165,8 +162,8 @@ TEST(KeyPlacement, AddedOrRenamedKeyMovesToItsPlace)
         int steps;
     } cases[] = {
         {"add before all", {"BBB", "CCC"}, 1, false, "AAA", {"AAA", "BBB", "CCC"}, 0, 2},
-        {"add after all", {"BBB", "CCC"}, 0, false, "ZZZ", {"BBB", "CCC", "ZZZ"}, 0, 0},
-        {"add to an empty table", {}, -1, false, "KEY", {"KEY"}, -1, 0},
+        {"add after all", {"BBB", "CCC"}, 0, false, "ZZZ", {"BBB", "CCC", "ZZZ"}, 2, 0},
+        {"add to an empty table", {}, -1, false, "KEY", {"KEY"}, 0, 0},
         {"rename moves down", {"AAA", "BBB", "CCC"}, 0, true, "DDD", {"BBB", "CCC", "DDD"}, 2, 2},
         {"rename moves up", {"AAA", "BBB", "CCC"}, 2, true, "A", {"A", "AAA", "BBB"}, 0, 2},
         {"rename in place", {"AAA", "BBB", "CCC"}, 1, true, "BBC", {"AAA", "BBC", "CCC"}, 1, 0},
@@ -193,14 +190,15 @@ TEST(KeyPlacement, AddedOrRenamedKeyMovesToItsPlace)
 
         EXPECT_EQ(s.Keys.entries, c.expected);
         EXPECT_EQ(keyNames(s.store(), 2), c.expected);
-        EXPECT_EQ(keyClicks.runs, c.steps);
+        // An added key that stays last is selected once, after the placement.
+        EXPECT_EQ(keyClicks.runs, c.rename ? c.steps : std::max(c.steps, 1));
         EXPECT_EQ(keyClicks.runsWhileHidden, c.steps);
         EXPECT_EQ(tableClicks.runs, 0);
         EXPECT_TRUE(s.Keys.visible);
         EXPECT_EQ(s.Keytables.selected, 1);
         const int t = 2;
-        if (c.steps > 0) {
-            // The moved key is selected and its stored text shown.
+        if (c.steps > 0 || !c.rename) {
+            // The moved or added key is selected and its stored text shown.
             EXPECT_EQ(s.Keys.selected, c.selectedAfter);
             EXPECT_EQ(s.keyText.value, s.store().keyRecords(t, c.selectedAfter + 1).text);
         } else {
@@ -238,8 +236,8 @@ TEST(KeyPlacement, AddedKeyAtCapacityStaysInTheLastSlot)
     EXPECT_EQ(s.store().keyCounts[2], 3000);
     EXPECT_EQ(cString(s.store().keyRecords(2, 3000).name), "Z");
     EXPECT_EQ(s.Keys.entries.back(), "Z");
-    EXPECT_EQ(clicks.runs, 0);
-    EXPECT_EQ(s.Keys.selected, 7);
+    EXPECT_EQ(clicks.runs, 1);
+    EXPECT_EQ(s.Keys.selected, 2999);
     EXPECT_EQ(cString(s.store().keyRecords(3, 0).name), "A");
 }
 

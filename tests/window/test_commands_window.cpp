@@ -85,9 +85,9 @@ TEST_F(CommandsWindow, AddedTablesMoveToTheirPlaceInTheList)
 
     EXPECT_EQ(dialogs.inputs.size(), 3u);
     EXPECT_EQ(dialogs.inputs.front(), (Shown{"New key table name:", "Add key table", ""}));
-    // ÉTÉ (0xC9) sorts after the ASCII names: it stays last, nothing selected anew.
+    // ÉTÉ (0xC9) sorts after the ASCII names: it stays last, and is selected.
     EXPECT_EQ(rows(keytables), (QStringList{"MAIN", "BBB", "CCC", QString::fromUtf8("\u00c9T\u00c9")}));
-    EXPECT_EQ(currentRow(keytables), 1);
+    EXPECT_EQ(currentRow(keytables), 3);
     EXPECT_TRUE(keytables->updatesEnabled());
     EXPECT_EQ(rows(keys), QStringList{});
 

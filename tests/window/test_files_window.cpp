@@ -118,26 +118,39 @@ TEST(FilesWindow, SaveAfterLoadWritesACanonicalFileBackUnchanged)
 }
 
 // A refused archive named on the command line is reported over the window:
-// the window is already on the screen when the message box appears.
-TEST(StartUpWindow, ShowsTheWindowBeforeTheMessageAboutTheArchive)
+// the window is already on the screen when the message box appears, and the
+// box stands centred over it.
+TEST(StartUpWindow, ShowsTheMessageAboutTheArchiveCentredOverTheWindow)
 {
     TempDir dir;
     const std::string name = dir.add("broken.gxt", "TABL");
     bool windowShownUnderBox = false;
+    QPoint windowCentre, boxCentre;
     QString boxText;
-    QTimer::singleShot(0, [&] {
+    // The box appears once the window is on the screen, after some events.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
+        if (!box)
+            return;
+        poll.stop();
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QStringLiteral("main"))
+            if (top->objectName() == QStringLiteral("main")) {
                 windowShownUnderBox = top->isVisible();
+                windowCentre = top->frameGeometry().center();
+            }
         }
+        boxCentre = box->frameGeometry().center();
         if (auto* message = qobject_cast<QMessageBox*>(box))
             boxText = message->text();
         box->close();
     });
+    poll.start(10);
     MainWindow window(name);
 
     EXPECT_TRUE(windowShownUnderBox);
-    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Not a valid GXT archive: ")));
+    EXPECT_LE((boxCentre - windowCentre).manhattanLength(), 4) << "box at " << boxCentre.x() << "," << boxCentre.y()
+                                                                << ", window at " << windowCentre.x() << ","
+                                                                << windowCentre.y();
+    EXPECT_TRUE(boxText.startsWith(QString::fromStdString(name + " is not a valid GXT archive: "))) << boxText.toStdString();
 }

@@ -1,0 +1,175 @@
+#include "window/MainWindow.h"
+
+#include "gxt/Gxt.h"
+#include "support/FakeControls.h"
+#include "support/GxtFixtures.h"
+#include "support/TempDir.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Edits land where the user means them: an added entry is the selected one,
+// Save replaces only archives, and a refused archive is named.
+using namespace fixtures;
+
+namespace {
+
+using Shown = ScriptedDialogs::Shown;
+
+class SafeEditsWindow : public ::testing::Test {
+protected:
+    void start(const std::string& commandLine)
+    {
+        window = std::make_unique<MainWindow>(commandLine, &dialogs);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template<typename Widget = QWidget>
+    Widget* control(const char* name)
+    {
+        auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget)
+            throw std::logic_error(std::string("no widget ") + name);
+        return widget;
+    }
+
+    void press(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+
+    void clickEntry(const char* list, int row)
+    {
+        auto* view = control<QListView>(list);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    }
+
+    QStringList entries(const char* list)
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = control<QListView>(list)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, 0).data().toString());
+        return texts;
+    }
+
+    int selectedRow(const char* list)
+    {
+        const QModelIndexList selected = control<QListView>(list)->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+    }
+
+    void setFileName(const std::string& name)
+    {
+        control<QLineEdit>("gxtFilename")->setText(QString::fromStdString(name));
+    }
+
+    ArchiveStore& store() { return window->editor().store(); }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(SafeEditsWindow, AKeyAddedLastIsSelectedAndTakesTheNextApply)
+{
+    start(dir.add("example.gxt", workedExampleBytes));
+    clickEntry("Keys", 0);
+    ASSERT_EQ(control<QPlainTextEdit>("keyText")->toPlainText(), "Bye");
+    dialogs.answers = {"zzzz"};
+
+    press("addKey");
+
+    EXPECT_EQ(entries("Keys"), (QStringList{"BYE", "HI", "ZZZZ"}));
+    EXPECT_EQ(selectedRow("Keys"), 2);
+    EXPECT_EQ(control<QPlainTextEdit>("keyText")->toPlainText(), "");
+
+    press("clearText");
+    QTest::keyClicks(control<QPlainTextEdit>("keyText"), "meant for ZZZZ");
+    press("applyText");
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(store().keyRecords(1, 1).text, "Bye");
+    EXPECT_EQ(cString(store().keyRecords(1, 3).name), "ZZZZ");
+    EXPECT_EQ(store().keyRecords(1, 3).text, "meant for ZZZZ");
+}
+
+TEST_F(SafeEditsWindow, ATableAddedLastIsSelectedAndTakesTheNextKey)
+{
+    start(dir.add("example.gxt", workedExampleBytes));
+    ASSERT_EQ(selectedRow("Keytables"), 0);
+    dialogs.answers = {"zzz", "new"};
+
+    press("addKeytable");
+
+    EXPECT_EQ(entries("Keytables"), (QStringList{"MAIN", "XTRA", "ZZZ"}));
+    EXPECT_EQ(selectedRow("Keytables"), 2);
+    EXPECT_EQ(entries("Keys"), QStringList{});
+
+    press("addKey");
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(entries("Keys"), QStringList{"NEW"});
+    EXPECT_EQ(store().keyCounts[3], 1);
+    EXPECT_EQ(cString(store().keyRecords(3, 1).name), "NEW");
+    EXPECT_EQ(store().keyCounts[1], 2);
+    EXPECT_EQ(store().keyCounts[2], 1);
+}
+
+// After a refused Load the File box still names the refused file: Save must
+// not turn it into an archive.
+TEST_F(SafeEditsWindow, SaveAfterARefusedLoadLeavesTheTextFile)
+{
+    const std::string notes = dir.add("notes.txt", "Shopping: bread, milk\n");
+    start("");
+    setFileName(notes);
+
+    press("Loadgxt");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].prompt.rfind(notes + " is not a valid GXT archive: the directory size ", 0), 0u)
+        << dialogs.messages[0].prompt;
+
+    press("Savegxt");
+
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages.back(), (Shown{"Cannot save " + notes + ": it is not a GXT archive", "Error", ""}));
+    EXPECT_EQ(readBytes(notes), "Shopping: bread, milk\n");
+}
+
+TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileABrokenArchiveAndALoadedOne)
+{
+    // The magic words are never compared: a file with others loads, and so
+    // can be saved back.
+    std::string otherMagic = workedExampleBytes;
+    for (const auto& [at, word] : {std::pair{0, "ABCD"}, {32, "KEYS"}, {64, "DATA"}, {96, "KEYS"}, {116, "DATA"}})
+        otherMagic.replace(std::size_t(at), 4, word);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool load;
+    } cases[] = {
+        {"empty", "", false},
+        {"broken archive", "TABL and then no archive", false},
+        {"other magic words, loaded", otherMagic, true},
+    };
+    start(dir.add("example.gxt", workedExampleBytes));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.add("target.gxt", c.bytes);
+        setFileName(name);
+        if (c.load) {
+            press("Loadgxt");
+            ASSERT_EQ(store().keyCounts[1], 2);
+        }
+
+        press("Savegxt");
+
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(escaped(readBytes(name)), escaped(workedExampleBytes));
+    }
+}
+
+} // namespace
