@@ -1,18 +1,24 @@
 #include "window/MainWindow.h"
 
+#include "window/FileNameCompleter.h"
+
 #include "commands/Commands.h"
 #include "commands/KeyCommands.h"
 #include "commands/KeytableCommands.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,6 +95,7 @@ void MainWindow::createWidgets()
 {
     label1_ = label(this, "Label1", tr("File:"), twips(120, 165, 375, 255));
     gxtFilename_ = place<QLineEdit>(this, "gxtFilename", {}, twips(480, 120, 4815, 285));
+    gxtFilename_->setCompleter(new FileNameCompleter(QDir::currentPath(), gxtFilename_));
     loadgxt_ = button(this, "Loadgxt", tr("Load"), twips(3720, 480, 735, 300));
     savegxt_ = button(this, "Savegxt", tr("Save"), twips(4560, 480, 735, 300));
     label2_ = label(this, "Label2", tr("Key tables:"), twips(120, 630, 855, 255));
@@ -146,6 +153,14 @@ void MainWindow::connectHandlers()
     on(removeKey_, [e] { removeKey_Click(*e); });
     on(clearText_, [e] { e->clearText_Click(); });
     on(applyText_, [e] { e->applyText_Click(); });
+
+    // Enter in the File box loads, unless it takes the name picked in the
+    // completer's list: then the user goes on typing, or presses Enter again.
+    connect(gxtFilename_, &QLineEdit::returnPressed, this, [this, e] {
+        const QAbstractItemView* completions = gxtFilename_->completer()->popup();
+        if (!(completions->isVisible() && completions->currentIndex().isValid()))
+            e->Loadgxt_Click();
+    });
 }
 
 // The window's keyboard shortcuts, all in one place. They work wherever the
@@ -157,6 +172,17 @@ void MainWindow::connectShortcuts()
     const auto on = [this](const QKeySequence& keys, auto handler) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
     };
+    on(QKeySequence(Qt::CTRL | Qt::Key_S), [e] { e->Savegxt_Click(); });
     on(QKeySequence(Qt::CTRL | Qt::Key_F), [e] { e->findKey_Click(); });
     on(QKeySequence(Qt::Key_F3), [e] { e->findNext_Click(); });
+
+    // F2 renames in the list that has the focus, as a double-click does.
+    for (auto [view, box] : {std::pair{keytables_, keytablesBox_.get()}, std::pair{keys_, keysBox_.get()}}) {
+        auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), view);
+        f2->setContext(Qt::WidgetShortcut);
+        connect(f2, &QShortcut::activated, this, [box] {
+            if (box->doubleClicked)
+                box->doubleClicked();
+        });
+    }
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QWindow>
 
 #include <algorithm>
@@ -87,11 +88,54 @@ void ListBoxView::mouseDoubleClickEvent(QMouseEvent* event)
         QListView::mouseDoubleClickEvent(event);
 }
 
+namespace {
+
+// Marks the entry with the keyboard focus. In the list that has the focus,
+// the selected entry is drawn in the desktop's selection colour and the
+// current entry gets the focus frame, which styles such as Fusion draw only
+// once the focus has moved by the keyboard (Tab); in a list without the
+// focus, the selected entry is drawn in a muted colour. So of the two lists
+// side by side, one shows where the arrow keys and F2 act.
+class FocusShowingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shown(option);
+        if (shown.state & QStyle::State_HasFocus)
+            shown.state |= QStyle::State_KeyboardFocusChange;
+        if (!option.widget || !option.widget->hasFocus())
+            shown.state &= ~QStyle::State_Active; // drawn in the Inactive colours
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+};
+
+// The selection colours of a list without the focus, or in a window that is
+// not active: the selection colour faded towards the list's background, with
+// the text in the list's own colour.
+void muteInactiveSelection(QWidget* list)
+{
+    QPalette colours = list->palette();
+    const QColor selection = colours.color(QPalette::Active, QPalette::Highlight);
+    const QColor background = colours.color(QPalette::Active, QPalette::Base);
+    const auto fade = [](int from, int to) { return (from + 2 * to) / 3; };
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     QColor(fade(selection.red(), background.red()), fade(selection.green(), background.green()),
+                            fade(selection.blue(), background.blue())));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+    list->setPalette(colours);
+}
+
+} // namespace
+
 QtListBox::QtListBox(ListBoxView* view)
     : view_(view)
     , model_(new EntryModel(view))
 {
     view_->setModel(model_);
+    view_->setItemDelegate(new FocusShowingDelegate(view_));
+    muteInactiveSelection(view_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setUniformItemSizes(true);

@@ -12,12 +12,6 @@
 #include <string>
 #include <vector>
 
-// Readable failure output for the boxes a scripted session showed.
-inline void PrintTo(const ScriptedDialogs::Shown& shown, std::ostream* os)
-{
-    *os << "{\"" << shown.prompt << "\", \"" << shown.title << "\", \"" << shown.defaultAnswer << "\"}";
-}
-
 // Helpers for the placement and command tests: an archive put straight into a
 // session's store, and views of the store and lists to compare against.
 namespace structure {

@@ -7,6 +7,7 @@
 #include "editor/Editor.h"
 
 #include <deque>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ public:
         std::string title;
         std::string defaultAnswer; // input boxes only
         bool operator==(const Shown&) const = default;
+        // Readable failure output for the boxes a scripted session showed.
+        friend void PrintTo(const Shown& shown, std::ostream* os)
+        {
+            *os << "{\"" << shown.prompt << "\", \"" << shown.title << "\", \"" << shown.defaultAnswer << "\"}";
+        }
     };
 
     std::deque<std::string> answers; // the next input box's answer first

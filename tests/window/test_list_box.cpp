@@ -1,9 +1,13 @@
 #include "window/QtControls.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,4 +171,43 @@ TEST_F(ListBoxTest, HidingStopsDrawingButKeepsTheListAndItsFocus)
     EXPECT_TRUE(view->updatesEnabled());
     EXPECT_TRUE(view->hasFocus());
     EXPECT_EQ(shownSelection(), 2);
+}
+
+// Of the lists in a window, the one with the keyboard focus shows where the
+// arrow keys act: its selected entry in the selection colour, its current
+// entry framed even before anything is selected and however the focus came
+// (here not by Tab); a list without the focus shows its selection muted.
+TEST_F(ListBoxTest, TheEntryWithTheKeyboardFocusIsMarked)
+{
+    auto* other = new QLineEdit(&window);
+    other->show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::MouseFocusReason);
+    const auto drawn = [&](int row) {
+        return view->viewport()->grab(view->visualRect(view->model()->index(row, 0))).toImage();
+    };
+    const QImage unfocused = drawn(0);
+
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(view->currentIndex().row(), 0); // Qt's own choice as the list takes the focus
+    EXPECT_EQ(shownSelection(), -1);
+    EXPECT_NE(drawn(0), unfocused);
+
+    // Whether the selected entry is drawn in a colour, taken right of its
+    // text; styles shade a selection a little.
+    list.setSelectedIndex(1);
+    const auto drawnIn = [&](const QColor& expected) {
+        const QImage row = drawn(1);
+        const QColor seen = row.pixelColor(row.width() - 4, row.height() / 2);
+        return std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
+                   + std::abs(seen.blue() - expected.blue())
+               <= 12;
+    };
+    const QColor selection = view->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor background = view->palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_TRUE(drawnIn(selection));
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(drawnIn(selection));
+    EXPECT_FALSE(drawnIn(background));
 }
