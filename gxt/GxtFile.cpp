@@ -66,6 +66,35 @@ ssize_t readSome(int fd, char* into, std::size_t count)
     return n;
 }
 
+// Reads into `into` until it is full or the file ends; the count read.
+Result<std::size_t> readUpTo(int fd, char* into, std::size_t count)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = readSome(fd, into + filled, count - filled);
+        if (n < 0)
+            return systemError(errno);
+        if (n == 0)
+            break;
+        filled += std::size_t(n);
+    }
+    return filled;
+}
+
+// Appends what is left of the file to `bytes`.
+Result<void> readRest(int fd, std::string& bytes)
+{
+    for (;;) {
+        char more[64 * 1024];
+        const ssize_t n = readSome(fd, more, sizeof more);
+        if (n < 0)
+            return systemError(errno);
+        if (n == 0)
+            return {};
+        bytes.append(more, std::size_t(n));
+    }
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -130,28 +159,15 @@ Result<std::string> readFile(const std::string& fileName)
     // The size is taken as a hint; reading goes on to the end of the file,
     // in case it grew meanwhile.
     std::string data(info.st_size > 0 ? std::size_t(info.st_size) : 0, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled < data.size()) {
-            const ssize_t n = readSome(file.get(), data.data() + filled, data.size() - filled);
-            if (n < 0)
-                return systemError(errno);
-            if (n == 0) {
-                data.resize(filled);
-                break;
-            }
-            filled += std::size_t(n);
-        } else {
-            char more[64 * 1024];
-            const ssize_t n = readSome(file.get(), more, sizeof more);
-            if (n < 0)
-                return systemError(errno);
-            if (n == 0)
-                break;
-            data.append(more, std::size_t(n));
-            filled += std::size_t(n);
-        }
+    const Result<std::size_t> filled = readUpTo(file.get(), data.data(), data.size());
+    if (!filled)
+        return Failure{filled.error()};
+    if (*filled < data.size()) {
+        data.resize(*filled);
+        return data;
     }
+    if (Result<void> rest = readRest(file.get(), data); !rest)
+        return Failure{rest.error()};
     return data;
 }
 
@@ -169,31 +185,18 @@ Result<void> replaceableByArchive(const std::string& fileName)
 
     const Failure notAnArchive{"it is not a GXT archive"};
     std::string bytes(layout::headerSize, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = readSome(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0)
-            return systemError(errno);
-        if (n == 0)
-            break;
-        filled += std::size_t(n);
-    }
-    bytes.resize(filled);
+    const Result<std::size_t> filled = readUpTo(file.get(), bytes.data(), bytes.size());
+    if (!filled)
+        return Failure{filled.error()};
+    bytes.resize(*filled);
     if (bytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)))
         return {};
     // A text file is told by its first 8 bytes; only a file whose header
     // holds is read whole and parsed.
     if (!readHeader(bytes))
         return notAnArchive;
-    for (;;) {
-        char more[64 * 1024];
-        const ssize_t n = readSome(file.get(), more, sizeof more);
-        if (n < 0)
-            return systemError(errno);
-        if (n == 0)
-            break;
-        bytes.append(more, std::size_t(n));
-    }
+    if (Result<void> rest = readRest(file.get(), bytes); !rest)
+        return rest;
     if (!readArchive(bytes))
         return notAnArchive;
     return {};

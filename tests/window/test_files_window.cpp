@@ -3,6 +3,7 @@
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
+#include "WindowProbe.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,45 +22,30 @@ using namespace fixtures;
 namespace {
 
 // The real window with scripted dialogs, looked at through its widgets.
-struct Window {
+struct Window : WindowProbe {
     ScriptedDialogs dialogs;
     MainWindow main;
 
-    explicit Window(const std::string& commandLine) : main(commandLine, &dialogs) {}
-
-    template<typename Widget>
-    Widget* child(const char* name)
-    {
-        auto* widget = main.findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget)
-            throw std::logic_error(std::string("no widget ") + name);
-        return widget;
-    }
+    explicit Window(const std::string& commandLine) : main(commandLine, &dialogs) { probed_ = &main; }
 
     std::vector<std::string> rows(const char* list)
     {
-        const QAbstractItemModel* model = child<QListView>(list)->model();
+        const QAbstractItemModel* model = control<QListView>(list)->model();
         std::vector<std::string> texts;
         for (int row = 0; row < model->rowCount(); ++row)
             texts.push_back(model->data(model->index(row, 0)).toString().toStdString());
         return texts;
     }
 
-    int selectedRow(const char* list)
-    {
-        const QModelIndexList selected = child<QListView>(list)->selectionModel()->selectedIndexes();
-        return selected.isEmpty() ? -1 : selected.first().row();
-    }
-
     // Selects a row as the user does with the keyboard.
     void select(const char* list, int row)
     {
-        QListView* view = child<QListView>(list);
+        QListView* view = control<QListView>(list);
         view->setCurrentIndex(view->model()->index(row, 0));
     }
 
-    void click(const char* button) { child<QPushButton>(button)->click(); }
-    std::string keyText() { return child<QPlainTextEdit>("keyText")->toPlainText().toStdString(); }
+    void click(const char* button) { control<QPushButton>(button)->click(); }
+    std::string keyText() { return control<QPlainTextEdit>("keyText")->toPlainText().toStdString(); }
 };
 
 } // namespace
@@ -71,7 +57,7 @@ TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
     Window w(name);
 
     EXPECT_TRUE(w.dialogs.messages.empty());
-    EXPECT_EQ(w.child<QLineEdit>("gxtFilename")->text().toStdString(), name);
+    EXPECT_EQ(w.control<QLineEdit>("gxtFilename")->text().toStdString(), name);
     EXPECT_EQ(w.rows("Keytables"), (std::vector<std::string>{"MAIN", "XTRA"}));
     EXPECT_EQ(w.selectedRow("Keytables"), 0);
     EXPECT_EQ(w.rows("Keys"), (std::vector<std::string>{"BYE", "HI"}));
@@ -89,7 +75,7 @@ TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
     w.select("Keys", 0);
     ASSERT_EQ(w.keyText(), "Yo!");
 
-    w.child<QLineEdit>("gxtFilename")->setText(QString::fromStdString(smaller));
+    w.control<QLineEdit>("gxtFilename")->setText(QString::fromStdString(smaller));
     w.click("Loadgxt");
 
     EXPECT_TRUE(w.dialogs.messages.empty());

@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "support/FakeControls.h"
+#include "WindowProbe.h"
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -12,13 +13,6 @@ namespace {
 
 using Shown = ScriptedDialogs::Shown;
 
-int selectedRow(QWidget& window, const char* list)
-{
-    const QModelIndexList rows =
-        window.findChild<QListView*>(QString::fromLatin1(list))->selectionModel()->selectedIndexes();
-    return rows.size() == 1 ? rows.front().row() : -1;
-}
-
 } // namespace
 
 // Ctrl+F and F3 reach Find and Find next from the key text box, where the
@@ -27,6 +21,7 @@ TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
 {
     ScriptedDialogs dialogs;
     MainWindow window{"", &dialogs};
+    const WindowProbe probe(&window);
     ArchiveStore& store = window.editor().store();
     store.keyCounts[1] = 3;
     store.keyRecords(1, 1) = {makeName("FIRST"), "nothing here", 0};
@@ -41,13 +36,13 @@ TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
     dialogs.answers = {"world"};
     QTest::keyClick(keyText, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(dialogs.inputs, (std::vector<Shown>{{"Find text or key name:", "Find", ""}}));
-    EXPECT_EQ(selectedRow(window, "Keytables"), 0);
-    EXPECT_EQ(selectedRow(window, "Keys"), 1);
+    EXPECT_EQ(probe.selectedRow("Keytables"), 0);
+    EXPECT_EQ(probe.selectedRow("Keys"), 1);
     EXPECT_EQ(keyText->toPlainText(), "Hello, world");
 
     QTest::keyClick(keyText, Qt::Key_F3);
     EXPECT_EQ(dialogs.inputs.size(), 1u);
-    EXPECT_EQ(selectedRow(window, "Keys"), 2);
+    EXPECT_EQ(probe.selectedRow("Keys"), 2);
     EXPECT_EQ(keyText->toPlainText(), "second");
     EXPECT_TRUE(dialogs.messages.empty());
 }

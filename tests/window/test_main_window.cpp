@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "support/FakeControls.h"
+#include "WindowProbe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,37 +19,12 @@ namespace {
 
 using Shown = ScriptedDialogs::Shown;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public WindowProbe {
 protected:
-    MainWindowTest()
+    MainWindowTest() : WindowProbe(&window)
     {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    template<typename Widget = QWidget>
-    Widget* control(const char* name)
-    {
-        auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-
-    void press(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-
-    void clickEntry(const char* list, int row)
-    {
-        auto* view = control<QListView>(list);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-    }
-
-    QStringList entries(const char* list)
-    {
-        QStringList texts;
-        const QAbstractItemModel* model = control<QListView>(list)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.append(model->index(row, 0).data().toString());
-        return texts;
     }
 
     // Two keys in MAIN, written straight into the store.

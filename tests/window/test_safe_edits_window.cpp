@@ -4,6 +4,7 @@
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
+#include "WindowProbe.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -39,45 +40,14 @@ private:
     QByteArray before_;
 };
 
-class SafeEditsWindow : public ::testing::Test {
+class SafeEditsWindow : public ::testing::Test, public WindowProbe {
 protected:
     void start(const std::string& commandLine)
     {
         window = std::make_unique<MainWindow>(commandLine, &dialogs);
+        probed_ = window.get();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    template<typename Widget = QWidget>
-    Widget* control(const char* name)
-    {
-        auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget)
-            throw std::logic_error(std::string("no widget ") + name);
-        return widget;
-    }
-
-    void press(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-
-    void clickEntry(const char* list, int row)
-    {
-        auto* view = control<QListView>(list);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-    }
-
-    QStringList entries(const char* list)
-    {
-        QStringList texts;
-        const QAbstractItemModel* model = control<QListView>(list)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.append(model->index(row, 0).data().toString());
-        return texts;
-    }
-
-    int selectedRow(const char* list)
-    {
-        const QModelIndexList selected = control<QListView>(list)->selectionModel()->selectedIndexes();
-        return selected.isEmpty() ? -1 : selected.first().row();
     }
 
     void setFileName(const std::string& name)
