@@ -160,21 +160,30 @@ inline Snapshot snapshot(Session& s)
 
 // Counts the runs of a list's click handler, which runs whenever an entry is
 // selected, by the user or by a command. Records whether the list was hidden
-// at each run.
-struct ClickCounter {
+// at each run. The list gets its own handler back when the counter goes, so
+// a test may go on selecting after it.
+class ClickCounter {
+public:
     int runs = 0;
     int runsWhileHidden = 0;
 
-    ClickCounter(FakeListBox& list)
+    explicit ClickCounter(FakeListBox& list) : list_(list), handler_(list.clicked)
     {
-        std::function<void()> handler = list.clicked;
-        list.clicked = [this, &list, handler] {
+        list.clicked = [this] {
             ++runs;
-            if (!list.visible)
+            if (!list_.visible)
                 ++runsWhileHidden;
-            handler();
+            if (handler_)
+                handler_();
         };
     }
+    ~ClickCounter() { list_.clicked = handler_; }
+    ClickCounter(const ClickCounter&) = delete;
+    ClickCounter& operator=(const ClickCounter&) = delete;
+
+private:
+    FakeListBox& list_;
+    std::function<void()> handler_;
 };
 
 // The four commands of one list, which the key table and key command tests
