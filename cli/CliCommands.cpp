@@ -2,7 +2,6 @@
 
 #include "cli/ArchiveCheck.h"
 #include "cli/CliFiles.h"
-#include "cli/CommandInput.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoCommands.h"
 #include "gxt/Gxt.h"
@@ -46,14 +45,20 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
 int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
-    // The text is parsed as it is read, a piece at a time.
-    auto input = cli::InputFile::open(operands[0]);
+    // The text is parsed as it is read, a piece at a time. Its file is
+    // opened, and a failure reported, as Load does it.
+    const std::string& text = operands[0];
+    auto input = gxt::InputFile::open(text);
     if (!input) {
-        err << input.error() << "\n";
+        err << "Cannot open " << text << ": " << input.error() << "\n";
         return badUsage;
     }
-    const auto result =
-        exportformat::importText([&input](char* into, std::size_t room) { return input->read(into, room); });
+    const auto result = exportformat::importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+        Result<std::size_t> read = input->read(into, room);
+        if (!read)
+            return Failure{"Cannot open " + text + ": " + read.error()};
+        return read;
+    });
     if (!result.archive && result.line == 0) {
         err << result.error << "\n";
         return badUsage;

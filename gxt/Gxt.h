@@ -3,6 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,30 @@ using ByteSink = std::function<bool(std::string_view piece)>;
 // left as it is. False when the sink stopped it.
 bool writeArchive(const ArchiveStore& archive, const ByteSink& sink);
 
-// Reads a whole file; never creates or changes it. Fails with the reason the
-// system gave.
+// A file opened for reading as Load opens it: read-only, never created, and
+// only when it is a regular file (reading a device or a pipe might never
+// end). Failures carry the reason the system gave.
+class InputFile {
+public:
+    static Result<InputFile> open(const std::string& fileName);
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile();
+
+    // The file's size when it was opened: a hint, since it may still grow.
+    std::size_t size() const { return size_; }
+    // Up to room bytes into `into`: how many, 0 at the end of the file.
+    Result<std::size_t> read(char* into, std::size_t room);
+
+private:
+    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    int fd_;
+    std::size_t size_;
+};
+
+// Reads a whole file, opened as InputFile opens it; never creates or changes
+// it. Fails with the reason the system gave.
 Result<std::string> readFile(const std::string& fileName);
 
 // Replaces a file with bytes: writes a temporary file in the same folder,

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,49 +53,11 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
-
-// read() until count bytes or the end of the file; -1 on an error.
-ssize_t readSome(int fd, char* into, std::size_t count)
-{
-    ssize_t n;
-    do
-        n = ::read(fd, into, count);
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-
-// Reads into `into` until it is full or the file ends; the count read.
-Result<std::size_t> readUpTo(int fd, char* into, std::size_t count)
-{
-    std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t n = readSome(fd, into + filled, count - filled);
-        if (n < 0)
-            return systemError(errno);
-        if (n == 0)
-            break;
-        filled += std::size_t(n);
-    }
-    return filled;
-}
-
-// Appends what is left of the file to `bytes`.
-Result<void> readRest(int fd, std::string& bytes)
-{
-    for (;;) {
-        char more[64 * 1024];
-        const ssize_t n = readSome(fd, more, sizeof more);
-        if (n < 0)
-            return systemError(errno);
-        if (n == 0)
-            return {};
-        bytes.append(more, std::size_t(n));
-    }
-}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -143,7 +107,7 @@ mode_t currentUmask()
 
 } // namespace
 
-Result<std::string> readFile(const std::string& fileName)
+Result<InputFile> InputFile::open(const std::string& fileName)
 {
     // Read-only, never O_CREAT: a name that names no file is reported, not
     // made. O_NONBLOCK keeps the open of a pipe from waiting for a writer.
@@ -155,37 +119,97 @@ Result<std::string> readFile(const std::string& fileName)
         return systemError(errno);
     if (Result<void> regular = refuseUnlessRegular(info); !regular)
         return Failure{regular.error()};
+    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0);
+}
 
+InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+Result<std::size_t> InputFile::read(char* into, std::size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, into, room);
+        if (n >= 0)
+            return std::size_t(n);
+        if (errno != EINTR)
+            return systemError(errno);
+    }
+}
+
+namespace {
+
+// Reads into `into` until it is full or the file ends; the count read.
+Result<std::size_t> readUpTo(InputFile& file, char* into, std::size_t count)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        const Result<std::size_t> n = file.read(into + filled, count - filled);
+        if (!n)
+            return n;
+        if (*n == 0)
+            break;
+        filled += *n;
+    }
+    return filled;
+}
+
+// Appends what is left of the file to `bytes`.
+Result<void> readRest(InputFile& file, std::string& bytes)
+{
+    for (;;) {
+        char more[64 * 1024];
+        const Result<std::size_t> n = file.read(more, sizeof more);
+        if (!n)
+            return Failure{n.error()};
+        if (*n == 0)
+            return {};
+        bytes.append(more, *n);
+    }
+}
+
+} // namespace
+
+Result<std::string> readFile(const std::string& fileName)
+{
+    Result<InputFile> file = InputFile::open(fileName);
+    if (!file)
+        return Failure{file.error()};
     // The size is taken as a hint; reading goes on to the end of the file,
     // in case it grew meanwhile.
-    std::string data(info.st_size > 0 ? std::size_t(info.st_size) : 0, '\0');
-    const Result<std::size_t> filled = readUpTo(file.get(), data.data(), data.size());
+    std::string data(file->size(), '\0');
+    const Result<std::size_t> filled = readUpTo(*file, data.data(), data.size());
     if (!filled)
         return Failure{filled.error()};
     if (*filled < data.size()) {
         data.resize(*filled);
         return data;
     }
-    if (Result<void> rest = readRest(file.get(), data); !rest)
+    if (Result<void> rest = readRest(*file, data); !rest)
         return Failure{rest.error()};
     return data;
 }
 
 Result<void> replaceableByArchive(const std::string& fileName)
 {
-    // O_NONBLOCK: a pipe is never waited on; it is not read either.
-    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        return errno == ENOENT ? Result<void>() : systemError(errno);
+    // Only a regular file that holds something is read: a pipe is never
+    // waited on, nor read.
     struct stat info;
-    if (::fstat(file.get(), &info) != 0)
-        return systemError(errno);
+    if (::stat(fileName.c_str(), &info) != 0)
+        return errno == ENOENT ? Result<void>() : systemError(errno);
     if (!S_ISREG(info.st_mode) || info.st_size == 0)
         return {};
+    Result<InputFile> file = InputFile::open(fileName);
+    if (!file)
+        return Failure{file.error()};
 
     const Failure notAnArchive{"it is not a GXT archive"};
     std::string bytes(layout::headerSize, '\0');
-    const Result<std::size_t> filled = readUpTo(file.get(), bytes.data(), bytes.size());
+    const Result<std::size_t> filled = readUpTo(*file, bytes.data(), bytes.size());
     if (!filled)
         return Failure{filled.error()};
     bytes.resize(*filled);
@@ -195,7 +219,7 @@ Result<void> replaceableByArchive(const std::string& fileName)
     // holds is read whole and parsed.
     if (!readHeader(bytes))
         return notAnArchive;
-    if (Result<void> rest = readRest(file.get(), bytes); !rest)
+    if (Result<void> rest = readRest(*file, bytes); !rest)
         return rest;
     if (!readArchive(bytes))
         return notAnArchive;
