@@ -102,4 +102,25 @@ std::string fromShown(std::string_view shown)
     return codepage::encodeUtf8(text);
 }
 
+std::string fromTyped(std::string_view typed)
+{
+    constexpr std::string_view lineSeparator = "\u2028", paragraphSeparator = "\u2029";
+    std::string lines;
+    lines.reserve(typed.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const std::string_view rest = typed.substr(i);
+        if (rest.starts_with(lineSeparator) || rest.starts_with(paragraphSeparator)) {
+            lines.push_back('\n');
+            i += lineSeparator.size() - 1;
+        } else if (typed[i] == '\r') {
+            lines.push_back('\n');
+            if (rest.starts_with("\r\n"))
+                ++i;
+        } else {
+            lines.push_back(typed[i]);
+        }
+    }
+    return fromShown(lines);
+}
+
 } // namespace textescapes

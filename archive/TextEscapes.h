@@ -38,4 +38,11 @@ std::string toShown(std::string_view text);
 // code page to refuse.
 std::string fromShown(std::string_view shown);
 
+// The text that typed or pasted input stands for, read as fromShown reads
+// it once each line break has become LF: whatever form a line break comes
+// in from the keyboard or another program (CR LF, a lone CR, LF, or the
+// Unicode line and paragraph separators), it is one line break, CR LF in the
+// text. A lone CR is typed as `⟦0D⟧`.
+std::string fromTyped(std::string_view typed);
+
 } // namespace textescapes

@@ -24,31 +24,6 @@ unsigned char fold(char c)
     return folded[static_cast<unsigned char>(c)];
 }
 
-// The answer with each line break pasted into the Find box as the text box
-// takes it: CR LF, a lone CR and the Unicode line and paragraph separators
-// all become LF, which the shown form reads as a line break. A lone CR is
-// `⟦0D⟧`, as in the text box.
-std::string lineBreaksAsTyped(std::string_view answer)
-{
-    constexpr std::string_view lineSeparator = "\u2028", paragraphSeparator = "\u2029";
-    std::string out;
-    out.reserve(answer.size());
-    for (std::size_t i = 0; i < answer.size(); ++i) {
-        const std::string_view rest = answer.substr(i);
-        if (rest.starts_with(lineSeparator) || rest.starts_with(paragraphSeparator)) {
-            out.push_back('\n');
-            i += lineSeparator.size() - 1;
-        } else if (answer[i] == '\r') {
-            out.push_back('\n');
-            if (rest.starts_with("\r\n"))
-                ++i;
-        } else {
-            out.push_back(answer[i]);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 Pattern::Pattern(std::string foldedAnswer)
@@ -60,7 +35,7 @@ Pattern::Pattern(std::string foldedAnswer)
 
 Result<Pattern> Pattern::fromAnswer(std::string_view answer)
 {
-    Result<std::string> bytes = codepage::fromUtf8(textescapes::fromShown(lineBreaksAsTyped(answer)));
+    Result<std::string> bytes = codepage::fromUtf8(textescapes::fromTyped(answer));
     if (!bytes)
         return Failure{bytes.error()};
     if (bytes->empty())

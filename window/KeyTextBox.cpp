@@ -60,9 +60,7 @@ std::string KeyTextBox::fromDisplay(const QString& shown)
 {
     // The document ends its paragraphs with U+2029 and may hold U+2028: both
     // are line breaks that the user made.
-    QString lines = shown;
-    lines.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return textescapes::fromShown(lines.toStdString());
+    return textescapes::fromTyped(shown.toStdString());
 }
 
 std::string KeyTextBox::text() const
