@@ -1,7 +1,5 @@
 #include "bench/FileFloors.h"
 
-#include <memory>
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,22 +7,22 @@
 
 namespace bench {
 
-long long readOnce(const std::string& file)
+std::unique_ptr<char[]> readOnce(const std::string& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0)
             ::close(fd);
-        return -1;
+        return nullptr;
     }
     const auto size = std::size_t(info.st_size);
-    const std::unique_ptr<char[]> buffer(new char[size]);
+    std::unique_ptr<char[]> buffer(new char[size]);
     std::size_t filled = 0;
     for (ssize_t n; filled < size && (n = ::read(fd, buffer.get() + filled, size - filled)) > 0;)
         filled += std::size_t(n);
     ::close(fd);
-    return filled == size ? static_cast<long long>(filled) : -1;
+    return filled == size ? std::move(buffer) : nullptr;
 }
 
 bool replaceOnce(const std::string& file, std::string_view bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,9 +8,9 @@
 // floors of the figures that read or write files.
 namespace bench {
 
-// One read of the whole file into a buffer of its size; the bytes read, or
-// -1 when the file cannot be read.
-long long readOnce(const std::string& file);
+// One read of the whole file into a buffer of its size, not filled before;
+// null when the file cannot be read whole.
+std::unique_ptr<char[]> readOnce(const std::string& file);
 
 // The bytes, already in memory, written once to a new file in the file's
 // folder, flushed, renamed over the file, and the folder flushed: what a

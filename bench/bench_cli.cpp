@@ -61,7 +61,7 @@ void runCommand(benchmark::State& state, const std::vector<std::string>& args)
 void floor(benchmark::State& state, const std::string& input, const std::string& output, std::string_view bytes)
 {
     for (auto _ : state) {
-        if (bench::readOnce(input) < 0 || !bench::replaceOnce(output, bytes)) {
+        if (!bench::readOnce(input) || !bench::replaceOnce(output, bytes)) {
             state.SkipWithError("cannot read or write the floor's files");
             break;
         }

@@ -4,6 +4,7 @@
 // every freed page back to the system: each iteration starts on fresh
 // pages, as the first Load or Save of a started editor does.
 #include "bench/BenchData.h"
+#include "bench/FileFloors.h"
 #include "bench/Figure.h"
 
 #include "gxt/Gxt.h"
@@ -12,11 +13,7 @@
 
 #include <memory>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,18 +56,11 @@ void LoadFloor(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info;
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
-            state.SkipWithError("cannot open the archive");
+        std::unique_ptr<char[]> buffer = bench::readOnce(file);
+        if (!buffer) {
+            state.SkipWithError("cannot read the archive");
             break;
         }
-        const auto size = std::size_t(info.st_size);
-        std::unique_ptr<char[]> buffer(new char[size]);
-        std::size_t filled = 0;
-        for (ssize_t n; filled < size && (n = ::read(fd, buffer.get() + filled, size - filled)) > 0;)
-            filled += std::size_t(n);
-        ::close(fd);
         benchmark::DoNotOptimize(buffer.get());
         tearDown(state, buffer);
     }
@@ -100,20 +90,10 @@ void SaveFloor(benchmark::State& state)
     const std::string& bytes = largestBytes();
     const std::string file = workFolder() + "/floor.gxt";
     for (auto _ : state) {
-        std::string temporary = workFolder() + "/.floor-XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        std::size_t written = 0;
-        for (ssize_t n; fd >= 0 && written < bytes.size()
-                        && (n = ::write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
-            written += std::size_t(n);
-        if (fd < 0 || written != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0
-            || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        if (!bench::replaceOnce(file, bytes)) {
             state.SkipWithError("cannot write the floor's file");
             break;
         }
-        const int folder = ::open(workFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::fsync(folder);
-        ::close(folder);
         tearDown(state);
     }
 }
