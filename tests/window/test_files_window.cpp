@@ -28,15 +28,6 @@ struct Window : WindowProbe {
 
     explicit Window(const std::string& commandLine) : main(commandLine, &dialogs) { probed_ = &main; }
 
-    std::vector<std::string> rows(const char* list)
-    {
-        const QAbstractItemModel* model = control<QListView>(list)->model();
-        std::vector<std::string> texts;
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.push_back(model->data(model->index(row, 0)).toString().toStdString());
-        return texts;
-    }
-
     // Selects a row as the user does with the keyboard.
     void select(const char* list, int row)
     {
@@ -58,9 +49,9 @@ TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
 
     EXPECT_TRUE(w.dialogs.messages.empty());
     EXPECT_EQ(w.control<QLineEdit>("gxtFilename")->text().toStdString(), name);
-    EXPECT_EQ(w.rows("Keytables"), (std::vector<std::string>{"MAIN", "XTRA"}));
+    EXPECT_EQ(w.entries("Keytables"), (QStringList{"MAIN", "XTRA"}));
     EXPECT_EQ(w.selectedRow("Keytables"), 0);
-    EXPECT_EQ(w.rows("Keys"), (std::vector<std::string>{"BYE", "HI"}));
+    EXPECT_EQ(w.entries("Keys"), (QStringList{"BYE", "HI"}));
     EXPECT_EQ(w.selectedRow("Keys"), -1);
     EXPECT_EQ(w.main.editor().store().keytableCount, 2);
 }
@@ -79,9 +70,9 @@ TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
     w.click("Loadgxt");
 
     EXPECT_TRUE(w.dialogs.messages.empty());
-    EXPECT_EQ(w.rows("Keytables"), std::vector<std::string>{"MAIN"});
+    EXPECT_EQ(w.entries("Keytables"), QStringList{"MAIN"});
     EXPECT_EQ(w.selectedRow("Keytables"), 0);
-    EXPECT_EQ(w.rows("Keys"), std::vector<std::string>{"ONLY"});
+    EXPECT_EQ(w.entries("Keys"), QStringList{"ONLY"});
     EXPECT_EQ(w.selectedRow("Keys"), -1);
     EXPECT_EQ(w.keyText(), "Yo!");
 }
