@@ -30,10 +30,26 @@ public:
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    T& operator*() { assert(ok()); return *value_; }
-    const T& operator*() const { assert(ok()); return *value_; }
-    T* operator->() { assert(ok()); return &*value_; }
-    const T* operator->() const { assert(ok()); return &*value_; }
+    T& operator*()
+    {
+        assert(ok());
+        return *value_;
+    }
+    const T& operator*() const
+    {
+        assert(ok());
+        return *value_;
+    }
+    T* operator->()
+    {
+        assert(ok());
+        return &*value_;
+    }
+    const T* operator->() const
+    {
+        assert(ok());
+        return &*value_;
+    }
 
     // The message of a failed result; empty for one that holds a value.
     const std::string& error() const { return error_; }

@@ -31,8 +31,8 @@ bool replaceOnce(const std::string& file, std::string_view bytes)
     std::string temporary = folder + "/.floor-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     std::size_t written = 0;
-    for (ssize_t n; fd >= 0 && written < bytes.size()
-                    && (n = ::write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
+    for (ssize_t n;
+         fd >= 0 && written < bytes.size() && (n = ::write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
         written += std::size_t(n);
     const bool replaced = fd >= 0 && written == bytes.size() && ::fsync(fd) == 0 && ::close(fd) == 0
                           && ::rename(temporary.c_str(), file.c_str()) == 0;

@@ -76,12 +76,9 @@ Row ratioRow(const std::string& figure, double measured, double floor, const cha
 Row frameRow(const std::string& figure, double measured)
 {
     constexpr double frame = 16.0;
-    return {figure,
-            format("%.2f ms", measured),
-            "16 ms frame",
-            format("%.2fx", measured >= 0 ? measured / frame : -1),
-            "< 16 ms",
-            measured < 0 ? "not measured" : measured < frame ? "yes" : "NO"};
+    return {figure,        format("%.2f ms", measured),
+            "16 ms frame", format("%.2fx", measured >= 0 ? measured / frame : -1),
+            "< 16 ms",     measured < 0 ? "not measured" : measured < frame ? "yes" : "NO"};
 }
 
 // Work that only computes and touches memory is measured by the CPU time of
@@ -151,8 +148,8 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         const bool known = with.megabytes >= 0 && startup.bare.megabytes >= 0;
         const double beyond = known ? (with.megabytes - startup.bare.megabytes) / archiveMB : -1;
         rows.push_back({"5 Peak memory, largest archive", format("%.1f MB", with.megabytes),
-                        format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond),
-                        "<= bare+3xfile", known ? (beyond <= 3 ? "yes" : "NO") : "not measured"});
+                        format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond), "<= bare+3xfile",
+                        known ? (beyond <= 3 ? "yes" : "NO") : "not measured"});
         const double ratio = with.milliseconds >= 0 && startup.bare.milliseconds > 0
                                  ? with.milliseconds / startup.bare.milliseconds
                                  : -1;
@@ -163,10 +160,10 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 3));
     // The PO figures time processes by their CPU time; Google Benchmark
     // reports that manual time as the real time.
-    rows.push_back(ratioRow("7 gxt2po -P: archive to PO", real(medians, "Gxt2po"), real(medians, "Gxt2poFloor"),
-                            "ms", 1.5));
-    rows.push_back(ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms",
-                            1.5));
+    rows.push_back(
+        ratioRow("7 gxt2po -P: archive to PO", real(medians, "Gxt2po"), real(medians, "Gxt2poFloor"), "ms", 1.5));
+    rows.push_back(
+        ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms", 1.5));
     rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),

@@ -3,8 +3,8 @@
 // convert, replace the output file), beside the floor of reading the input
 // and writing the output's bytes once in the same way.
 #include "bench/BenchData.h"
-#include "bench/FileFloors.h"
 #include "bench/Figure.h"
+#include "bench/FileFloors.h"
 
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"

@@ -4,8 +4,8 @@
 // every freed page back to the system: each iteration starts on fresh
 // pages, as the first Load or Save of a started editor does.
 #include "bench/BenchData.h"
-#include "bench/FileFloors.h"
 #include "bench/Figure.h"
+#include "bench/FileFloors.h"
 
 #include "gxt/Gxt.h"
 

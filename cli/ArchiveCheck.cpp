@@ -29,14 +29,15 @@ std::string keyLocation(const ArchiveStore& archive, int t, int k)
 // places names.
 bool ordinalLess(const std::string& a, const std::string& b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }
 
 // The warnings about one name; `previous` is the entry before it in a run
 // that should ascend, `firstSlot` maps the visible names seen so far to slots.
 void checkName(const NameField& field, const NameField* previous, int slot, std::map<std::string, int>& firstSlot,
-    const std::string& location, const char* kind, std::vector<std::string>& warnings)
+               const std::string& location, const char* kind, std::vector<std::string>& warnings)
 {
     const std::string visible = cString(field);
     const auto warn = [&](const std::string& what) { warnings.push_back(location + ": " + what); };
@@ -75,14 +76,14 @@ std::string hex16(unsigned value)
 // Scans the units of the text at `start` as the reader does, up to its 0
 // unit, and warns when one of them was above 255.
 void checkUnits(std::string_view bytes, std::int64_t start, const std::string& location,
-    std::vector<std::string>& warnings)
+                std::vector<std::string>& warnings)
 {
     int lossy = 0;
     std::int64_t firstAt = 0;
     unsigned firstUnit = 0;
     for (std::int64_t at = start; at >= 0 && at + 2 <= std::int64_t(bytes.size()); at += gxt::layout::unitSize) {
         const unsigned unit = static_cast<unsigned char>(bytes[std::size_t(at)])
-            | unsigned(static_cast<unsigned char>(bytes[std::size_t(at + 1)])) << 8;
+                              | unsigned(static_cast<unsigned char>(bytes[std::size_t(at + 1)])) << 8;
         if (unit == 0)
             break;
         if (unit > 255 && lossy++ == 0) {
@@ -92,8 +93,8 @@ void checkUnits(std::string_view bytes, std::int64_t start, const std::string& l
     }
     if (lossy > 0)
         warnings.push_back(location + ": text has " + std::to_string(lossy) + " unit" + (lossy == 1 ? "" : "s")
-            + " above 255, read with loss (first " + hex16(firstUnit) + " at byte " + std::to_string(firstAt)
-            + ")");
+                           + " above 255, read with loss (first " + hex16(firstUnit) + " at byte "
+                           + std::to_string(firstAt) + ")");
 }
 
 // The data start of each table's block, found the way the reader found the
@@ -109,7 +110,8 @@ std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive,
         return starts;
     std::int64_t position = headerSize + std::int64_t(*directorySize);
     for (int t = 1; t <= archive.keytableCount; ++t) {
-        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCounts[t]) + magicSize;
+        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCounts[t])
+                    + magicSize;
         const auto dataSize = readInt32(bytes, position);
         if (!dataSize)
             break;
@@ -139,8 +141,8 @@ std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_v
             checkName(record.name, previousKey, k, keySlots, location, "key", warnings);
             const auto nul = record.text.find('\0');
             if (nul != std::string::npos)
-                warnings.push_back(location + ": text holds a code-0 character at character "
-                    + std::to_string(nul + 1) + "; a save cuts the text there");
+                warnings.push_back(location + ": text holds a code-0 character at character " + std::to_string(nul + 1)
+                                   + "; a save cuts the text there");
             if (starts[std::size_t(t)])
                 checkUnits(bytes, *starts[std::size_t(t)] + record.offset, location, warnings);
         }

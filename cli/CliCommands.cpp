@@ -70,8 +70,8 @@ int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
     ArchiveStore& archive = *result.archive;
     // As Save: an archive whose offsets would wrap is refused, not written.
     if (gxt::archiveLength(archive) > gxt::maxFileLength) {
-        err << "Cannot save " << operands[1] << ": the archive would be larger than "
-            << gxt::maxFileLength << " bytes, more than its offsets can address\n";
+        err << "Cannot save " << operands[1] << ": the archive would be larger than " << gxt::maxFileLength
+            << " bytes, more than its offsets can address\n";
         return problems;
     }
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
@@ -103,51 +103,49 @@ int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
 
 const Command commands[] = {
     {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2, "",
-        "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
-        "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
-        "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
-        "field that the editor would not make as # and its 8 bytes in hex.\n"
-        "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
-        "only once the whole text is written.\n",
-        runExport},
-    {"import", "TEXT ARCHIVE [--force]", "build the archive from such a text and write it to ARCHIVE", 2, 2,
-        "--force",
-        "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
-        "replacing that file only once the whole archive is written (- is standard output, and a\n"
-        "device or a pipe is written directly). A text that breaks the form is refused as\n"
-        "TEXT:LINE: reason, and nothing is written.\n"
-        "As the editor's Save, it replaces only an empty file, a file that begins with TABL or an\n"
-        "archive that loads; --force replaces any file.\n",
-        runImport},
-    {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1,
-        "--strict",
-        "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
-        "and a warning for each thing the editor's commands would not have made: names out of\n"
-        "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
-        "letters, name fields with other bytes than spaces after their NUL, texts with a code-0\n"
-        "character and units above 255 that were read with loss.\n"
-        "--strict exits with status 1 when there are warnings.\n",
-        runCheck},
-    {"gxt2po", "-P SOURCE OUT.pot | -t SOURCE TRANSLATED OUT.po", "write a PO template, or a PO of a translation",
-        2, 3, "-P -t",
-        "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
-        "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
-        "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"
-        "the source text; keys that only TRANSLATED has are listed as warnings. Texts are written as\n"
-        "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
-        "for every other control character.\n",
-        pocommands::runGxt2po},
+     "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
+     "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
+     "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
+     "field that the editor would not make as # and its 8 bytes in hex.\n"
+     "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
+     "only once the whole text is written.\n",
+     runExport},
+    {"import", "TEXT ARCHIVE [--force]", "build the archive from such a text and write it to ARCHIVE", 2, 2, "--force",
+     "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
+     "replacing that file only once the whole archive is written (- is standard output, and a\n"
+     "device or a pipe is written directly). A text that breaks the form is refused as\n"
+     "TEXT:LINE: reason, and nothing is written.\n"
+     "As the editor's Save, it replaces only an empty file, a file that begins with TABL or an\n"
+     "archive that loads; --force replaces any file.\n",
+     runImport},
+    {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1, "--strict",
+     "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
+     "and a warning for each thing the editor's commands would not have made: names out of\n"
+     "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
+     "letters, name fields with other bytes than spaces after their NUL, texts with a code-0\n"
+     "character and units above 255 that were read with loss.\n"
+     "--strict exits with status 1 when there are warnings.\n",
+     runCheck},
+    {"gxt2po", "-P SOURCE OUT.pot | -t SOURCE TRANSLATED OUT.po", "write a PO template, or a PO of a translation", 2, 3,
+     "-P -t",
+     "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
+     "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
+     "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"
+     "the source text; keys that only TRANSLATED has are listed as warnings. Texts are written as\n"
+     "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
+     "for every other control character.\n",
+     pocommands::runGxt2po},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--force]", "write the archive SOURCE translated by a PO", 3, 3,
-        "-t --fuzzy --force",
-        "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of its entry in\n"
-        "IN.po when the entry is translated (and, with --fuzzy, also when it is fuzzy). Other keys keep\n"
-        "their source text; so do keys whose entry has another msgid than their text, with a warning.\n"
-        "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
-        "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
-        "translated, fuzzy and untranslated keys and of warnings on standard error.\n"
-        "OUT is replaced only when it is empty, begins with TABL or is an archive that loads;\n"
-        "--force replaces any file.\n",
-        pocommands::runPo2gxt},
+     "-t --fuzzy --force",
+     "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of its entry in\n"
+     "IN.po when the entry is translated (and, with --fuzzy, also when it is fuzzy). Other keys keep\n"
+     "their source text; so do keys whose entry has another msgid than their text, with a warning.\n"
+     "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
+     "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
+     "translated, fuzzy and untranslated keys and of warnings on standard error.\n"
+     "OUT is replaced only when it is empty, begins with TABL or is an archive that loads;\n"
+     "--force replaces any file.\n",
+     pocommands::runPo2gxt},
 };
 
 void printUsage(std::ostream& out)
@@ -161,8 +159,7 @@ void printUsage(std::ostream& out)
     for (const Command& command : commands)
         width = std::max(width, usage(command).size());
     for (const Command& command : commands)
-        out << "  " << usage(command) << std::string(width + 2 - usage(command).size(), ' ') << command.summary
-            << "\n";
+        out << "  " << usage(command) << std::string(width + 2 - usage(command).size(), ' ') << command.summary << "\n";
     out << "\nEach command takes --help (-h); --version prints the version. OUT - is standard output.\n"
            "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a file that\n"
            "cannot be opened or written.\n";
@@ -236,6 +233,6 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int count = int(given.operands.size());
     if (count < command->minOperands || count > command->maxOperands)
         return usageError(err, std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
-            + std::string(command->operands));
+                                   + std::string(command->operands));
     return command->run(given, out, err);
 }

@@ -26,7 +26,8 @@ bool readInput(const std::string& fileName, std::string& bytes, std::ostream& er
 int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err,
                        Replaces replaces)
 {
-    return writeCommandOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err, replaces);
+    return writeCommandOutput(
+        name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err, replaces);
 }
 
 int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err,

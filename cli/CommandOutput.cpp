@@ -79,7 +79,8 @@ Result<void> writeOutput(const std::string& name, const Produce& produce, std::o
 Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput,
                          Replaces replaces)
 {
-    return writeOutput(name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput, replaces);
+    return writeOutput(
+        name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput, replaces);
 }
 
 } // namespace cli

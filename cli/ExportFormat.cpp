@@ -22,8 +22,7 @@ const NameField mainName = makeName("MAIN");
 
 bool isNameCharacter(char32_t ch)
 {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
-        || ch == ' ';
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ';
 }
 
 // Characters that a line must not hold raw: C0, DEL and the C1 controls that
@@ -514,8 +513,8 @@ public:
     {
         for (;;) {
             const auto* newline = scanned_ < end_
-                ? static_cast<const char*>(std::memchr(data_ + scanned_, '\n', end_ - scanned_))
-                : nullptr;
+                                      ? static_cast<const char*>(std::memchr(data_ + scanned_, '\n', end_ - scanned_))
+                                      : nullptr;
             if (newline) {
                 const auto at = std::size_t(newline - data_);
                 const std::string_view line(data_ + begin_, at - begin_);

@@ -52,7 +52,8 @@ std::string headerDate()
 std::string projectName(const std::string& sourceFile)
 {
     std::u32string name = codepage::decodeUtf8(std::filesystem::path(sourceFile).stem().string());
-    std::replace_if(name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
+    std::replace_if(
+        name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
     return codepage::encodeUtf8(name);
 }
 
@@ -61,8 +62,7 @@ std::string projectName(const std::string& sourceFile)
 std::string makeHeader(const std::string& sourceFile)
 {
     const std::string date = headerDate();
-    return "Project-Id-Version: " + projectName(sourceFile) + "\n"
-           + "POT-Creation-Date: " + date + "\n"
+    return "Project-Id-Version: " + projectName(sourceFile) + "\n" + "POT-Creation-Date: " + date + "\n"
            + "PO-Revision-Date: " + date + "\n"
            + "Last-Translator: \n"
              "Language-Team: \n"
@@ -119,8 +119,8 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
         entry.hasContext = true;
         entry.context = place.context;
         entry.location = place.context;
-        const std::string tableName = place.table == 1 ? std::string("MAIN")
-                                                       : exportformat::nameNotation(source->keytableNames[place.table]);
+        const std::string tableName =
+            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->keytableNames[place.table]);
         entry.comment = "Key table " + tableName + ", key " + exportformat::nameNotation(record.name) + ", "
                         + counted(record.text.size(), "character");
         entry.msgid = potext::fromBytes(record.text);
@@ -200,7 +200,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     Counts counts;
     counts.warnings = warnings.size();
     std::vector<std::string> errors;
-    std::unordered_map<std::string, int> firstLines; // of each msgctxt
+    std::unordered_map<std::string, int> firstLines;       // of each msgctxt
     std::vector<std::pair<KeyRecord*, std::string>> texts; // applied once every entry was read
     const auto warn = [&](const std::string& message) {
         err << message << "\n";
@@ -267,7 +267,9 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
             << " bytes, more than its offsets can address\n";
         return problems;
     }
-    if (const int status = writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err, archiveReplaces(arguments)); status != success)
+    if (const int status =
+            writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err, archiveReplaces(arguments));
+        status != success)
         return status;
     err << "po2gxt: " << counts.translated << " translated, " << counts.fuzzy
         << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << counts.untranslated << " untranslated, "
@@ -306,11 +308,12 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
     std::vector<KeyContext> contexts;
     std::map<std::string, int> tables;
     for (int t = 1; t <= archive.keytableCount; ++t) {
-        const std::string table
-            = occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.keytableNames[t]));
+        const std::string table =
+            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.keytableNames[t]));
         std::map<std::string, int> keys;
         for (int k = 1; k <= archive.keyCounts[t]; ++k)
-            contexts.push_back({t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyRecords(t, k).name))});
+            contexts.push_back(
+                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyRecords(t, k).name))});
     }
     return contexts;
 }

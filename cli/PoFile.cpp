@@ -311,7 +311,8 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
         if (std::strcmp(*domains, "messages") != 0)
             problems.errors.push_back(located(problems, std::size_t(lines.domainLine),
                                               (std::string("messages of the domain \"") + *domains
-                                               + "\": an archive's PO has only the default domain").c_str()));
+                                               + "\": an archive's PO has only the default domain")
+                                                  .c_str()));
     }
     Catalog catalog = catalogOf(file, lines);
     freeFile(file);

@@ -28,7 +28,7 @@ struct Entry {
 
 struct Catalog {
     bool hasHeader = false;
-    std::string header;    // the header entry's msgstr: "Field: value\n" lines
+    std::string header; // the header entry's msgstr: "Field: value\n" lines
     bool headerFuzzy = false;
     int headerLine = 0;
     std::vector<Entry> entries; // in file order, the header not among them

@@ -34,8 +34,8 @@ void Editor::Savegxt_Click()
         return;
     }
     if (gxt::archiveLength(*store_) > gxt::maxFileLength) {
-        showError("Cannot save " + fileName + ": the archive would be larger than "
-                  + std::to_string(gxt::maxFileLength) + " bytes, more than its offsets can address");
+        showError("Cannot save " + fileName + ": the archive would be larger than " + std::to_string(gxt::maxFileLength)
+                  + " bytes, more than its offsets can address");
         return;
     }
     const std::string expanded = expandHome(fileName);

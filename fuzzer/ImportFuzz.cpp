@@ -56,17 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An empty input still has its first line.
         const auto lines = std::max<std::ptrdiff_t>(1, std::count(input.begin(), input.end(), '\n') + 1);
         check(!imported.error.empty(), "refused without a reason at line " + std::to_string(imported.line));
-        check(imported.line >= 1 && imported.line <= lines,
-              "refused at line " + std::to_string(imported.line) + " of " + std::to_string(lines) + ": "
-                  + imported.error);
+        check(imported.line >= 1 && imported.line <= lines, "refused at line " + std::to_string(imported.line) + " of "
+                                                                + std::to_string(lines) + ": " + imported.error);
         return 0;
     }
     check(imported.error.empty() && imported.line == 0, "an archive came with an error: " + imported.error);
 
     const std::string canonical = exportformat::exportText(*imported.archive);
     auto again = exportformat::importText(canonical);
-    check(again.archive != nullptr, "the export is refused at line " + std::to_string(again.line) + ": "
-                                        + again.error + "\n" + canonical);
+    check(again.archive != nullptr,
+          "the export is refused at line " + std::to_string(again.line) + ": " + again.error + "\n" + canonical);
     check(exportformat::exportText(*again.archive) == canonical, "the export of the export differs\n" + canonical);
     check(gxt::writeArchive(*again.archive) == gxt::writeArchive(*imported.archive),
           "the export imports to other archive bytes\n" + canonical);

@@ -48,8 +48,8 @@ int main(int argc, char** argv)
         {"worked-example", workedExampleBytes},
         {"empty-archive", emptyArchiveBytes},
         // Directory sizes that are no multiple of 12 still count tables.
-        {"directory-size-18", "TABL"s + le32(18) + std::string(18, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0)
-                                  + "\0\0"s + tail},
+        {"directory-size-18",
+         "TABL"s + le32(18) + std::string(18, '\0') + "TKEY" + le32(0) + "TDAT" + le32(0) + "\0\0"s + tail},
         // Two keys from a key directory size of 18; texts that overlap and
         // lie out of key order.
         {"overlapping-texts", "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(18) + le32(6) + N("K1")
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     }
     // The forms the import tolerates beside the canonical one.
     const std::pair<const char*, std::string> texts[] = {
-        {"tolerated-forms.txt", "\xEF\xBB\xBF[#4d41494e00202020]\r\nK=a \\x0a\\xff\r\n#4142430058595A00=\\\\\\t\r\n\r\n"},
+        {"tolerated-forms.txt",
+         "\xEF\xBB\xBF[#4d41494e00202020]\r\nK=a \\x0a\\xff\r\n#4142430058595A00=\\\\\\t\r\n\r\n"},
         {"no-final-line-feed.txt", "[MAIN]\nHI=Hi\\r\\nthere\n[XTRA]\nK1=caf\xC3\xA9 \xE2\x82\xAC"},
     };
     for (const auto& [name, text] : texts)

@@ -105,7 +105,8 @@ bool holdsCodeZero(const ArchiveStore& archive)
 void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 {
     check(a.keytableCount == b.keytableCount, "the number of tables changed");
-    check(nameOf(a.keytableNames[1]) == nameOf(makeName("MAIN")) && nameOf(b.keytableNames[1]) == nameOf(makeName("MAIN")),
+    check(nameOf(a.keytableNames[1]) == nameOf(makeName("MAIN"))
+              && nameOf(b.keytableNames[1]) == nameOf(makeName("MAIN")),
           "table 1 is not MAIN");
     for (int t = 1; t <= a.keytableCount; ++t) {
         const std::string table = "table " + std::to_string(t);

@@ -62,8 +62,8 @@ Result<std::int32_t> readHeader(std::string_view bytes)
         return Failure{at(sizeText + " gives no key table", sizeAt)};
     if (tables > ArchiveStore::maxTables)
         return Failure{at(sizeText + " gives " + std::to_string(tables) + " key tables (the limit is "
-                                + std::to_string(ArchiveStore::maxTables) + ")",
-                            sizeAt)};
+                              + std::to_string(ArchiveStore::maxTables) + ")",
+                          sizeAt)};
     return tables;
 }
 
@@ -139,8 +139,8 @@ Result<std::unique_ptr<ArchiveStore>> Reader::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
-    const Result<std::int32_t> counted = readHeader(std::string_view(reinterpret_cast<const char*>(data_),
-                                                                     std::size_t(size_)));
+    const Result<std::int32_t> counted =
+        readHeader(std::string_view(reinterpret_cast<const char*>(data_), std::size_t(size_)));
     if (!counted)
         return Failure{counted.error()};
     const std::int32_t tables = *counted;
@@ -212,9 +212,10 @@ bool Reader::readTable(int t, bool last)
         const std::int64_t textAt = dataStart + record.offset;
         if (textAt < 0 || textAt > size_) {
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
-            return fail(at("the text offset " + std::to_string(record.offset) + ofKey(k, t)
-                               + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
-                           entryAt));
+            return fail(
+                at("the text offset " + std::to_string(record.offset) + ofKey(k, t)
+                       + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
+                   entryAt));
         }
         const std::int64_t length = textLength(textAt);
         if (length < 0)

@@ -21,10 +21,7 @@ namespace {
 // whole file.
 class Output {
 public:
-    Output(char* region, std::size_t capacity, const ByteSink* sink)
-        : region_(region)
-        , capacity_(capacity)
-        , sink_(sink)
+    Output(char* region, std::size_t capacity, const ByteSink* sink) : region_(region), capacity_(capacity), sink_(sink)
     {
     }
 
@@ -163,8 +160,8 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
     for (int t = 1; t <= tables; ++t) {
         const int keys = archive.keyCounts[std::size_t(t)];
         const std::int64_t texts = plan.textLengths[std::size_t(t)];
-        std::int64_t dataStart = plan.blockStarts[std::size_t(t)] + 2 * (magicSize + sizeFieldSize)
-                                 + std::int64_t(keys) * entrySize;
+        std::int64_t dataStart =
+            plan.blockStarts[std::size_t(t)] + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
         // Table 1's name stands only in the directory; its block starts at "TKEY".
         if (t > 1) {
             if (!out.putName(archive.keytableNames[std::size_t(t)]))

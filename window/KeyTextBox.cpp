@@ -22,8 +22,7 @@ int escapeAt(const QString& shown, qsizetype i)
 // read as four characters of the text.
 class EscapeHighlighter : public QSyntaxHighlighter {
 public:
-    explicit EscapeHighlighter(QTextDocument* document)
-        : QSyntaxHighlighter(document)
+    explicit EscapeHighlighter(QTextDocument* document) : QSyntaxHighlighter(document)
     {
         format_.setForeground(QColor(0x1F, 0x4E, 0x8C));
         format_.setBackground(QColor(0xDD, 0xE8, 0xF5));
@@ -45,8 +44,7 @@ private:
 
 } // namespace
 
-KeyTextBox::KeyTextBox(QPlainTextEdit* edit)
-    : edit_(edit)
+KeyTextBox::KeyTextBox(QPlainTextEdit* edit) : edit_(edit)
 {
     new EscapeHighlighter(edit_->document());
 }

@@ -8,11 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QDir>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>

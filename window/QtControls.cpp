@@ -63,8 +63,7 @@ void EntryModel::announceChanged(int first, int last)
     emit dataChanged(index(first), index(last));
 }
 
-QItemSelectionModel::SelectionFlags ListBoxView::selectionCommand(const QModelIndex& index,
-                                                                  const QEvent* event) const
+QItemSelectionModel::SelectionFlags ListBoxView::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
         return QItemSelectionModel::NoUpdate;
@@ -129,9 +128,7 @@ void muteInactiveSelection(QWidget* list)
 
 } // namespace
 
-QtListBox::QtListBox(ListBoxView* view)
-    : view_(view)
-    , model_(new EntryModel(view))
+QtListBox::QtListBox(ListBoxView* view) : view_(view), model_(new EntryModel(view))
 {
     view_->setModel(model_);
     view_->setItemDelegate(new FocusShowingDelegate(view_));
@@ -327,7 +324,7 @@ protected:
 void QtDialogs::messageBox(const std::string& prompt, const std::string& title)
 {
     CentredMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(prompt),
-                    QMessageBox::Ok, parent_);
+                          QMessageBox::Ok, parent_);
     // Messages quote names and texts of the archive; "<B>" is a name, not markup.
     box.setTextFormat(Qt::PlainText);
     // An archive named on the command line is loaded as the window is made;
@@ -337,12 +334,10 @@ void QtDialogs::messageBox(const std::string& prompt, const std::string& title)
     box.exec();
 }
 
-std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title,
-                                const std::string& defaultAnswer)
+std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title, const std::string& defaultAnswer)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent_, QString::fromStdString(title),
-                                                 QString::fromStdString(prompt), QLineEdit::Normal,
-                                                 QString::fromStdString(defaultAnswer), &ok);
+    const QString answer = QInputDialog::getText(parent_, QString::fromStdString(title), QString::fromStdString(prompt),
+                                                 QLineEdit::Normal, QString::fromStdString(defaultAnswer), &ok);
     return ok ? answer.toStdString() : std::string();
 }

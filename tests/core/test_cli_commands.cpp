@@ -1,6 +1,6 @@
+#include "CliFixtures.h"
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
-#include "CliFixtures.h"
 #include "gxt/Gxt.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
     }
     EXPECT_EQ(runTool({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE [--force]\n"
-                                         "Try 'tavrendel-cli --help'.\n");
+                                            "Try 'tavrendel-cli --help'.\n");
 }
 
 TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
@@ -266,7 +266,8 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[MAIN]\nABCDEFGH=x\n", "2: name longer than 7 characters (write it as # and 16 hex digits)"},
         {"[MAIN]\n K=x\n", "2: name starts or ends with a space (write it as # and 16 hex digits)"},
         {"[MAIN]\nK-1=x\n", "2: character U+002D is not allowed in a name (write the name as # and 16 hex digits)"},
-        {"[MAIN]\n\xC3\x89=x\n", "2: character U+00C9 is not allowed in a name (write the name as # and 16 hex digits)"},
+        {"[MAIN]\n\xC3\x89=x\n",
+         "2: character U+00C9 is not allowed in a name (write the name as # and 16 hex digits)"},
         {"[MAIN]\n#41424344=x\n", "2: a name in hex must be # and 16 hex digits"},
         {"[MAIN]\n#41424344454647G8=x\n", "2: a name in hex must be # and 16 hex digits"},
         {"[MAIN]\nK=x\\\n", "2: backslash at the end of the line (write a backslash as \\\\)"},

@@ -1,5 +1,5 @@
-#include "cli/ExportFormat.h"
 #include "CliFixtures.h"
+#include "cli/ExportFormat.h"
 #include "gxt/Gxt.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 #include <random>
 
 using namespace std::string_literals;
+using clifixtures::field;
+using clifixtures::StoreBuilder;
 using exportformat::exportText;
 using exportformat::importText;
 using exportformat::nameNotation;
-using clifixtures::field;
-using clifixtures::StoreBuilder;
 
 namespace {
 
@@ -61,10 +61,10 @@ TEST(ExportFormat, NamesTheEditorWouldNotMakeKeepTheirBytesInHex)
         {"ABCDEFGH"s, "#4142434445464748"},        // no NUL
         {"ABC\0XYZ\0"s, "#4142430058595A00"},      // bytes after the NUL
         {"AB\0\0\0\0\0\0"s, "#4142000000000000"},  // NULs where the editor puts spaces
-        {"\0       "s, "#0020202020202020"},        // empty name
-        {" AB\0    "s, "#2041420020202020"},        // leading space
-        {"AB \0    "s, "#4142200020202020"},        // trailing space
-        {"A-B\0    "s, "#412D420020202020"},        // character outside the name set
+        {"\0       "s, "#0020202020202020"},       // empty name
+        {" AB\0    "s, "#2041420020202020"},       // leading space
+        {"AB \0    "s, "#4142200020202020"},       // trailing space
+        {"A-B\0    "s, "#412D420020202020"},       // character outside the name set
         {"\xC9T\xC9\0    "s, "#C954C90020202020"}, // accented letters
         {std::string(8, '\0'), "#0000000000000000"},
     };
@@ -93,7 +93,7 @@ TEST(ExportFormat, TextsMapThroughTheCodePageWithEscapes)
         {"two\nlines\r\n\ttab", "two\\nlines\\r\\n\\ttab"},
         {"nul\0inside"s, "nul\\x00inside"},
         {"\x01\x1F\x7F", "\\x01\\x1F\\x7F"},
-        {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8D\\x8F\\x90\\x9D"}, // the page's C1 controls
+        {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8D\\x8F\\x90\\x9D"},                    // the page's C1 controls
         {"\x80\x9F\xA0\xE9\xFF", "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF"}, // € Ÿ nbsp é ÿ
         {"ends in spaces  ", "ends in spaces \\x20"},
         {" ", "\\x20"},
@@ -153,10 +153,10 @@ TEST(ExportFormat, ToleratedFormsImportToTheCanonicalText)
 {
     const std::string canonical = "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n";
     const std::string forms[] = {
-        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n",                // no final line feed
-        "[MAIN]\r\nK=a\\x20\r\n[XTRA]\r\nL=\\n\r\n",        // CR LF line ends
-        "\xEF\xBB\xBF[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n",  // byte order mark
-        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n\n\r\n\n",        // empty lines at the end
+        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n",               // no final line feed
+        "[MAIN]\r\nK=a\\x20\r\n[XTRA]\r\nL=\\n\r\n",     // CR LF line ends
+        "\xEF\xBB\xBF[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n", // byte order mark
+        "[MAIN]\nK=a\\x20\n[XTRA]\nL=\\n\n\n\r\n\n",     // empty lines at the end
         "[#4D41494E00202020]\nK=a \n[#5854524100202020]\n#4C00202020202020=\\x0a\n",
     };
     for (const std::string& form : forms) {

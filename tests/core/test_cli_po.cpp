@@ -1,9 +1,9 @@
 // gxt2po and po2gxt, checked with gettext's own programs: what we write is
 // read by msgfmt, msgcat, msgen and msgmerge, and what they write is read by us.
+#include "CliFixtures.h"
 #include "cli/CliCommands.h"
 #include "cli/PoCommands.h"
 #include "cli/PoText.h"
-#include "CliFixtures.h"
 #include "gxt/Gxt.h"
 #include "support/TempDir.h"
 
@@ -161,15 +161,15 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     // empty, with its context, location and comment.
     const std::string written = readBytes(pot);
     EXPECT_EQ(written.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: every\\n\"\n", 0), 0u);
-    for (const char* field : {"\"Content-Type: text/plain; charset=UTF-8\\n\"", "\"Content-Transfer-Encoding: 8bit\\n\"",
-                              "\"X-Generator: tavrendel-cli "})
+    for (const char* field : {"\"Content-Type: text/plain; charset=UTF-8\\n\"",
+                              "\"Content-Transfer-Encoding: 8bit\\n\"", "\"X-Generator: tavrendel-cli "})
         EXPECT_NE(written.find(field), std::string::npos) << field;
     EXPECT_NE(written.find("#. Key table MAIN, key LONECR, 10 characters\n#: MAIN/LONECR\nmsgctxt \"MAIN/LONECR\"\n"
                            "msgid \"\u27E60D\u27E7carriage\u27E60D\u27E7\"\nmsgstr \"\"\n"),
               std::string::npos)
         << written;
-    for (const char* context : {"MAIN/TWICE~2", "MAIN/lower", "MAIN/#4142430058595A00",
-                                "MAIN/#4142434445464748", "MAIN/#0020202020202020", "XTRA/HI", "MAIN~2/HI"})
+    for (const char* context : {"MAIN/TWICE~2", "MAIN/lower", "MAIN/#4142430058595A00", "MAIN/#4142434445464748",
+                                "MAIN/#0020202020202020", "XTRA/HI", "MAIN~2/HI"})
         EXPECT_NE(written.find("msgctxt \""s + context + "\""), std::string::npos) << context;
     EXPECT_EQ(written.find("EMPTY"), std::string::npos);
     // None of the escapes that gettext warns about, and no raw control
@@ -201,7 +201,10 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
 TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
 {
     clifixtures::StoreBuilder s;
-    s.key(makeName("BYE"), "Bye").key(makeName("HI"), "Hi\r\nthere").key(makeName("OK"), "OK").key(makeName("NEW"), "New");
+    s.key(makeName("BYE"), "Bye")
+        .key(makeName("HI"), "Hi\r\nthere")
+        .key(makeName("OK"), "OK")
+        .key(makeName("NEW"), "New");
     s.table(makeName("XTRA")).key(makeName("K1"), "Yo!").key(makeName("K2"), "");
     clifixtures::StoreBuilder t;
     t.key(makeName("HI"), "Hallo\r\nda").key(makeName("BYE"), "Tsch\xFC\xDF").key(makeName("OK"), "OK");
@@ -217,8 +220,9 @@ TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
                          + ": warning: key MORE/X is not in " + source + "\n");
     const std::string written = readBytes(po);
     EXPECT_EQ(written.find("#, fuzzy"), std::string::npos); // a translation's header is not fuzzy
-    EXPECT_NE(written.find("msgctxt \"MAIN/HI\"\nmsgid \"\"\n\"Hi\\n\"\n\"there\"\nmsgstr \"\"\n\"Hallo\\n\"\n\"da\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find("msgctxt \"MAIN/HI\"\nmsgid \"\"\n\"Hi\\n\"\n\"there\"\nmsgstr \"\"\n\"Hallo\\n\"\n\"da\"\n"),
+        std::string::npos)
         << written;
     EXPECT_NE(written.find("msgctxt \"MAIN/BYE\"\nmsgid \"Bye\"\nmsgstr \"Tschüß\"\n"), std::string::npos);
     EXPECT_NE(written.find("msgctxt \"MAIN/OK\"\nmsgid \"OK\"\nmsgstr \"\"\n"), std::string::npos); // equal texts
@@ -267,12 +271,13 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
     } merges[] = {
         {"--previous -N", "2 translated, 0 fuzzy (not used), 3 untranslated", "#~ msgctxt \"MAIN/C\"\n"},
         {"--previous", "2 translated, 2 fuzzy (not used), 1 untranslated",
-         "#, fuzzy\n#| msgctxt \"MAIN/C\"\n#| msgid \"Cherry\"\nmsgctxt \"MAIN/F\"\nmsgid \"Cherry\"\nmsgstr \"Kirsche\"\n"},
+         "#, fuzzy\n#| msgctxt \"MAIN/C\"\n#| msgid \"Cherry\"\nmsgctxt \"MAIN/F\"\nmsgid \"Cherry\"\nmsgstr "
+         "\"Kirsche\"\n"},
     };
     for (const auto& merge : merges) {
         const std::string merged = dir.file("merged.po");
-        const clifixtures::CliRun m = program("msgmerge --quiet " + merge.options + " -o " + quoted(merged) + " " + quoted(oldPo)
-                                  + " " + quoted(pot));
+        const clifixtures::CliRun m = program("msgmerge --quiet " + merge.options + " -o " + quoted(merged) + " "
+                                              + quoted(oldPo) + " " + quoted(pot));
         ASSERT_EQ(m.status, 0) << m.out;
         std::string po = readBytes(merged);
         EXPECT_NE(po.find(merge.shows), std::string::npos) << po;
@@ -293,7 +298,8 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
         const clifixtures::CliRun refused = runTool({"po2gxt", "-t", source, bad, dir.file("bad.gxt")});
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
-                  bad + ":" + std::to_string(line) + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page");
+                  bad + ":" + std::to_string(line)
+                      + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page");
     }
 }
 
@@ -312,9 +318,9 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
     clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, po + ":9: warning: MAIN/B: the msgid is not the key's text in " + source
-                         + " (a PO made from another version?); the source text is kept\n"
-                         + po + ":17: warning: MAIN/Z names no key of " + source + "; it is ignored\n"
-                         + po + ":21: warning: an entry without msgctxt names no key; it is ignored\n"
+                         + " (a PO made from another version?); the source text is kept\n" + po
+                         + ":17: warning: MAIN/Z names no key of " + source + "; it is ignored\n" + po
+                         + ":21: warning: an entry without msgctxt names no key; it is ignored\n"
                          + "po2gxt: 0 translated, 1 fuzzy (not used), 2 untranslated, 3 warnings\n");
     EXPECT_EQ(readBytes(out), readBytes(source));
 
@@ -339,22 +345,28 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         std::string po;
         std::vector<std::string> errors; // after "FILE:"
     } cases[] = {
-        {"syntax error", header + a + "msgstr \"Apfel\n\n" + b + "msgstr Banane\n",
+        {"syntax error",
+         header + a + "msgstr \"Apfel\n\n" + b + "msgstr Banane\n",
          {"7: end-of-line within string", "10: keyword \"Banane\" unknown", "10: syntax error"}},
         {"invalid UTF-8", header + a + "msgstr \"Apf\xE9l\"\n", {"6: invalid multibyte sequence"}},
-        {"another charset", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a
-                                + "msgstr \"Apfel\"\n",
+        {"another charset",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a + "msgstr \"Apfel\"\n",
          {"1: the charset is ISO-8859-1, not UTF-8"}},
-        {"characters outside the code page", header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́н\"\n",
+        {"characters outside the code page",
+         header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́н\"\n",
          {"4: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page",
           "8: MAIN/B: msgstr: character \u0411 (U+0411) is not in the code page"}},
-        {"broken escape", header + a + "msgstr \"Apfel\u27E60D\"\n",
+        {"broken escape",
+         header + a + "msgstr \"Apfel\u27E60D\"\n",
          {"4: MAIN/A: msgstr: broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"}},
-        {"raw control character", header + a + "msgstr \"Apfel\\r\"\n",
+        {"raw control character",
+         header + a + "msgstr \"Apfel\\r\"\n",
          {"4: MAIN/A: msgstr: control character U+000D (write it as \u27E60D\u27E7)"}},
-        {"duplicate msgctxt", header + a + "msgstr \"Apfel\"\n\n" + "msgctxt \"MAIN/A\"\nmsgid \"Apple!\"\nmsgstr \"\"\n",
+        {"duplicate msgctxt",
+         header + a + "msgstr \"Apfel\"\n\n" + "msgctxt \"MAIN/A\"\nmsgid \"Apple!\"\nmsgstr \"\"\n",
          {"8: MAIN/A: duplicate msgctxt, first at line 4"}},
-        {"plural", header + a + "msgid_plural \"Apples\"\nmsgstr[0] \"Apfel\"\nmsgstr[1] \"Äpfel\"\n",
+        {"plural",
+         header + a + "msgid_plural \"Apples\"\nmsgstr[0] \"Apfel\"\nmsgstr[1] \"Äpfel\"\n",
          {"4: MAIN/A: an entry with msgid_plural, which a key cannot hold"}},
     };
     for (const auto& c : cases) {

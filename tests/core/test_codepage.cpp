@@ -57,11 +57,11 @@ TEST(CodePage, RefusesTheFirstCharacterThePageCannotHold)
         std::string utf8;
         std::string unstorable;
     } cases[] = {
-        {"ab\u0100c\u0141", "\u0100"},  // Ā before Ł
+        {"ab\u0100c\u0141", "\u0100"},             // Ā before Ł
         {"\u20AC\u0152 \U0001F600", "\U0001F600"}, // € and Œ are storable, the emoji is not
-        {"\u0085", "\u0085"},            // a C1 control the page does not hold
+        {"\u0085", "\u0085"},                      // a C1 control the page does not hold
         {"\u2400", "\u2400"},
-        {"ok\xC3", "\uFFFD"},            // a cut UTF-8 sequence
+        {"ok\xC3", "\uFFFD"}, // a cut UTF-8 sequence
     };
     for (const auto& c : cases) {
         const auto encoded = codepage::fromUtf8(c.utf8);
@@ -73,9 +73,11 @@ TEST(CodePage, RefusesTheFirstCharacterThePageCannotHold)
 TEST(CodePage, UpperCaseTurnsExactlyThePagesLowerCaseLetters)
 {
     const std::string lower = bytes("abcdefghijklmnopqrstuvwxyz"
-                                    "àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ" "šœžÿ");
+                                    "àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ"
+                                    "šœžÿ");
     const std::string upper = bytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                    "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ" "ŠŒŽŸ");
+                                    "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ"
+                                    "ŠŒŽŸ");
     ASSERT_EQ(lower.size(), upper.size());
     EXPECT_EQ(codepage::upperCase(lower), upper);
     EXPECT_EQ(codepage::upperCase(bytes("ßµªº÷×")), bytes("ßµªº÷×"));

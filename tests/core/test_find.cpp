@@ -36,8 +36,10 @@ void setUpArchive(Session& s)
     ArchiveStore& store = s.store();
     store.keyRecords(1, 1).text = "Hello, world";
     store.keyRecords(1, 2).text = "Bye\r\nnow";
-    store.keyRecords(2, 1).text = "Caf\xE9 cr\xE8me";              // Café crème
-    store.keyRecords(2, 2).text = "\xC9" "COLE ET \x8C" "UVRE";   // ÉCOLE ET ŒUVRE
+    store.keyRecords(2, 1).text = "Caf\xE9 cr\xE8me"; // Café crème
+    store.keyRecords(2, 2).text = "\xC9"
+                                  "COLE ET \x8C"
+                                  "UVRE"; // ÉCOLE ET ŒUVRE
     store.keyRecords(3, 1).text = "Ship ahoy";
     store.keyRecords(3, 2).text = "say hello";
     store.keyRecords(4, 1).text = "lone\nLF";
@@ -94,9 +96,19 @@ TEST(Find, SelectsTheFirstMatchFromWhereTheSelectionIs)
         {"a pasted CR LF is a line break", none, none, "bye\r\nnow", main, 1},
         {"a pasted CR is a line break", none, none, "bye\rnow", main, 1},
         {"a paragraph separator is a line break", none, none, "bye\u2029now", main, 1},
-        {"escapes of CR and LF are a line break too", none, none, "E\u27E6" "0d\u27E7\u27E6" "0A\u27E7N", main, 1},
-        {"an escaped LF finds a lone LF, not a line break", none, none, "\u27E6" "0A\u27E7", zone, 0},
-        {"an escaped CR finds a lone CR, not a line break", none, none, "\u27E6" "0D\u27E7", zone, 1},
+        {"escapes of CR and LF are a line break too", none, none,
+         "E\u27E6"
+         "0d\u27E7\u27E6"
+         "0A\u27E7N",
+         main, 1},
+        {"an escaped LF finds a lone LF, not a line break", none, none,
+         "\u27E6"
+         "0A\u27E7",
+         zone, 0},
+        {"an escaped CR finds a lone CR, not a line break", none, none,
+         "\u27E6"
+         "0D\u27E7",
+         zone, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +136,13 @@ TEST(Find, NoMatchAndCancelChangeNothing)
         {"no key holds it", 0, 0, "hello there", {error("Not found: hello there")}},
         {"nothing selected", none, none, "nowhere", {error("Not found: nowhere")}},
         {"a character the page cannot hold", 1, none, "caf\u0141", {error("Not found: caf\u0141")}},
-        {"a broken escape", none, none, "\u27E6" "0A", {error("Not found: \u27E6" "0A")}},
+        {"a broken escape",
+         none,
+         none,
+         "\u27E6"
+         "0A",
+         {error("Not found: \u27E6"
+                "0A")}},
         {"what a name field holds after its NUL", none, none, "xyz", {error("Not found: xyz")}},
     };
     for (const auto& c : cases) {

@@ -295,7 +295,8 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     s.editor.Savegxt_Click();
 
     const ScriptedDialogs::Shown message{
-        "Cannot save " + name + ": the archive would be larger than 2147483647 bytes, more than its offsets can address",
+        "Cannot save " + name
+            + ": the archive would be larger than 2147483647 bytes, more than its offsets can address",
         "Error", ""};
     EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
     EXPECT_EQ(readBytes(name), workedExampleBytes);

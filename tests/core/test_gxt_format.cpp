@@ -34,10 +34,26 @@ TEST(GxtCount, FromASizeRoundsHalfToEven)
         std::int32_t size;
         std::int32_t count;
     } cases[] = {
-        {24, 2}, {13, 1}, {19, 2}, {6, 0}, {18, 2}, {30, 2}, {0, 0}, {7, 1}, {42, 4}, {54, 4},
-        {1206, 100}, {1207, 101}, {36006, 3000}, {36007, 3001},
-        {-6, 0}, {-7, -1}, {-18, -2}, {-30, -2},
-        {INT32_MAX, 178956971}, {INT32_MIN, -178956971},
+        {24, 2},
+        {13, 1},
+        {19, 2},
+        {6, 0},
+        {18, 2},
+        {30, 2},
+        {0, 0},
+        {7, 1},
+        {42, 4},
+        {54, 4},
+        {1206, 100},
+        {1207, 101},
+        {36006, 3000},
+        {36007, 3001},
+        {-6, 0},
+        {-7, -1},
+        {-18, -2},
+        {-30, -2},
+        {INT32_MAX, 178956971},
+        {INT32_MIN, -178956971},
     };
     for (const auto& c : cases)
         EXPECT_EQ(gxt::layout::countFromSize(c.size), c.count) << "size " << c.size;
@@ -57,17 +73,17 @@ TEST(GxtFormat, FixturesReadAndWriteBothWays)
         {"the worked example", workedExampleBytes, workedExample, {72, 80, 124}},
         {"the empty archive", emptyArchiveBytes, {{N("MAIN"), {}}}, {}},
         {"a table without keys in the middle, names kept byte for byte and unsorted",
-         "TABL"s + le32(36)
-             + N("MAIN") + le32(44)
-             + N("ZERO") + le32(76)
-             + "LAST\0\xFF\x01Q"s + le32(100)
+         "TABL"s + le32(36) + N("MAIN") + le32(44) + N("ZERO") + le32(76) + "LAST\0\xFF\x01Q"s
+             + le32(100)
              // 44: an empty text takes one unit; 2 alignment bytes follow
-             + "TKEY" + le32(12) + le32(0) + N("A") + "TDAT" + le32(2) + text("") + "\0\0"s
+             + "TKEY" + le32(12) + le32(0) + N("A") + "TDAT" + le32(2) + text("")
+             + "\0\0"s
              // 76: no keys, and the next block starts at its data start
-             + N("ZERO") + "TKEY" + le32(0) + "TDAT" + le32(0)
+             + N("ZERO") + "TKEY" + le32(0) + "TDAT"
+             + le32(0)
              // 100: the last block, with no alignment bytes after it
-             + "LAST\0\xFF\x01Q"s + "TKEY" + le32(24) + le32(0) + "ABC\0XYZ\0"s + le32(6) + "12345678"
-             + "TDAT" + le32(10) + text("Hi") + text("!"),
+             + "LAST\0\xFF\x01Q"s + "TKEY" + le32(24) + le32(0) + "ABC\0XYZ\0"s + le32(6) + "12345678" + "TDAT"
+             + le32(10) + text("Hi") + text("!"),
          {{N("MAIN"), {{N("A"), "", 0}}},
           {N("ZERO"), {}},
           {"LAST\0\xFF\x01Q"s, {{"ABC\0XYZ\0"s, "Hi", 0}, {"12345678", "!", 6}}}},

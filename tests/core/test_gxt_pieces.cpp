@@ -23,7 +23,8 @@ void fill(ArchiveStore& store)
     store.keyRecords(2, 3) = {makeName("Z"), "", 0};
     store.keyCounts[3] = 3000;
     for (int k = 1; k <= 3000; ++k)
-        store.keyRecords(3, k) = {makeName("K" + std::to_string(k)), std::string(std::size_t(k % 97), char(k % 255 + 1)), 0};
+        store.keyRecords(3, k) = {makeName("K" + std::to_string(k)),
+                                  std::string(std::size_t(k % 97), char(k % 255 + 1)), 0};
 }
 
 TEST(GxtPieces, AddUpToTheWholeFileAndLeaveTheOffsets)

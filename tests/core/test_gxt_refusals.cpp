@@ -87,7 +87,8 @@ std::vector<Refused> badSizes()
          "the directory size -12 is negative at byte 4"},
         {"directory size for no table", header + le32(6) + std::string(20, '\0'),
          "the directory size 6 gives no key table at byte 4"},
-        {"101 tables", header + le32(1212), "the directory size 1212 gives 101 key tables (the limit is 100) at byte 4"},
+        {"101 tables", header + le32(1212),
+         "the directory size 1212 gives 101 key tables (the limit is 100) at byte 4"},
         {"two billion tables", header + le32(INT32_MAX),
          "the directory size 2147483647 gives 178956971 key tables (the limit is 100) at byte 4"},
         {"negative key directory size", workedExampleWith(36, le32(-1)),
@@ -104,7 +105,8 @@ std::vector<Refused> badSizes()
          "the text offset -2147483648 of key 1 of table 2 points before the start of the file at byte 104"},
         {"text offset past the end", workedExampleWith(104, le32(9)),
          "the text offset 9 of key 1 of table 2 points past the end of the file at byte 104"},
-        {"text offset at the end", workedExampleWith(104, le32(8)), "the file ends inside the text of key 1 of table 2 at byte 132"},
+        {"text offset at the end", workedExampleWith(104, le32(8)),
+         "the file ends inside the text of key 1 of table 2 at byte 132"},
         {"text data size before the start", workedExampleWith(68, le32(-73)),
          "the text data size -73 of table 1 points before the start of the file at byte 68"},
         {"last text data size before the start", workedExampleWith(120, le32(-125)),
@@ -112,7 +114,8 @@ std::vector<Refused> badSizes()
         {"text data size past the end", workedExampleWith(68, le32(61)),
          "the text data size 61 of table 1 points past the end of the file at byte 68"},
         {"keys sharing one text past 16 characters a byte", keysSharingOneText(461),
-         "the texts come to more than 39984 characters (16 for each byte of the file) with the text of key 100 of table 1"
+         "the texts come to more than 39984 characters (16 for each byte of the file) with the text of key 100 of "
+         "table 1"
          " at byte 1216"},
     };
 }

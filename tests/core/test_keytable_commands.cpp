@@ -34,9 +34,17 @@ TEST(KeytableCommands, RefusalsAndSilentStopsChangeNothing)
         {"add, empty answer or cancel", Command::add, 1, {""}, {addBox}, {}},
         {"add main", Command::add, 1, {"main"}, {addBox}, {error("MAIN already exists")}},
         {"add an existing name in lower case", Command::add, -1, {"ccc"}, {addBox}, {error("CCC already exists")}},
-        {"add a long name cut onto an existing one", Command::add, -1, {"ABCDEFGH"}, {addBox},
+        {"add a long name cut onto an existing one",
+         Command::add,
+         -1,
+         {"ABCDEFGH"},
+         {addBox},
          {error("ABCDEFG already exists")}},
-        {"add a name that cannot be stored", Command::add, -1, {"A\u2603"}, {addBox},
+        {"add a name that cannot be stored",
+         Command::add,
+         -1,
+         {"A\u2603"},
+         {addBox},
          {error("Name has characters that cannot be stored: \u2603")}},
         {"rename, cancel", Command::rename, 1, {""}, {renameBox("BBB")}, {}},
         {"rename, default accepted", Command::rename, 1, {"BBB"}, {renameBox("BBB")}, {}},
@@ -44,16 +52,23 @@ TEST(KeytableCommands, RefusalsAndSilentStopsChangeNothing)
         {"double-click, default accepted", Command::doubleClick, 1, {"BBB"}, {renameBox("BBB")}, {}},
         {"rename to another table", Command::rename, 1, {"ccc"}, {renameBox("BBB")}, {error("CCC already exists")}},
         {"rename to MAIN", Command::rename, 1, {"Main"}, {renameBox("BBB")}, {error("MAIN already exists")}},
-        {"rename abc read from a file onto ABC", Command::rename, 3, {"abc"}, {renameBox("abc")},
+        {"rename abc read from a file onto ABC",
+         Command::rename,
+         3,
+         {"abc"},
+         {renameBox("abc")},
          {error("ABC already exists")}},
-        {"rename to a name that cannot be stored", Command::rename, 1, {"\u0416"}, {renameBox("BBB")},
+        {"rename to a name that cannot be stored",
+         Command::rename,
+         1,
+         {"\u0416"},
+         {renameBox("BBB")},
          {error("Name has characters that cannot be stored: \u0416")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        setUp(s, {{"BBB", {"B1", "B2"}}, {"CCC", {"C1"}}, {"abc", {}}, {"ABC", {}}, {"ABCDEFG", {}}},
-              {"M1"});
+        setUp(s, {{"BBB", {"B1", "B2"}}, {"CCC", {"C1"}}, {"abc", {}}, {"ABC", {}}, {"ABCDEFG", {}}}, {"M1"});
         if (c.selected >= 0) {
             s.Keytables.userSelect(c.selected);
             if (!s.Keys.entries.empty())
@@ -72,8 +87,14 @@ TEST(KeytableCommands, AddStoresTheNameCutUpperCasedAndWithItsNul)
     } cases[] = {
         {"abcdefghij", "ABCDEFG\0"s, "ABCDEFG"},
         {"  x", "  X\0    "s, "  X"},
-        {"\u00E9abcdefgh", "\xC9" "ABCDEF\0"s, "\u00C9ABCDEF"},
-        {"\u00FFber", "\x9F" "BER\0   "s, "\u0178BER"},
+        {"\u00E9abcdefgh",
+         "\xC9"
+         "ABCDEF\0"s,
+         "\u00C9ABCDEF"},
+        {"\u00FFber",
+         "\x9F"
+         "BER\0   "s,
+         "\u0178BER"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -94,8 +115,8 @@ TEST(KeytableCommands, AddStoresTheNameCutUpperCasedAndWithItsNul)
 TEST(KeytableCommands, RenameOfNamesReadFromAFile)
 {
     const struct {
-        std::string name;   // as read from the file
-        std::string shown;  // default answer of the rename box, accepted
+        std::string name;  // as read from the file
+        std::string shown; // default answer of the rename box, accepted
         std::string renamed;
     } cases[] = {
         {"abc", "abc", "ABC"},
@@ -150,8 +171,12 @@ TEST(KeytableCommands, RemoveSelectsTheNeighbour)
         int selected;
         Names keys;
     } cases[] = {
-        {"middle: the one that followed", {{"BBB", {"B1"}}, {"CCC", {"C1", "C2"}}, {"DDD", {"D1"}}}, 2,
-         {"MAIN", "BBB", "DDD"}, 2, {"D1"}},
+        {"middle: the one that followed",
+         {{"BBB", {"B1"}}, {"CCC", {"C1", "C2"}}, {"DDD", {"D1"}}},
+         2,
+         {"MAIN", "BBB", "DDD"},
+         2,
+         {"D1"}},
         {"last: the one before", {{"BBB", {"B1"}}, {"CCC", {"C1", "C2"}}}, 2, {"MAIN", "BBB"}, 1, {"B1"}},
         {"only: MAIN", {{"BBB", {"B1"}}}, 1, {"MAIN"}, 0, {"M1", "M2"}},
     };

@@ -18,11 +18,12 @@ TEST(NameEntry, CutsToSevenCharactersThenUpperCases)
         {" ", " "},
         {"a b c ", "A B C "},
         {"main", "MAIN"},
-        {"\u00E9abcdefgh", "\xC9" "ABCDEF"s},          // é is one character, not two bytes
+        {"\u00E9abcdefgh", "\xC9"
+                           "ABCDEF"s}, // é is one character, not two bytes
         {"\u00E0\u00E8\u00EC\u00F2\u00F9\u00FF\u00DF", "\xC0\xC8\xCC\xD2\xD9\x9F\xDF"s}, // ÿ -> Ÿ, ß stays
-        {"\u0161\u0153\u017E\u00F7", "\x8A\x8C\x8E\xF7"s}, // š œ ž up, ÷ stays
+        {"\u0161\u0153\u017E\u00F7", "\x8A\x8C\x8E\xF7"s},                               // š œ ž up, ÷ stays
         {"\u20ACuro", "\x80URO"s},
-        {"abcdefg\u2713", "ABCDEFG"},               // the unstorable 8th character is cut away first
+        {"abcdefg\u2713", "ABCDEFG"}, // the unstorable 8th character is cut away first
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -39,9 +40,9 @@ TEST(NameEntry, RefusesCharactersTheCodePageCannotStore)
         std::string shown;
     } cases[] = {
         {"ab\u2713", "\u2713"},
-        {"\u4E2D\u6587", "\u4E2D"},            // the first such character
+        {"\u4E2D\u6587", "\u4E2D"}, // the first such character
         {"x\U0001F600y", "\U0001F600"},
-        {"ab\xFF", "\uFFFD"},                  // malformed UTF-8
+        {"ab\xFF", "\uFFFD"}, // malformed UTF-8
     };
     for (const auto& c : cases) {
         const Result<std::string> made = nameentry::makeNewName(c.answer);

@@ -17,16 +17,13 @@ TEST(NameOrder, OrdinalByCharacterCode)
         std::string less;
         std::string greater;
     } cases[] = {
-        {"AB", "ABC"},   // the start of a name sorts first
-        {"A1", "AB"},    // digits before letters
-        {"AZ", "A_"},    // 'Z' is 90, '_' is 95
-        {"ZZZ", "abc"},  // no case folding
-        {"_", "abc"},
-        {" Z", "A"},     // spaces are not trimmed
-        {"", "A"},
-        {"MAIN", "ZZZ"},
-        {"Z", "\xC9"s},  // code page order: É (0xC9) after ASCII
-        {"z", "\x80"s},  // € (0x80) after 'z'
+        {"AB", "ABC"},                                   // the start of a name sorts first
+        {"A1", "AB"},                                    // digits before letters
+        {"AZ", "A_"},                                    // 'Z' is 90, '_' is 95
+        {"ZZZ", "abc"},                                  // no case folding
+        {"_", "abc"},   {" Z", "A"},                     // spaces are not trimmed
+        {"", "A"},      {"MAIN", "ZZZ"}, {"Z", "\xC9"s}, // code page order: É (0xC9) after ASCII
+        {"z", "\x80"s},                                  // € (0x80) after 'z'
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(placement::nameLess(field(c.less), field(c.greater))) << c.less << " < " << c.greater;
@@ -53,8 +50,13 @@ TEST(TablePlacement, AddedTableMovesToItsPlace)
         {"after the last", {{"BBB", {}}, {"CCC", {}}}, 1, "ZZZ", {"MAIN", "BBB", "CCC", "ZZZ"}, 3, 0},
         {"onto the selected", {{"BBB", {}}, {"DDD", {"K"}}}, 2, "CCC", {"MAIN", "BBB", "CCC", "DDD"}, 2, 1},
         {"only MAIN, sorts before it", {}, -1, "AAA", {"MAIN", "AAA"}, 1, 0},
-        {"unsorted tables move locally", {{"CCC", {}}, {"AAA", {}}, {"EEE", {}}}, -1, "BBB",
-         {"MAIN", "CCC", "AAA", "BBB", "EEE"}, 3, 1},
+        {"unsorted tables move locally",
+         {{"CCC", {}}, {"AAA", {}}, {"EEE", {}}},
+         -1,
+         "BBB",
+         {"MAIN", "CCC", "AAA", "BBB", "EEE"},
+         3,
+         1},
         {"never passes MAIN", {{"BBB", {}}}, -1, "A", {"MAIN", "A", "BBB"}, 1, 1},
     };
     for (const auto& c : cases) {
@@ -102,7 +104,8 @@ TEST(TablePlacement, MovedTableTakesAllItsKeySlotsAlong)
 
     renameKeytable_Click(s.editor);
 
-    EXPECT_EQ(s.dialogs.inputs, (std::vector<ScriptedDialogs::Shown>{{"New key table name:", "Rename key table", "BBB"}}));
+    EXPECT_EQ(s.dialogs.inputs,
+              (std::vector<ScriptedDialogs::Shown>{{"New key table name:", "Rename key table", "BBB"}}));
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "CCC", "DDD", "EEE"}));
     EXPECT_EQ(s.Keytables.selected, 3);
     EXPECT_EQ(s.Keys.entries, (Names{"B1", "B2"}));

@@ -61,7 +61,8 @@ std::vector<std::string> othersIn(const std::string& folder, const std::string& 
 bool isTemporaryName(const std::string& name)
 {
     return name.size() == 17 && name.starts_with(".tavrendel-")
-           && std::all_of(name.begin() + 11, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+           && std::all_of(name.begin() + 11, name.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 // A child process that runs `work` and ends with its result as the exit
@@ -122,9 +123,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     const std::string oldBytes = workedExampleBytes;
     const std::string newBytes = largeArchiveBytes();
     const auto save = [&](const std::string& bytes) {
-        return [&name, &bytes] {
-            return gxt::replaceFile(name, bytes).ok() ? 0 : 1;
-        };
+        return [&name, &bytes] { return gxt::replaceFile(name, bytes).ok() ? 0 : 1; };
     };
     writeBytes(name, oldBytes);
 
@@ -138,7 +137,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         whole = std::max(whole, Clock::now() - child.started());
         if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
-        FAIL() << saved.error();
+            FAIL() << saved.error();
     }
 
     const int trials = 60;
@@ -168,7 +167,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
 
         // The next save works and takes what the killed one left with it.
         if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
-        FAIL() << saved.error();
+            FAIL() << saved.error();
         EXPECT_EQ(readBytes(name), oldBytes);
         EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
     }

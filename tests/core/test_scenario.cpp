@@ -15,49 +15,49 @@ namespace {
 // DOG "Woof"}: names as a file may hold them, with bytes after the NUL.
 std::string loadedArchive()
 {
-    return "TABL"s + le32(36)                                        //   0
-         + "MAIN\0   "s + le32(44)                                   //   8
-         + "SHOPS\0xy"s + le32(100)                                  //  20
-         + "ZOO\0    "s + le32(148)                                  //  32
-         + "TKEY" + le32(24)                                         //  44 MAIN
-         + le32(0) + "BYE\0\0\0\0\0"s + le32(8) + "HI\0     "s       //  52
-         + "TDAT" + le32(14)                                         //  76
-         + text("Bye") + text("Hi") + "\0\0"s                        //  84, aligned to 100
-         + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 100
-         + le32(0) + "OPEN\0\0\0\0"s                                 // 116
-         + "TDAT" + le32(10)                                         // 128
-         + text("Caf\xE9") + "\0\0"s                                 // 136, aligned to 148
-         + "ZOO\0    "s + "TKEY" + le32(24)                          // 148
-         + le32(0) + "CAT\0    "s + le32(10) + "DOG\0    "s          // 164
-         + "TDAT" + le32(20)                                         // 188
-         + text("Meow") + text("Woof");                              // 196, ends at 216
+    return "TABL"s + le32(36)                                    //   0
+           + "MAIN\0   "s + le32(44)                             //   8
+           + "SHOPS\0xy"s + le32(100)                            //  20
+           + "ZOO\0    "s + le32(148)                            //  32
+           + "TKEY" + le32(24)                                   //  44 MAIN
+           + le32(0) + "BYE\0\0\0\0\0"s + le32(8) + "HI\0     "s //  52
+           + "TDAT" + le32(14)                                   //  76
+           + text("Bye") + text("Hi") + "\0\0"s                  //  84, aligned to 100
+           + "SHOPS\0xy"s + "TKEY" + le32(12)                    // 100
+           + le32(0) + "OPEN\0\0\0\0"s                           // 116
+           + "TDAT" + le32(10)                                   // 128
+           + text("Caf\xE9") + "\0\0"s                           // 136, aligned to 148
+           + "ZOO\0    "s + "TKEY" + le32(24)                    // 148
+           + le32(0) + "CAT\0    "s + le32(10) + "DOG\0    "s    // 164
+           + "TDAT" + le32(20)                                   // 188
+           + text("Meow") + text("Woof");                        // 196, ends at 216
 }
 
 // After the session: MAIN {ALOHA "Hey", BYE "Bye"}, BANK {SAFE "Full"},
 // PARK {ANT "Meow"}, "SHOPS\0xy" {OPEN "Café"}.
 std::string savedArchive()
 {
-    return "TABL"s + le32(48)                                        //   0
-         + "MAIN\0   "s + le32(56)                                   //   8
-         + "BANK\0   "s + le32(112)                                  //  20
-         + "PARK\0   "s + le32(160)                                  //  32
-         + "SHOPS\0xy"s + le32(208)                                  //  44
-         + "TKEY" + le32(24)                                         //  56 MAIN
-         + le32(0) + "ALOHA\0  "s + le32(8) + "BYE\0\0\0\0\0"s       //  64
-         + "TDAT" + le32(16)                                         //  88
-         + text("Hey") + text("Bye")                                 //  96, ends at 112
-         + "BANK\0   "s + "TKEY" + le32(12)                          // 112
-         + le32(0) + "SAFE\0   "s                                    // 128
-         + "TDAT" + le32(10)                                         // 140
-         + text("Full") + "\0\0"s                                    // 148, aligned to 160
-         + "PARK\0   "s + "TKEY" + le32(12)                          // 160
-         + le32(0) + "ANT\0    "s                                    // 176
-         + "TDAT" + le32(10)                                         // 188
-         + text("Meow") + "\0\0"s                                    // 196, aligned to 208
-         + "SHOPS\0xy"s + "TKEY" + le32(12)                          // 208
-         + le32(0) + "OPEN\0\0\0\0"s                                 // 224
-         + "TDAT" + le32(10)                                         // 236
-         + text("Caf\xE9");                                          // 244, ends at 254
+    return "TABL"s + le32(48)                                    //   0
+           + "MAIN\0   "s + le32(56)                             //   8
+           + "BANK\0   "s + le32(112)                            //  20
+           + "PARK\0   "s + le32(160)                            //  32
+           + "SHOPS\0xy"s + le32(208)                            //  44
+           + "TKEY" + le32(24)                                   //  56 MAIN
+           + le32(0) + "ALOHA\0  "s + le32(8) + "BYE\0\0\0\0\0"s //  64
+           + "TDAT" + le32(16)                                   //  88
+           + text("Hey") + text("Bye")                           //  96, ends at 112
+           + "BANK\0   "s + "TKEY" + le32(12)                    // 112
+           + le32(0) + "SAFE\0   "s                              // 128
+           + "TDAT" + le32(10)                                   // 140
+           + text("Full") + "\0\0"s                              // 148, aligned to 160
+           + "PARK\0   "s + "TKEY" + le32(12)                    // 160
+           + le32(0) + "ANT\0    "s                              // 176
+           + "TDAT" + le32(10)                                   // 188
+           + text("Meow") + "\0\0"s                              // 196, aligned to 208
+           + "SHOPS\0xy"s + "TKEY" + le32(12)                    // 208
+           + le32(0) + "OPEN\0\0\0\0"s                           // 224
+           + "TDAT" + le32(10)                                   // 236
+           + text("Caf\xE9");                                    // 244, ends at 254
 }
 
 TEST(Scenario, LoadEditTheStructureAndTextsThenSave)

@@ -19,12 +19,9 @@ TEST(CString, CutsAtTheFirstNul)
         std::string text;
         std::string visible;
     } cases[] = {
-        {"MAIN\0   "s, "MAIN"},
-        {"ABCDEFGH"s, "ABCDEFGH"},
-        {std::string(8, '\0'), ""},
-        {""s, ""},
-        {"ABC\0XYZ\0"s, "ABC"},
-        {"\0ABC"s, ""},
+        {"MAIN\0   "s, "MAIN"},     {"ABCDEFGH"s, "ABCDEFGH"},
+        {std::string(8, '\0'), ""}, {""s, ""},
+        {"ABC\0XYZ\0"s, "ABC"},     {"\0ABC"s, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cString(c.text), c.visible) << "for " << c.text.size() << " characters";

@@ -98,8 +98,7 @@ public:
     {
         messages.push_back({prompt, title, {}});
     }
-    std::string inputBox(const std::string& prompt, const std::string& title,
-                         const std::string& defaultAnswer) override
+    std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) override
     {
         inputs.push_back({prompt, title, defaultAnswer});
         if (answers.empty())

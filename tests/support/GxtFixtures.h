@@ -181,24 +181,18 @@ inline const Contents workedExample{
 };
 
 // The same archive as a file: 132 bytes.
-inline const std::string workedExampleBytes =
-    "TABL"s + le32(24)
-    + N("MAIN") + le32(32)
-    + N("XTRA") + le32(88)
-    // 32: table 1, with no name field
-    + "TKEY" + le32(24)
-    + le32(0) + N("BYE")
-    + le32(8) + N("HI")
-    + "TDAT" + le32(14)
-    + text("Bye") + text("Hi") // 72, 80
-    + "\0\0"s                  // 86: alignment up to 88
-    // 88: table 2
-    + N("XTRA") + "TKEY" + le32(12)
-    + le32(0) + N("K1")
-    + "TDAT" + le32(8)
-    + text("Yo!"); // 124
+inline const std::string workedExampleBytes = "TABL"s + le32(24) + N("MAIN") + le32(32) + N("XTRA")
+                                              + le32(88)
+                                              // 32: table 1, with no name field
+                                              + "TKEY" + le32(24) + le32(0) + N("BYE") + le32(8) + N("HI") + "TDAT"
+                                              + le32(14) + text("Bye") + text("Hi") // 72, 80
+                                              + "\0\0"s                             // 86: alignment up to 88
+                                              // 88: table 2
+                                              + N("XTRA") + "TKEY" + le32(12) + le32(0) + N("K1") + "TDAT" + le32(8)
+                                              + text("Yo!"); // 124
 
 // Start-up's archive: MAIN without keys, 36 bytes.
-inline const std::string emptyArchiveBytes = "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(0) + "TDAT" + le32(0);
+inline const std::string emptyArchiveBytes =
+    "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(0) + "TDAT" + le32(0);
 
 } // namespace fixtures

@@ -18,8 +18,7 @@ using Shown = ScriptedDialogs::Shown;
 
 class CommandsWindow : public ::testing::Test {
 protected:
-    CommandsWindow()
-        : window("", &dialogs)
+    CommandsWindow() : window("", &dialogs)
     {
         window.show();
         QApplication::processEvents();

@@ -1,17 +1,17 @@
 #include "window/MainWindow.h"
 
+#include "WindowProbe.h"
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
-#include "WindowProbe.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)
 {
     TempDir dir;
     const std::string smaller = dir.add("smaller.gxt", "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(12)
-                                                            + le32(0) + N("ONLY") + "TDAT" + le32(8) + text("one"));
+                                                           + le32(0) + N("ONLY") + "TDAT" + le32(8) + text("one"));
     Window w(dir.add("first.gxt", workedExampleBytes));
     w.select("Keytables", 1);
     w.select("Keys", 0);
@@ -126,8 +126,9 @@ TEST(StartUpWindow, ShowsTheMessageAboutTheArchiveCentredOverTheWindow)
     MainWindow window(name);
 
     EXPECT_TRUE(windowShownUnderBox);
-    EXPECT_LE((boxCentre - windowCentre).manhattanLength(), 4) << "box at " << boxCentre.x() << "," << boxCentre.y()
-                                                                << ", window at " << windowCentre.x() << ","
-                                                                << windowCentre.y();
-    EXPECT_TRUE(boxText.startsWith(QString::fromStdString(name + " is not a valid GXT archive: "))) << boxText.toStdString();
+    EXPECT_LE((boxCentre - windowCentre).manhattanLength(), 4)
+        << "box at " << boxCentre.x() << "," << boxCentre.y() << ", window at " << windowCentre.x() << ","
+        << windowCentre.y();
+    EXPECT_TRUE(boxText.startsWith(QString::fromStdString(name + " is not a valid GXT archive: ")))
+        << boxText.toStdString();
 }

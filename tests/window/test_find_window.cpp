@@ -1,7 +1,7 @@
 #include "window/MainWindow.h"
 
-#include "support/FakeControls.h"
 #include "WindowProbe.h"
+#include "support/FakeControls.h"
 
 #include <QListView>
 #include <QPlainTextEdit>

@@ -40,8 +40,8 @@ TEST_F(KeyTextTest, GivesBackEveryCodeAndEveryLineBreakUnchanged)
         texts.push_back("a"s + char(b) + "b");
         every.push_back(char(b));
     }
-    texts.insert(texts.end(), {every, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\r\n\n", "x\r\n", "\r\ny", "\t\t",
-                               "\xA0", "\xAD", "\0"s, "", "\x81\x8D\x8F\x90\x9D"});
+    texts.insert(texts.end(), {every, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\r\n\n", "x\r\n", "\r\ny", "\t\t", "\xA0",
+                               "\xAD", "\0"s, "", "\x81\x8D\x8F\x90\x9D"});
     for (const std::string& bytes : texts) {
         const std::string text = codepage::toUtf8(bytes);
         box.setText(text);
@@ -62,7 +62,9 @@ TEST_F(KeyTextTest, ShowsControlCharactersVisibly)
         {"\x1F\x7F", u"\u27E61F\u27E7\u27E67F\u27E7"_qs},
         {"\x81\x9D", u"\u27E681\u27E7\u27E69D\u27E7"_qs},
         {"tab\there", u"tab\there"_qs},
-        {"no\xA0" "break", u"no\u00A0break"_qs},
+        {"no\xA0"
+         "break",
+         u"no\u00A0break"_qs},
         {"\x80\x9F", u"\u20AC\u0178"_qs},
     };
     for (const auto& c : cases) {
@@ -100,9 +102,9 @@ TEST_F(KeyTextTest, AnEscapeReadsBackAsItsCharacterOnlyWhenWhole)
     } cases[] = {
         {u"\u27E60D\u27E7"_qs, "\r"},
         {u"\u27E69d\u27E7"_qs, "\u009D"},
-        {u"\u27E641\u27E7"_qs, "\u27E641\u27E7"},  // not a control character: stays as typed
-        {u"\u27E685\u27E7"_qs, "\u27E685\u27E7"},  // a C1 control the page does not hold
-        {u"\u27E60D"_qs, "\u27E60D"},              // broken: stays, and Apply refuses the bracket
+        {u"\u27E641\u27E7"_qs, "\u27E641\u27E7"}, // not a control character: stays as typed
+        {u"\u27E685\u27E7"_qs, "\u27E685\u27E7"}, // a C1 control the page does not hold
+        {u"\u27E60D"_qs, "\u27E60D"},             // broken: stays, and Apply refuses the bracket
         {u"\u2400"_qs, "\u2400"},
     };
     for (const auto& c : cases) {

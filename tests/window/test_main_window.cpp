@@ -1,7 +1,7 @@
 #include "window/MainWindow.h"
 
-#include "support/FakeControls.h"
 #include "WindowProbe.h"
+#include "support/FakeControls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -183,7 +183,8 @@ TEST_F(MainWindowTest, ApplyRefusesACharacterThePageCannotHold)
 
     keyText->setPlainText(u"\u20AC and \u0141"_qs);
     press("applyText");
-    EXPECT_EQ(dialogs.messages, (std::vector<Shown>{{"Text has characters that cannot be stored: \u0141", "Error", ""}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Shown>{{"Text has characters that cannot be stored: \u0141", "Error", ""}}));
 
     keyText->setPlainText(u"a broken \u27E60D"_qs);
     press("applyText");

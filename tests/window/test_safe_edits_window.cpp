@@ -1,10 +1,10 @@
 #include "window/MainWindow.h"
 
+#include "WindowProbe.h"
 #include "gxt/Gxt.h"
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
-#include "WindowProbe.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -205,7 +205,8 @@ TEST_F(SafeEditsWindow, EnterLoadsCtrlSSavesAndF2RenamesInTheFocusedList)
 
     setFileName(notes);
     QTest::keyClick(control<QPlainTextEdit>("keyText"), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.messages, (std::vector<Shown>{{"Cannot save " + notes + ": it is not a GXT archive", "Error", ""}}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Shown>{{"Cannot save " + notes + ": it is not a GXT archive", "Error", ""}}));
     EXPECT_EQ(readBytes(notes), "Shopping\n");
 }
 
