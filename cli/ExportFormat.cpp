@@ -1,6 +1,7 @@
 #include "cli/ExportFormat.h"
 
 #include "archive/CodePage.h"
+#include "archive/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -23,13 +24,6 @@ const NameField mainName = makeName("MAIN");
 bool isNameCharacter(char32_t ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ';
-}
-
-// Characters that a line must not hold raw: C0, DEL and the C1 controls that
-// the page's five undefined bytes stand for.
-bool isControl(char32_t ch)
-{
-    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
 int hexValue(unsigned char ch)
@@ -59,12 +53,17 @@ struct Spelling {
     unsigned char length = 0;
 };
 
+// Made for the page of the run, and made again only when that page changes
+// (as in tests that use several).
 const std::array<Spelling, 256>& spellings()
 {
-    static const std::array<Spelling, 256> table = [] {
-        std::array<Spelling, 256> made;
+    static std::array<Spelling, 256> table;
+    static std::uint64_t madeFor = 0;
+    const codepage::Page& page = codepage::current();
+    if (madeFor != page.serial()) {
+        madeFor = page.serial();
+        std::array<Spelling, 256>& made = table;
         for (int byte = 0; byte < 256; ++byte) {
-            const char32_t ch = codepage::toUnicode(static_cast<unsigned char>(byte));
             std::string spelled;
             switch (byte) {
             case '\\': spelled = "\\\\"; break;
@@ -72,16 +71,15 @@ const std::array<Spelling, 256>& spellings()
             case '\r': spelled = "\\r"; break;
             case '\t': spelled = "\\t"; break;
             default:
-                if (isControl(ch))
+                if (page.isControl(static_cast<unsigned char>(byte)))
                     spelled = {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
                 else
-                    spelled = codepage::encodeUtf8(std::u32string_view(&ch, 1));
+                    spelled = page.utf8(static_cast<unsigned char>(byte));
             }
             spelled.copy(made[std::size_t(byte)].bytes.data(), 4);
             made[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
         }
-        return made;
-    }();
+    }
     return table;
 }
 
@@ -239,57 +237,8 @@ std::size_t exportLength(const ArchiveStore& archive)
 // A fault on the line being parsed; the parser adds the line number.
 struct Fault {
     std::string reason;
+    bool notInPage = false; // a character that the page cannot hold
 };
-
-// The length of the UTF-8 sequence that starts with `lead`; 0 for a byte
-// that cannot start one.
-std::size_t sequenceLength(unsigned char lead)
-{
-    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-}
-
-// Whether a line is UTF-8: each sequence complete and in its shortest form.
-// Code points that the page cannot hold (surrogates, values past U+10FFFF)
-// are let through here and refused as characters, with their code point.
-bool isUtf8(std::string_view line)
-{
-    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    const std::size_t size = line.size();
-    for (std::size_t i = 0; i < size;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = sequenceLength(bytes[i]);
-        if (length == 0 || i + length > size)
-            return false;
-        char32_t ch = bytes[i] & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            ch = (ch << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (ch < shortest[length])
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// The code point of the sequence at `at` in text known to be UTF-8, and its
-// length.
-char32_t decodeAt(std::string_view text, std::size_t at, std::size_t& length)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-    length = sequenceLength(bytes[0]);
-    if (length == 1)
-        return bytes[0];
-    char32_t ch = bytes[0] & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k)
-        ch = (ch << 6) | (bytes[k] & 0x3F);
-    return ch;
-}
 
 std::optional<Fault> parseName(std::string_view notation, NameField& field)
 {
@@ -309,8 +258,7 @@ std::optional<Fault> parseName(std::string_view notation, NameField& field)
     }
     for (std::size_t i = 0; i < notation.size(); ++i) {
         if (!isNameCharacter(static_cast<unsigned char>(notation[i]))) {
-            std::size_t length;
-            return Fault{"character " + codePoint(decodeAt(notation, i, length))
+            return Fault{"character " + codePoint(utf8::decodeAt(notation, i).ch)
                          + " is not allowed in a name (write the name as # and 16 hex digits)"};
         }
     }
@@ -326,12 +274,15 @@ std::optional<Fault> parseName(std::string_view notation, NameField& field)
 // escaped text has; `count` is set to the bytes of the text.
 std::optional<Fault> parseText(std::string_view escaped, char* out, std::size_t& count)
 {
+    const codepage::Page& page = codepage::current();
+    // Printable ASCII is its own byte in most pages.
+    const bool keepsAscii = page.keepsAscii();
     const auto* bytes = reinterpret_cast<const unsigned char*>(escaped.data());
     const std::size_t size = escaped.size();
     char* const start = out;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char byte = bytes[i];
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && keepsAscii) {
             *out++ = static_cast<char>(byte);
             continue;
         }
@@ -353,18 +304,15 @@ std::optional<Fault> parseText(std::string_view escaped, char* out, std::size_t&
                 continue;
             }
             default: {
-                std::size_t length;
-                decodeAt(escaped, i, length);
-                return Fault{"unknown escape \\" + std::string(escaped.substr(i, length))};
+                return Fault{"unknown escape \\" + std::string(escaped.substr(i, utf8::decodeAt(escaped, i).length))};
             }
             }
         }
-        std::size_t length;
-        const char32_t ch = decodeAt(escaped, i, length);
-        const auto stored = codepage::fromUnicode(ch);
+        const auto [ch, length] = utf8::decodeAt(escaped, i);
+        const auto stored = page.byte(ch);
         if (!stored)
-            return Fault{"character " + codePoint(ch) + " is not in the code page"};
-        if (isControl(ch))
+            return Fault{"character " + codePoint(ch) + " is not in the code page", true};
+        if (page.isControl(*stored))
             return Fault{"control character " + codePoint(ch) + " must be written as an escape"};
         *out++ = static_cast<char>(*stored);
         i += length - 1;
@@ -378,7 +326,7 @@ std::optional<Fault> parseText(std::string_view escaped, char* out, std::size_t&
 // line so that each text is allocated once, at its own length.
 std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveStore& archive, std::string& scratch)
 {
-    if (!isUtf8(line))
+    if (!utf8::isValid(line))
         return Fault{"not valid UTF-8"};
     if (line.empty())
         return Fault{"the text must begin with [MAIN]"}; // later empty lines never come here
@@ -418,11 +366,20 @@ std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveSto
     const int table = archive.keytableCount;
     if (archive.keyCounts[std::size_t(table)] == ArchiveStore::maxKeys)
         return Fault{"more than 3000 keys in key table " + nameNotation(archive.keytableNames[std::size_t(table)])};
-    const std::string_view escaped = line.substr(equals + 1);
+    std::string_view escaped = line.substr(equals + 1);
     if (scratch.size() < escaped.size())
         scratch.resize(escaped.size());
     std::size_t count = 0;
-    if (auto fault = parseText(escaped, scratch.data(), count))
+    auto fault = parseText(escaped, scratch.data(), count);
+    // A text that arrived decomposed (e and U+0301) is read again composed.
+    std::string composed;
+    if (fault && fault->notInPage && (composed = utf8::composed(escaped)) != escaped) {
+        escaped = composed;
+        if (scratch.size() < escaped.size())
+            scratch.resize(escaped.size());
+        fault = parseText(escaped, scratch.data(), count);
+    }
+    if (fault)
         return fault;
     KeyRecord& record = archive.keyRecords(table, archive.keyCounts[std::size_t(table)] + 1);
     record.text.assign(scratch.data(), count);
