@@ -22,10 +22,11 @@ int hexValue(char32_t ch)
 }
 
 // Controls are below U+00A0 and the page's own characters for its undefined
-// bytes at the very end of Unicode; nothing between is escaped.
+// bytes at the very end of Unicode; nothing between is escaped, nor is
+// printable ASCII, whichever byte holds it.
 bool isEscapedIn(const codepage::Page& page, char32_t ch)
 {
-    if (ch >= 0xA0 && ch < 0x10FF00)
+    if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x10FF00))
         return false;
     const auto byte = page.byte(ch);
     return byte && page.isControl(*byte);
