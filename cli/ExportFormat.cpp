@@ -62,7 +62,6 @@ const std::array<Spelling, 256>& spellings()
     const codepage::Page& page = codepage::current();
     if (madeFor != page.serial()) {
         madeFor = page.serial();
-        std::array<Spelling, 256>& made = table;
         for (int byte = 0; byte < 256; ++byte) {
             std::string spelled;
             switch (byte) {
@@ -76,8 +75,8 @@ const std::array<Spelling, 256>& spellings()
                 else
                     spelled = page.utf8(static_cast<unsigned char>(byte));
             }
-            spelled.copy(made[std::size_t(byte)].bytes.data(), 4);
-            made[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
+            spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
+            table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
         }
     }
     return table;
