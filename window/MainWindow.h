@@ -1,14 +1,17 @@
 #pragma once
 
 #include "editor/Editor.h"
-#include "window/KeyTextBox.h"
-#include "window/QtControls.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
+class KeyTextBox;
+class LineEditBox;
+class ListBoxView;
+class QtDialogs;
+class QtListBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "window/QtControls.h"
+#include "window/QtListBox.h"
 
 #include <QApplication>
 #include <QImage>
