@@ -20,6 +20,8 @@ class QPushButton;
 // The window `main`: a fixed-size window with the editor's controls at their
 // places, each event forwarded to its handler in Editor.
 class MainWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // dialogs: the dialogs to use; null for the window's own Qt dialogs.
     explicit MainWindow(const std::string& commandLine, Dialogs* dialogs = nullptr);
