@@ -45,6 +45,7 @@ void QtListBox::setEntries(std::vector<std::string> texts)
 
 void QtListBox::removeEntry(int index)
 {
+    checkEntry(index);
     catchUp();
     // Qt moves its selection and current index itself when a row goes; that
     // is not a selection by the user.
@@ -60,11 +61,13 @@ void QtListBox::removeEntry(int index)
 
 std::string QtListBox::entryText(int index) const
 {
+    checkEntry(index);
     return model_->text(index);
 }
 
 void QtListBox::setEntryText(int index, const std::string& text)
 {
+    checkEntry(index);
     if (!hidden_) {
         model_->setText(index, text);
         return;
@@ -103,7 +106,7 @@ void QtListBox::show()
 
 void QtListBox::selectEntry(int index)
 {
-    selected_ = index >= 0 && index < count() ? index : -1;
+    selected_ = index;
     if (hidden_)
         selectionChanged_ = true;
     else
