@@ -4,9 +4,9 @@ BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev)
 # desktop-file-utils, appstream: their validators check the desktop entry and the metadata.
 # shared-mime-info, xdg-utils, libfile-mimeinfo-perl, libglib2.0-bin: the file type on an
 # install tree, as a generic desktop (mimetype) and as GNOME (gio) find it.
-# mandoc, man-db: the manual pages' lint and rendering.
+# mandoc, man-db: the manual pages' lint and rendering. bash-completion: drives the completion.
 TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream shared-mime-info xdg-utils
-    libfile-mimeinfo-perl libglib2.0-bin mandoc man-db)
+    libfile-mimeinfo-perl libglib2.0-bin mandoc man-db bash-completion)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
 BENCH_PACKAGES=(libbenchmark-dev gettext)
 # ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,
