@@ -135,8 +135,8 @@ environment() { # PAGE
 readBy() { # FOLDER...
     local folder
     for folder in "$@"; do
-        cat "$source/$folder"/*.cpp "$source/$folder"/*.h
-    done | grep -oE 'getenv\("[A-Za-z_][A-Za-z0-9_]*"\)' | sed 's/getenv("\(.*\)")/\1/' | sort -u
+        find "$source/$folder" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) -exec cat {} +
+    done | { grep -oE 'getenv\("[A-Za-z_][A-Za-z0-9_]*"\)' || true; } | sed 's/getenv("\(.*\)")/\1/' | sort -u
 }
 read="$( (readBy cli gxt archive; grep -ohE 'TAVRENDEL_[A-Z0-9_]+' <<<"$allHelp" || true) | sort -u)"
 for variable in $(missing "$read" "$(environment "$pages/tavrendel-cli.1")"); do
