@@ -396,7 +396,7 @@ Result<void> chooseAtStart(const std::optional<std::string>& option)
     std::string from;
     if (option) {
         name = *option;
-    } else if (const char* variable = std::getenv(pageVariable); variable && *variable) {
+    } else if (const char* variable = std::getenv("TAVRENDEL_CODE_PAGE"); variable && *variable) {
         name = variable;
         from = std::string(" (from ") + pageVariable + ")";
     }
