@@ -11,17 +11,16 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    const Result<std::string> bytes = gxt::readFile(expandHome(fileName));
-    if (!bytes) {
-        showError("Cannot open " + fileName + ": " + bytes.error());
+    gxt::LoadedFile loaded = gxt::loadFile(expandHome(fileName));
+    if (loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen) {
+        showError("Cannot open " + fileName + ": " + loaded.reason);
         return;
     }
-    Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(*bytes);
-    if (!read) {
-        showError(fileName + " is not a valid GXT archive: " + read.error());
+    if (!loaded.archive) {
+        showError(fileName + " is not a valid GXT archive: " + loaded.reason);
         return;
     }
-    store_ = std::move(*read);
+    store_ = std::move(loaded.archive);
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }
@@ -39,8 +38,8 @@ void Editor::Savegxt_Click()
         return;
     }
     const std::string expanded = expandHome(fileName);
-    // The name may still hold a file that Load refused: only an archive, a
-    // broken one or an empty file is replaced.
+    // The name may still hold a file that Load refused: only an archive that
+    // Load accepts, or an empty file, is replaced.
     if (const Result<void> replaceable = gxt::replaceableByArchive(expanded); !replaceable) {
         showError("Cannot save " + fileName + ": " + replaceable.error());
         return;
