@@ -86,6 +86,7 @@ private:
     enum class Purpose { text, name, escape };
 
     bool feedPiece(const unsigned char* p, const unsigned char* end);
+    const unsigned char* scanText(const unsigned char* p, const unsigned char* end);
     bool take(unsigned char byte);
     bool endLine();
     bool ordinary(unsigned char byte);
@@ -180,11 +181,7 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
         return false;
     while (p < end) {
         if (state_ == State::text && !crPending_) {
-            const unsigned char* const run = p;
-            while (p < end && isPlain(*p))
-                ++p;
-            if (p != run && !addText(reinterpret_cast<const char*>(run), std::size_t(p - run)))
-                return false;
+            p = scanText(p, end);
             if (p == end)
                 break;
         }
@@ -193,6 +190,62 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
     }
     flushText();
     return true;
+}
+
+// The bytes of a text that stand whole before end, as the byte machine
+// below would take them: plain characters, escapes and UTF-8 sequences that
+// give a character of the code page. Stops before anything else (a line's
+// end, something wrong, an escape or a sequence that the piece cuts), which
+// the byte machine then takes. Near the largest archive, it leaves the
+// bytes to the byte machine, which counts each.
+const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end)
+{
+    const std::int64_t room = (largestArchive_ - length_) / 2; // characters, each 2 bytes in the file
+    if (end - p > room)
+        end = p + std::max<std::int64_t>(room, 0);
+    char* const start = scratch_.get() + scratchUsed_;
+    char* out = start;
+    while (p < end) {
+        const unsigned char byte = *p;
+        if (isPlain(byte)) {
+            *out++ = char(byte);
+            ++p;
+            continue;
+        }
+        if (byte == '\\' && end - p >= 2) {
+            const unsigned char escaped = p[1];
+            if (escaped == '\\' || escaped == 'n' || escaped == 'r' || escaped == 't') {
+                *out++ = escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : '\\';
+                p += 2;
+                continue;
+            }
+            const int high = escaped == 'x' && end - p >= 4 ? hexValue(p[2]) : -1;
+            const int low = high >= 0 ? hexValue(p[3]) : -1;
+            if (low < 0)
+                break;
+            *out++ = char(high * 16 + low);
+            keyHasCodeZero_ |= high == 0 && low == 0;
+            p += 4;
+            continue;
+        }
+        const std::size_t length = sequenceLength(byte);
+        if (length < 2 || std::size_t(end - p) < length)
+            break;
+        char32_t ch = byte & (0x7F >> length);
+        std::size_t i = 1;
+        for (; i < length && (p[i] & 0xC0) == 0x80; ++i)
+            ch = (ch << 6) | (p[i] & 0x3F);
+        static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const auto stored = i == length && ch >= shortest[length] ? codepage::fromUnicode(ch) : std::nullopt;
+        if (!stored || isControl(ch))
+            break;
+        *out++ = char(*stored);
+        p += length;
+    }
+    const auto made = std::size_t(out - start);
+    scratchUsed_ += made;
+    length_ += 2 * std::int64_t(made);
+    return p;
 }
 
 // Line ends first: a CR waits for the next byte, since CR LF ends a line
