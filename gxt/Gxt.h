@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,25 @@ using ByteSink = std::function<bool(std::string_view piece)>;
 // left as it is. False when the sink stopped it.
 bool writeArchive(const ArchiveStore& archive, const ByteSink& sink);
 
+// One state of a file: the file itself (device and inode), its size, and
+// its modification and status change times in nanoseconds. Every write to a
+// file moves its status change time, which no program can set, so a name
+// whose stamp is the same at two moments held the same bytes at both, as
+// far as the file system's clock can tell: a write that keeps the size,
+// within the same tick of that clock (a few milliseconds), goes unseen.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file that a name stands for (through its links), or
+// nothing when there is none or it cannot be looked at.
+std::optional<FileStamp> stampOf(const std::string& fileName);
+
 // A file opened for reading as Load opens it: read-only, never created, and
 // only when it is a regular file (reading a device or a pipe might never
 // end). Failures carry the reason the system gave.
@@ -68,11 +88,14 @@ public:
     Result<std::size_t> read(char* into, std::size_t room);
     // For reads at given places (pread), which leave the position alone.
     int descriptor() const { return fd_; }
+    // The file's state when it was opened, before anything was read.
+    const FileStamp& stamp() const { return stamp_; }
 
 private:
-    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    InputFile(int fd, std::size_t size, const FileStamp& stamp) : fd_(fd), size_(size), stamp_(stamp) {}
     int fd_;
     std::size_t size_;
+    FileStamp stamp_;
 };
 
 // Reads a whole file, opened as InputFile opens it; never creates or changes
@@ -84,7 +107,8 @@ Result<std::string> readFile(const std::string& fileName);
 struct LoadedFile {
     enum class Refusal { none, cannotOpen, notAnArchive };
     std::unique_ptr<ArchiveStore> archive; // when Load accepts the file
-    std::string bytes;                     // the file's bytes, once they were read
+    std::string bytes;                     // the file's bytes, with the archive
+    FileStamp stamp;                       // the file's state when it was opened
     Refusal refusal = Refusal::none;
     // Why it was refused: the system's reason for a file that cannot be
     // opened or read, or what makes the file no archive.
@@ -135,7 +159,9 @@ Result<bool> holdsArchive(const std::string& fileName);
 
 // The same with the bytes made while they are written: produce hands them to
 // the sink it is given and returns false when it stopped early, which fails
-// the replacement with the sink's reason.
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce);
+// the replacement with the sink's reason. When `written` is given, it is set
+// to the stamp of the new file once it has taken the name.
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                         FileStamp* written = nullptr);
 
 } // namespace gxt

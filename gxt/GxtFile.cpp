@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -75,6 +74,15 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+FileStamp stampFrom(const struct stat& info)
+{
+    const auto nanoseconds = [](const timespec& time) {
+        return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
 mode_t currentUmask()
 {
     // umask can only be read by setting it; the program has one thread.
@@ -97,7 +105,15 @@ Result<InputFile> InputFile::open(const std::string& fileName)
         return systemError(errno);
     if (Result<void> regular = refuseUnlessRegular(info); !regular)
         return Failure{regular.error()};
-    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0);
+    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
+}
+
+std::optional<FileStamp> stampOf(const std::string& fileName)
+{
+    struct stat info;
+    if (::stat(fileName.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampFrom(info);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
@@ -136,17 +152,30 @@ Result<std::size_t> readUpTo(InputFile& file, char* into, std::size_t count)
     return filled;
 }
 
-// Appends what is left of the file to `bytes`, or as much of it as takes
-// `bytes` past `limit`.
-Result<void> readRest(InputFile& file, std::string& bytes, std::size_t limit = std::string::npos)
+// Appends the rest of the file to `bytes`, or as much of it as takes
+// `bytes` past `limit`. The file's size is taken as a hint, so that a file
+// read whole takes one read into memory of its size; reading goes on to the
+// end of the file, in case it grew meanwhile.
+Result<void> readToEnd(InputFile& file, std::string& bytes, std::size_t limit = std::string::npos)
 {
+    const std::size_t start = bytes.size();
+    if (file.size() > start) {
+        bytes.resize(file.size());
+        const Result<std::size_t> filled = readUpTo(file, bytes.data() + start, bytes.size() - start);
+        if (!filled)
+            return Failure{filled.error()};
+        if (start + *filled < bytes.size()) {
+            bytes.resize(start + *filled);
+            return {};
+        }
+    }
     while (bytes.size() <= limit) {
         char more[64 * 1024];
         const Result<std::size_t> n = file.read(more, sizeof more);
         if (!n)
             return Failure{n.error()};
         if (*n == 0)
-            return {};
+            break;
         bytes.append(more, *n);
     }
     return {};
@@ -178,42 +207,25 @@ LoadedFile loadOpened(InputFile& file)
 {
     using Refusal = LoadedFile::Refusal;
     LoadedFile loaded;
+    loaded.stamp = file.stamp();
     std::string& bytes = loaded.bytes;
-    char header[layout::headerSize];
-    const Result<std::size_t> headerRead = readUpTo(file, header, sizeof header);
+    bytes.resize(layout::headerSize);
+    const Result<std::size_t> headerRead = readUpTo(file, bytes.data(), bytes.size());
     if (!headerRead)
         return refused(Refusal::cannotOpen, headerRead.error());
-    const std::string_view headerBytes(header, *headerRead);
-    if (const Result<std::int32_t> tables = readHeader(headerBytes); !tables) {
-        loaded = refused(Refusal::notAnArchive, tables.error());
-        bytes = headerBytes;
-        return loaded;
-    }
+    bytes.resize(*headerRead);
+    if (const Result<std::int32_t> tables = readHeader(bytes); !tables)
+        return refused(Refusal::notAnArchive, tables.error());
     if (file.size() > std::size_t(maxFileLength))
         return refused(Refusal::notAnArchive, tooLongForAnArchive(file.size()));
-
-    // The size is taken as a hint; reading goes on to the end of the file,
-    // in case it grew meanwhile, but never past the longest archive.
-    bytes.resize(std::max(file.size(), headerBytes.size()));
-    headerBytes.copy(bytes.data(), headerBytes.size());
-    const std::size_t rest = bytes.size() - headerBytes.size();
-    const Result<std::size_t> filled = readUpTo(file, bytes.data() + headerBytes.size(), rest);
-    if (!filled)
-        return refused(Refusal::cannotOpen, filled.error());
-    if (*filled < rest) {
-        bytes.resize(headerBytes.size() + *filled);
-    } else if (Result<void> more = readRest(file, bytes, std::size_t(maxFileLength)); !more) {
-        return refused(Refusal::cannotOpen, more.error());
-    }
+    if (Result<void> read = readToEnd(file, bytes, std::size_t(maxFileLength)); !read)
+        return refused(Refusal::cannotOpen, read.error());
     if (bytes.size() > std::size_t(maxFileLength))
         return refused(Refusal::notAnArchive, tooLongForAnArchive(bytes.size()));
 
     Result<std::unique_ptr<ArchiveStore>> read = readArchive(bytes);
-    if (!read) {
-        loaded.refusal = Refusal::notAnArchive;
-        loaded.reason = read.error();
-        return loaded;
-    }
+    if (!read)
+        return refused(Refusal::notAnArchive, read.error());
     loaded.archive = std::move(*read);
     return loaded;
 }
@@ -226,19 +238,10 @@ Result<std::string> readFile(const std::string& fileName)
         Result<InputFile> file = InputFile::open(fileName);
         if (!file)
             return Failure{file.error()};
-        // The size is taken as a hint; reading goes on to the end of the
-        // file, in case it grew meanwhile.
-        std::string data(file->size(), '\0');
-        const Result<std::size_t> filled = readUpTo(*file, data.data(), data.size());
-        if (!filled)
-            return Failure{filled.error()};
-        if (*filled < data.size()) {
-            data.resize(*filled);
-            return data;
-        }
-        if (Result<void> rest = readRest(*file, data); !rest)
-            return Failure{rest.error()};
-        return data;
+        std::string bytes;
+        if (Result<void> read = readToEnd(*file, bytes); !read)
+            return Failure{read.error()};
+        return bytes;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -364,7 +367,8 @@ void keepOwner(int fd, const struct stat& old)
 
 } // namespace
 
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce)
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                         FileStamp* written)
 {
     if (descriptorNamed(fileName))
         return Failure{"it names a descriptor that the program has open, not a file"};
@@ -413,6 +417,8 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
         return abandon(Failure{closed.error()});
     if (::rename(temporary.name().c_str(), target.c_str()) != 0)
         return abandon(systemError(errno));
+    if (written)
+        *written = stampFrom(temporary.status());
 
     // Makes the rename itself durable. The new file is in place by now, so a
     // folder that cannot be synced (some file systems refuse) is no failure.

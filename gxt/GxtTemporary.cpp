@@ -194,6 +194,14 @@ Result<void> TemporaryFile::closeWritten()
     return {};
 }
 
+struct stat TemporaryFile::status() const
+{
+    struct stat info {};
+    if (::fstat(lockFd_, &info) != 0)
+        info = {};
+    return info;
+}
+
 void TemporaryFile::remove()
 {
     ::unlink(name_.c_str());

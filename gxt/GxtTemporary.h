@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace gxt {
 
 // The temporary file that a save writes in the folder of the file it
@@ -46,6 +48,11 @@ public:
 
     // Removes the file, after a failure.
     void remove();
+
+    // The file's status now, from the descriptor that holds the lock: after
+    // the rename, that of the file that took the name. All zeros when it
+    // cannot be had.
+    struct stat status() const;
 
 private:
     std::string name_;

@@ -334,6 +334,39 @@ TEST(LoadAndSave, SaveKeepsAFileThatLoadRefused)
     }
 }
 
+// Save need not look again at the file that the last Load read or the last
+// Save wrote while it is unchanged; once another program has written to it,
+// or put another file in its place, it is looked at as any other.
+TEST(LoadAndSave, SaveLooksAgainAtAFileChangedSinceItWasLoadedOrSaved)
+{
+    TempDir dir;
+    const std::string name = dir.add("a.gxt", workedExampleBytes);
+    const std::string broken = "TABL and no more";
+    const std::string refusal = "Cannot save " + name
+                                + ": it is not a valid GXT archive: the directory size 1684955424 gives 140412952 "
+                                  "key tables (the limit is 100) at byte 4";
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "saved" : "loaded");
+        writeBytes(name, workedExampleBytes);
+        Session s(name);
+        if (saveFirst)
+            s.editor.Savegxt_Click();
+        ASSERT_TRUE(s.dialogs.messages.empty());
+        for (const bool inPlace : {true, false}) {
+            if (inPlace) {
+                writeBytes(name, broken);
+            } else {
+                dir.add("other", broken);
+                fs::rename(dir.file("other"), name);
+            }
+            s.dialogs.messages.clear();
+            s.editor.Savegxt_Click();
+            EXPECT_EQ(s.dialogs.messages, (std::vector<ScriptedDialogs::Shown>{{refusal, "Error", ""}}));
+            EXPECT_EQ(readBytes(name), broken);
+        }
+    }
+}
+
 TEST(LoadAndSave, SaveWritesTheArchiveAndChangesOnlyTheOffsets)
 {
     TempDir dir;
