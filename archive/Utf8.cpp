@@ -7,6 +7,11 @@
 
 namespace utf8 {
 
+std::size_t sequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
 Decoded decodeAt(std::string_view text, std::size_t at)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;

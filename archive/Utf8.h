@@ -18,6 +18,10 @@ struct Decoded {
     std::size_t length; // the bytes it takes; 1 for notUtf8
 };
 
+// The length of the sequence that a byte begins: 1 for ASCII, 2 to 4 for
+// the lead bytes of well-formed UTF-8, 0 for a byte that begins none.
+std::size_t sequenceLength(unsigned char lead);
+
 // The character whose sequence starts at text[at], at < text.size().
 Decoded decodeAt(std::string_view text, std::size_t at);
 

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CodePageOption.h"
+#include "cli/CommandOutput.h"
 
 #include <iostream>
 
@@ -10,5 +11,6 @@ int main(int argc, char* argv[])
         std::cerr << chosen.error() << "\n";
         return 2;
     }
-    return runCli(args, std::cout, std::cerr);
+    const int status = runCli(args, std::cout, std::cerr);
+    return cli::finishStandardOutput(status, std::cout, std::cerr);
 }

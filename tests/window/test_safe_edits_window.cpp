@@ -82,7 +82,9 @@ TEST_F(SafeEditsWindow, SaveAfterARefusedLoadLeavesTheTextFile)
     EXPECT_EQ(readBytes(notes), "Shopping: bread, milk\n");
 }
 
-TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileABrokenArchiveAndALoadedOne)
+// Save replaces an empty file and one that Load accepts; a file that begins
+// as an archive but that Load refuses keeps what can still be read of it.
+TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileAndALoadedOneButNotABrokenArchive)
 {
     // The magic words are never compared: a file with others loads, and so
     // can be saved back.
@@ -93,10 +95,13 @@ TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileABrokenArchiveAndALoadedOne)
         const char* what;
         std::string bytes;
         bool load;
+        std::string refusal; // empty when the file is replaced
     } cases[] = {
-        {"empty", "", false},
-        {"broken archive", "TABL and then no archive", false},
-        {"other magic words, loaded", otherMagic, true},
+        {"empty", "", false, ""},
+        {"other magic words, loaded", otherMagic, true, ""},
+        {"broken archive", "TABL and then no archive", false,
+         ": it is not a valid GXT archive: the directory size 1684955424 gives 140412952 key tables (the limit is "
+         "100) at byte 4"},
     };
     start(dir.add("example.gxt", workedExampleBytes));
     for (const auto& c : cases) {
@@ -107,11 +112,17 @@ TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileABrokenArchiveAndALoadedOne)
             press("Loadgxt");
             ASSERT_EQ(store().keyCounts[1], 2);
         }
+        dialogs.messages.clear();
 
         press("Savegxt");
 
-        EXPECT_TRUE(dialogs.messages.empty());
-        EXPECT_EQ(escaped(readBytes(name)), escaped(workedExampleBytes));
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(escaped(readBytes(name)), escaped(workedExampleBytes));
+        } else {
+            EXPECT_EQ(dialogs.messages, (std::vector<Shown>{{"Cannot save " + name + c.refusal, "Error", ""}}));
+            EXPECT_EQ(readBytes(name), c.bytes);
+        }
     }
 }
 
