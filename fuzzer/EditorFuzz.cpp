@@ -16,9 +16,9 @@
 //     box what the model says; neither list is left hidden;
 //   - a save that goes through writes a file that reads back as the model,
 //     and a later Load of it gives the model back.
-// Typing goes through the step that the window's text box takes from what
-// the user types to the text (line breaks and escapes). Any disagreement
-// aborts with the script so far, and libFuzzer keeps the input.
+// The text box shows and reads texts as the window's does (line breaks and
+// escapes), so a text shown and read back must be the text itself. Any
+// disagreement aborts with the script so far, and libFuzzer keeps the input.
 
 #include "EditorModel.h"
 #include "EditorScript.h"
@@ -235,6 +235,38 @@ std::string printable(std::string_view text)
     return out + "\"";
 }
 
+// --- The editor over doubles of the window's controls.
+
+// The text box as the window's: a text is shown with its line breaks and
+// escapes (textescapes::toShown), and what the box shows is read back as
+// typed (textescapes::fromTyped). A text shown and read back unchanged must
+// be the same text, so that Apply without an edit changes nothing.
+class ShownTextBox : public TextBox {
+public:
+    std::string shown;
+    std::string text() const override { return textescapes::fromTyped(shown); }
+    void setText(const std::string& text) override { shown = textescapes::toShown(text); }
+};
+
+// As the tests' Session, with the window's text box.
+struct WindowSession {
+    FakeTextBox gxtFilename;
+    FakeListBox Keytables;
+    FakeListBox Keys;
+    ShownTextBox keyText;
+    ScriptedDialogs dialogs;
+    Editor editor;
+
+    explicit WindowSession(std::string commandLine)
+        : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
+    {
+        connectCommands(editor);
+        editor.Form_Load();
+    }
+
+    ArchiveStore& store() { return editor.store(); }
+};
+
 // --- Comparing the editor with the model.
 
 class Run {
@@ -257,7 +289,7 @@ public:
     }
 
     // The dialogs of the step, then the whole state.
-    void compare(Session& session, const Expected& expected)
+    void compare(WindowSession& session, const Expected& expected)
     {
         ScriptedDialogs& dialogs = session.dialogs;
         require(dialogs.inputs.size() == expected.inputs.size(), [&] {
@@ -305,7 +337,7 @@ public:
         compareState(session);
     }
 
-    void compareState(Session& session) const
+    void compareState(WindowSession& session) const
     {
         compareArchive(fixtures::contentsOf(session.store()), model_.archive, "the store");
         require(editormodel::visibleName(model_.archive[0].field) == "MAIN",
@@ -333,8 +365,9 @@ public:
         listed(session.Keys, model_.keyEntries(), model_.key, "key");
         if (model_.keyText.bytes) {
             const std::string shown = editormodel::pageToUtf8(*model_.keyText.bytes);
-            require(session.keyText.value == shown, [&] {
-                return "the text box holds " + printable(session.keyText.value) + ", the model " + printable(shown);
+            require(session.keyText.text() == shown, [&] {
+                return "the text box holds " + printable(session.keyText.shown) + ", read as "
+                       + printable(session.keyText.text()) + "; the model " + printable(shown);
             });
         }
     }
@@ -387,7 +420,7 @@ private:
 };
 
 // One command of the script on both the editor and the model.
-void runStep(Input& input, Session& session, Model& model, Run& run)
+void runStep(Input& input, WindowSession& session, Model& model, Run& run)
 {
     using namespace editorscript;
     const auto op = Op(input.byte() % std::uint8_t(Op::Count));
@@ -485,7 +518,7 @@ void runStep(Input& input, Session& session, Model& model, Run& run)
     case Op::Type: {
         const std::string typed = input.text(maxTypedTokens);
         run.step("type " + printable(typed));
-        session.keyText.value = textescapes::fromTyped(typed);
+        session.keyText.shown = typed;
         expected = model.type(typed);
         break;
     }
@@ -569,9 +602,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.step(startUp < 128 ? "start" : "start with " + printable(fileNames[std::size_t(slot)]));
     // A command line that names no file starts as an empty one does.
     const bool named = !commandLine.empty();
-    auto session = std::make_unique<Session>(commandLine);
+    auto session = std::make_unique<WindowSession>(commandLine);
     const Expected started = model.start(named ? &commandLine : nullptr, &model.files[std::size_t(slot)]);
     run.compare(*session, started);
+    run.require(session->gxtFilename.value == commandLine,
+                [&] { return "the File box holds " + printable(session->gxtFilename.value) + " after start-up"; });
 
     for (int steps = 0; input.more() && steps < maxSteps; ++steps)
         runStep(input, *session, model, run);

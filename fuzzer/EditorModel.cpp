@@ -113,11 +113,9 @@ int place(std::vector<Entry>& list, int at, int top)
         std::swap(list[std::size_t(at)], list[std::size_t(at - 1)]);
         --at;
     }
-    while (at == added && at + 1 < int(list.size()) && name(at) > name(at + 1)) {
-        std::swap(list[std::size_t(at)], list[std::size_t(at + 1)]);
-        ++at;
-    }
-    while (at > added && at + 1 < int(list.size()) && name(at) > name(at + 1)) {
+    if (at != added)
+        return at;
+    while (at + 1 < int(list.size()) && name(at) > name(at + 1)) {
         std::swap(list[std::size_t(at)], list[std::size_t(at + 1)]);
         ++at;
     }
