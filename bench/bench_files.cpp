@@ -31,23 +31,18 @@ void tearDown(benchmark::State& state, Things&... things)
     state.ResumeTiming();
 }
 
-// 1. Load: the file read whole, then parsed into a fresh store.
+// 1. Load, as the Load button does it: the file's header and size looked
+// at, the file read whole, then parsed into a fresh store.
 void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        Result<std::string> bytes = gxt::readFile(file);
-        if (!bytes) {
-            state.SkipWithError(bytes.error().c_str());
+        gxt::LoadedFile loaded = gxt::loadFile(file);
+        if (!loaded.archive) {
+            state.SkipWithError(loaded.reason.c_str());
             break;
         }
-        auto read = gxt::readArchive(*bytes);
-        if (!read) {
-            state.SkipWithError(read.error().c_str());
-            break;
-        }
-        std::unique_ptr<ArchiveStore> archive = std::move(*read);
-        tearDown(state, archive, *bytes);
+        tearDown(state, loaded.archive, loaded.bytes);
     }
 }
 

@@ -306,7 +306,7 @@ public:
                                + printable(box.title) + " " + printable(box.defaultAnswer);
                     });
         }
-        const bool refusal = expected.message || expected.refusalAllowed;
+        const bool refusal = expected.message.has_value();
         require(dialogs.messages.size() == (refusal ? 1 : 0), [&] {
             return std::to_string(dialogs.messages.size()) + " messages shown"
                    + (dialogs.messages.empty() ? "" : ", the first " + printable(dialogs.messages[0].prompt))
@@ -525,7 +525,7 @@ void runStep(Input& input, WindowSession& session, Model& model, Run& run)
     case Op::Apply: {
         run.step("apply");
         editor.applyText_Click();
-        expected = model.apply(!session.dialogs.messages.empty());
+        expected = model.apply();
         break;
     }
     case Op::Clear:

@@ -272,11 +272,6 @@ Converted textFromTyped(std::string_view typed)
     return toPage(text);
 }
 
-bool mayRefuseCodeZero(std::string_view text)
-{
-    return text.find('\0') != std::string_view::npos;
-}
-
 Model::Model() : archive{{nameField("MAIN"), {}}} {}
 
 Expected Model::start(const std::string* fileName, const File* file)
@@ -444,7 +439,7 @@ Expected Model::clear()
     return {};
 }
 
-Expected Model::apply(bool refused)
+Expected Model::apply()
 {
     if (table == -1)
         return refuse({}, "No key table selected");
@@ -452,11 +447,9 @@ Expected Model::apply(bool refused)
         return refuse({}, "No key selected");
     if (!keyText.bytes)
         return refuse({}, "Text has characters that cannot be stored: " + keyText.refused);
-    if (mayRefuseCodeZero(*keyText.bytes) && refused) {
-        Expected expected;
-        expected.refusalAllowed = true;
-        return expected;
-    }
+    // A file ends each text with a 0 unit: a code 0 would cut the text there.
+    if (keyText.bytes->find('\0') != std::string::npos)
+        return refuse({}, "Text has a code-0 character (\u27E600\u27E7), which ends a text in the file");
     archive[std::size_t(table)].keys[std::size_t(key)].text = *keyText.bytes;
     return {};
 }
@@ -489,9 +482,10 @@ Expected Model::save(const std::string& fileName, File& file)
     switch (file.kind) {
     case File::NoFolder: return refuse({}, "Cannot save " + fileName + ": ", true);
     case File::NotArchive: return refuse({}, "Cannot save " + fileName + ": it is not a GXT archive");
+    // A broken archive's rest may still be worth having.
+    case File::Broken: return refuse({}, "Cannot save " + fileName + ": it is not a valid GXT archive: ", true);
     case File::None:
     case File::Archive:
-    case File::Broken:
     case File::Empty: break;
     }
     // Read back, a text ends at its first code-0 character.

@@ -65,12 +65,6 @@ Converted nameFromAnswer(std::string_view answer);
 // CR LF, an escape ⟦HH⟧ of a control character is that character.
 Converted textFromTyped(std::string_view typed);
 
-// Apply of a text that holds a code-0 character. A file cannot keep one (a
-// 0 unit ends a text), so Apply may either store the text as it is, Save
-// then keeping what comes before that character, or refuse it with a
-// message and store nothing. The model takes either and follows the editor.
-bool mayRefuseCodeZero(std::string_view text);
-
 // --- The files of the folder, as Load finds them.
 struct File {
     enum Kind { None, NoFolder, Archive, Broken, Empty, NotArchive };
@@ -92,9 +86,6 @@ struct Expected {
     // none when the step shows no message.
     std::optional<std::string> message;
     bool messageIsStart = false;
-    // A refusal that the model allows but does not require (see
-    // mayRefuseCodeZero): the step ran as if the editor had refused.
-    bool refusalAllowed = false;
 };
 
 class Model {
@@ -124,9 +115,7 @@ public:
     Expected renameKey(std::string_view answer);
     Expected removeKey();
     Expected type(std::string_view typed);
-    // refused: whether the editor refused the text, read only where the
-    // model allows either outcome.
-    Expected apply(bool refused);
+    Expected apply();
     Expected clear();
     Expected load(const std::string& fileName, const File& file);
     // The file becomes what Load will read from it when the save goes through.

@@ -162,7 +162,7 @@ int main(int argc, char** argv)
                       .addKey("\u20ac")
                       .renameKey("\u20ac")},
         // Texts with line breaks, escapes, characters the page holds and
-        // ones it cannot hold; a code-0 character, saved and loaded again.
+        // ones it cannot hold, and a code 0, which Apply refuses; saved and loaded.
         {"texts", Script()
                       .selectTable(0)
                       .addKey("T")

@@ -73,9 +73,8 @@ void onFree(const volatile void* pointer)
 using fuzzcheck::check;
 using fuzzcheck::fault;
 
-// A refusal ends " at byte N", N being a place inside the file or its end;
-// only a part that the file cuts short may lie past the end, when the file
-// ends before that part begins.
+// A refusal ends " at byte N", N being a place inside the file or its end,
+// never past it: a part that would begin past the end is placed at the end.
 void checkRefusal(const std::string& error, std::size_t size)
 {
     static const std::string marker = " at byte ";
@@ -84,8 +83,7 @@ void checkRefusal(const std::string& error, std::size_t size)
     const std::string number = error.substr(at + marker.size());
     check(!number.empty() && number.size() <= 10 && number.find_first_not_of("0123456789") == std::string::npos,
           "refusal whose place is no byte number: \"" + error + "\"");
-    check(std::stoull(number) <= size || error.starts_with("the file ends inside "),
-          "refusal placed past the end of the file: \"" + error + "\"");
+    check(std::stoull(number) <= size, "refusal placed past the end of the file: \"" + error + "\"");
 }
 
 std::string_view nameOf(const NameField& field)

@@ -1,8 +1,15 @@
 #include "gxt/Gxt.h"
+#include "gxt/GxtCheck.h"
 #include "gxt/GxtLayout.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,7 +17,8 @@
 
 // The reader walks the table blocks front to back, trusting the sizes and
 // offsets that it can follow and refusing a file at the first one it cannot.
-// It fills a store of its own, so a refused file leaves nothing behind.
+// It fills a store of its own, so a refused file leaves nothing behind. The
+// same walk, without a store, tells whether a file on disk would be read.
 namespace gxt {
 
 using namespace layout;
@@ -22,8 +30,9 @@ namespace {
 constexpr std::int64_t maxTextCharactersPerByte = 16;
 
 // Every refusal reads "<what is wrong> at byte <offset>", where the offset is
-// that of the field found wrong or of the part that the file cuts short; the
-// caller puts the file's name and "is not a valid GXT archive: " in front.
+// that of the field found wrong, of the part that the file cuts short, or the
+// file's end when the part would begin past it; the caller puts the file's
+// name and "is not a valid GXT archive: " in front.
 std::string at(const std::string& what, std::int64_t offset)
 {
     return what + " at byte " + std::to_string(offset);
@@ -69,26 +78,172 @@ Result<std::int32_t> readHeader(std::string_view bytes)
 
 namespace {
 
-class Reader {
+std::int32_t int32From(const unsigned char* p)
+{
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                        | std::uint32_t(p[3]) << 24);
+}
+
+NameField nameFrom(const unsigned char* p)
+{
+    NameField name;
+    for (int i = 0; i < nameSize; ++i)
+        name[std::size_t(i)] = char(p[i]);
+    return name;
+}
+
+// The number of units from begin before the first 0 unit, or -1 when the
+// whole units in [begin, end) hold none.
+std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned char* const end)
+{
+    const unsigned char* p = begin;
+    // Find the ending unit, eight units at a time where the bytes allow.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+        if (mask != 0) {
+            p += std::countr_zero(unsigned(mask));
+            break;
+        }
+    }
+#endif
+    while (end - p >= unitSize && (p[0] | p[1]) != 0)
+        p += unitSize;
+    if (end - p < unitSize)
+        return -1;
+    return (p - begin) / unitSize;
+}
+
+// The file's bytes held in memory.
+class MemoryBytes {
 public:
-    explicit Reader(std::string_view bytes)
+    explicit MemoryBytes(std::string_view bytes)
         : data_(reinterpret_cast<const unsigned char*>(bytes.data()))
         , size_(std::int64_t(bytes.size()))
     {
     }
+    std::int64_t size() const { return size_; }
+    // The length bytes at pos, which lie inside the file.
+    const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
+    // The units of the text at pos before its 0 unit; -1 when the file ends first.
+    std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
 
-    Result<std::unique_ptr<ArchiveStore>> read();
+private:
+    const unsigned char* data_;
+    std::int64_t size_;
+};
+
+// The bytes of an open file, read through a window of a fixed size as they
+// are asked for, so that looking at a large file takes neither its size in
+// memory nor the cost of touching that much fresh memory. A file that
+// turns out shorter than its size said (it shrank meanwhile) ends where the
+// reads end.
+class FileWindow {
+public:
+    FileWindow(int fd, std::int64_t size) : fd_(fd), size_(size), window_(new unsigned char[windowSize]) {}
+
+    std::int64_t size() const { return size_; }
+    // The length bytes at pos (at most the window's size); null when they
+    // cannot be read.
+    const unsigned char* at(std::int64_t pos, std::int64_t length)
+    {
+        if (pos < start_ || pos + length > start_ + filled_) {
+            if (!load(pos))
+                return nullptr;
+        }
+        return pos + length <= start_ + filled_ ? window_.get() + (pos - start_) : nullptr;
+    }
+    std::int64_t textLength(std::int64_t pos)
+    {
+        std::int64_t units = 0;
+        for (;;) {
+            // The window is filled anew from pos once it holds no whole unit
+            // there.
+            if (pos < start_ || pos + unitSize > start_ + filled_) {
+                if (!load(pos) || filled_ < unitSize)
+                    return -1;
+            }
+            const unsigned char* const begin = window_.get() + (pos - start_);
+            const unsigned char* const end = window_.get() + filled_;
+            const std::int64_t found = unitsBeforeEnd(begin, end);
+            if (found >= 0)
+                return units + found;
+            const std::int64_t whole = (end - begin) / unitSize;
+            units += whole;
+            pos += whole * unitSize;
+        }
+    }
+    // The system's reason when a read failed, else 0.
+    int readError() const { return readError_; }
+
+    // Large enough for the longest part read at once, a table's 3000 key
+    // entries of 12 bytes, and for few reads; small enough to stay in the
+    // processor's cache.
+    static constexpr std::int64_t windowSize = 256 * 1024;
+
+private:
+    // Fills the window from pos: false when nothing is there.
+    bool load(std::int64_t pos)
+    {
+        start_ = pos;
+        filled_ = 0;
+        const std::int64_t wanted = std::min(windowSize, size_ - pos);
+        while (filled_ < wanted) {
+            const ssize_t n =
+                ::pread(fd_, window_.get() + filled_, std::size_t(wanted - filled_), off_t(pos + filled_));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                readError_ = errno;
+            if (n <= 0)
+                break;
+            filled_ += n;
+        }
+        return filled_ > 0;
+    }
+
+    int fd_;
+    std::int64_t size_;
+    std::unique_ptr<unsigned char[]> window_;
+    std::int64_t start_ = 0;
+    std::int64_t filled_ = 0;
+    int readError_ = 0;
+};
+
+// Walks the table blocks. With Keep, it fills a store of its own, which
+// the caller takes only when the whole file was read; without, it only
+// finds whether the file would be read, and so takes no store: the
+// archive's texts are measured, not copied.
+template<typename Bytes, bool Keep>
+class Reader {
+public:
+    explicit Reader(Bytes& bytes) : bytes_(bytes), size_(bytes.size()) {}
+
+    // True when the whole file was read; else error() says why.
+    bool read();
+    std::unique_ptr<ArchiveStore> archive() { return std::move(archive_); }
+    const std::string& error() const { return error_; }
 
 private:
     bool readTable(int t, bool last);
 
-    // Whether length bytes from pos lie inside the file; records what the
-    // file cuts short when they do not.
-    bool need(std::int64_t pos, std::int64_t length, const std::string& part)
+    // The length bytes from pos, when they lie inside the file; else
+    // records what the file cuts short. A part that would begin past the
+    // end is placed where the file ends: the byte named is always one the
+    // file reaches.
+    const unsigned char* need(std::int64_t pos, std::int64_t length, const std::string& part)
     {
-        if (pos >= 0 && pos <= size_ && length <= size_ - pos)
-            return true;
-        return fail(endsInside(part, pos));
+        if (pos >= 0 && pos <= size_ && length <= size_ - pos) {
+            if (const unsigned char* p = bytes_.at(pos, length))
+                return p;
+        }
+        if (pos > size_)
+            fail(at("the file ends before " + part, size_));
+        else
+            fail(endsInside(part, pos));
+        return nullptr;
     }
     bool fail(std::string error)
     {
@@ -96,21 +251,7 @@ private:
         return false;
     }
 
-    std::int32_t int32At(std::int64_t pos) const
-    {
-        const unsigned char* p = data_ + pos;
-        return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                            | std::uint32_t(p[3]) << 24);
-    }
-    NameField nameAt(std::int64_t pos) const
-    {
-        NameField name;
-        for (int i = 0; i < nameSize; ++i)
-            name[std::size_t(i)] = char(data_[pos + i]);
-        return name;
-    }
-    std::int64_t textLength(std::int64_t pos) const;
-    void decodeText(std::int64_t pos, std::int64_t length, std::string& text) const;
+    void decodeText(const unsigned char* begin, std::int64_t length, std::string& text) const;
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -119,56 +260,68 @@ private:
         if (!need(pos_, magicSize, "the \"" + std::string(magic) + "\" word" + ofTable(t)))
             return false;
         pos_ += magicSize;
-        if (!need(pos_, sizeFieldSize, sizeName + ofTable(t)))
+        const unsigned char* field = need(pos_, sizeFieldSize, sizeName + ofTable(t));
+        if (!field)
             return false;
         sizeAt = pos_;
-        size = int32At(pos_);
+        size = int32From(field);
         pos_ += sizeFieldSize;
         return true;
     }
 
-    const unsigned char* data_;
+    Bytes& bytes_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
     std::int64_t textCharacters_ = 0; // of all texts read so far
     std::unique_ptr<ArchiveStore> archive_;
+    // The text offsets of the table being read: with the bytes read
+    // through a window, the key entries may be gone by the time their
+    // texts are looked at.
+    std::vector<std::int32_t> offsets_;
     std::string error_;
 };
 
-Result<std::unique_ptr<ArchiveStore>> Reader::read()
+template<typename Bytes, bool Keep>
+bool Reader<Bytes, Keep>::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
+    const std::int64_t headerLength = std::min<std::int64_t>(size_, headerSize);
+    const unsigned char* header = headerLength > 0 ? bytes_.at(0, headerLength) : nullptr;
     const Result<std::int32_t> counted =
-        readHeader(std::string_view(reinterpret_cast<const char*>(data_), std::size_t(size_)));
+        readHeader(std::string_view(reinterpret_cast<const char*>(header), header ? std::size_t(headerLength) : 0));
     if (!counted)
-        return Failure{counted.error()};
+        return fail(counted.error());
     const std::int32_t tables = *counted;
-    const std::int32_t directorySize = int32At(magicSize);
+    const std::int32_t directorySize = int32From(header + magicSize);
 
-    archive_ = std::make_unique<ArchiveStore>();
-    archive_->keytableCount = tables;
+    if constexpr (Keep) {
+        archive_ = std::make_unique<ArchiveStore>();
+        archive_->keytableCount = tables;
+    }
     // The table directory is skipped unread, by exactly the size it claims:
     // blocks are found one after another, not through its block offsets.
     pos_ = headerSize + std::int64_t(directorySize);
     for (int t = 1; t <= tables; ++t) {
         if (!readTable(t, t == tables))
-            return Failure{error_};
+            return false;
     }
-    return std::move(archive_);
+    return true;
 }
 
-bool Reader::readTable(int t, bool last)
+template<typename Bytes, bool Keep>
+bool Reader<Bytes, Keep>::readTable(int t, bool last)
 {
-    ArchiveStore& archive = *archive_;
     // Table 1's block has no name field: it is "MAIN" whatever the file says.
-    if (t == 1) {
-        archive.keytableNames[1] = makeName("MAIN");
-    } else {
-        if (!need(pos_, nameSize, "the name field" + ofTable(t)))
+    if (t > 1) {
+        const unsigned char* name = need(pos_, nameSize, "the name field" + ofTable(t));
+        if (!name)
             return false;
-        archive.keytableNames[std::size_t(t)] = nameAt(pos_);
+        if constexpr (Keep)
+            archive_->keytableNames[std::size_t(t)] = nameFrom(name);
         pos_ += nameSize;
+    } else if constexpr (Keep) {
+        archive_->keytableNames[1] = makeName("MAIN");
     }
 
     std::int32_t keySize;
@@ -190,13 +343,23 @@ bool Reader::readTable(int t, bool last)
         const std::int64_t k = (size_ - entriesAt) / entrySize + 1; // the first entry cut short
         return fail(endsInside("key entry " + std::to_string(k) + ofTable(t), entriesAt + (k - 1) * entrySize));
     }
-    archive.keyCounts[std::size_t(t)] = keys;
-    for (int k = 1; k <= keys; ++k) {
-        const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
-        KeyRecord& record = archive.keyRecords(t, k);
-        record.offset = int32At(entryAt);
-        record.name = nameAt(entryAt + sizeFieldSize);
+    offsets_.resize(std::size_t(keys));
+    if (keys > 0) {
+        const unsigned char* entries = need(entriesAt, std::int64_t(keys) * entrySize, "key entry 1" + ofTable(t));
+        if (!entries)
+            return false;
+        for (int k = 1; k <= keys; ++k) {
+            const unsigned char* entry = entries + std::int64_t(k - 1) * entrySize;
+            offsets_[std::size_t(k - 1)] = int32From(entry);
+            if constexpr (Keep) {
+                KeyRecord& record = archive_->keyRecords(t, k);
+                record.offset = offsets_[std::size_t(k - 1)];
+                record.name = nameFrom(entry + sizeFieldSize);
+            }
+        }
     }
+    if constexpr (Keep)
+        archive_->keyCounts[std::size_t(t)] = keys;
     pos_ = entriesAt + std::int64_t(keys) * entrySize;
 
     std::int32_t textSize;
@@ -208,16 +371,16 @@ bool Reader::readTable(int t, bool last)
     // Each text through its own offset: texts may lie in any order, overlap,
     // or share their ends.
     for (int k = 1; k <= keys; ++k) {
-        KeyRecord& record = archive.keyRecords(t, k);
-        const std::int64_t textAt = dataStart + record.offset;
+        const std::int32_t offset = offsets_[std::size_t(k - 1)];
+        const std::int64_t textAt = dataStart + offset;
         if (textAt < 0 || textAt > size_) {
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
             return fail(
-                at("the text offset " + std::to_string(record.offset) + ofKey(k, t)
+                at("the text offset " + std::to_string(offset) + ofKey(k, t)
                        + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
                    entryAt));
         }
-        const std::int64_t length = textLength(textAt);
+        const std::int64_t length = bytes_.textLength(textAt);
         if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
         // Every key has a text of its own in the store, however many keys
@@ -235,7 +398,8 @@ bool Reader::readTable(int t, bool last)
                                + ofKey(k, t),
                            entryAt));
         }
-        decodeText(textAt, length, record.text);
+        if constexpr (Keep)
+            decodeText(bytes_.at(textAt, length * unitSize), length, archive_->keyRecords(t, k).text);
     }
 
     const std::int64_t textsEnd = dataStart + textSize;
@@ -254,38 +418,12 @@ bool Reader::readTable(int t, bool last)
     return true;
 }
 
-// The number of units before the ending 0 unit of the text at pos, or -1
-// when the file ends before that unit.
-std::int64_t Reader::textLength(std::int64_t pos) const
-{
-    const unsigned char* const begin = data_ + pos;
-    const unsigned char* const end = data_ + size_;
-    const unsigned char* p = begin;
-    // Find the ending unit, eight units at a time where the file allows.
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
-        if (mask != 0) {
-            p += std::countr_zero(unsigned(mask));
-            break;
-        }
-    }
-#endif
-    while (end - p >= unitSize && (p[0] | p[1]) != 0)
-        p += unitSize;
-    if (end - p < unitSize)
-        return -1;
-    return (p - begin) / unitSize;
-}
-
 // Every unit gives its low byte as the character: 65 and 321 both give 'A',
 // 256 gives a NUL inside the text, and a unit with the top bit set gives its
 // low byte as well.
-void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text) const
+template<typename Bytes, bool Keep>
+void Reader<Bytes, Keep>::decodeText(const unsigned char* begin, std::int64_t length, std::string& text) const
 {
-    const unsigned char* const begin = data_ + pos;
     const auto characters = std::size_t(length);
     text.resize(characters);
     char* const out = text.data();
@@ -306,7 +444,22 @@ void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text
 
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
 {
-    return Reader(bytes).read();
+    MemoryBytes memory(bytes);
+    Reader<MemoryBytes, true> reader(memory);
+    if (!reader.read())
+        return Failure{reader.error()};
+    return reader.archive();
+}
+
+Result<void> checkArchiveFile(int fd, std::int64_t size, int& readError)
+{
+    FileWindow window(fd, size);
+    Reader<FileWindow, false> reader(window);
+    const bool read = reader.read();
+    readError = window.readError();
+    if (!read)
+        return Failure{reader.error()};
+    return {};
 }
 
 } // namespace gxt
