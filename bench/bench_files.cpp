@@ -31,23 +31,24 @@ void tearDown(benchmark::State& state, Things&... things)
     state.ResumeTiming();
 }
 
-// 1. Load: the file read whole, then parsed into a fresh store.
+// 1. Load: the file read whole, then parsed into a fresh store, which takes
+// over the file's block for its texts.
 void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        Result<std::string> bytes = gxt::readFile(file);
+        Result<ByteBlock> bytes = gxt::readFileBlock(file);
         if (!bytes) {
             state.SkipWithError(bytes.error().c_str());
             break;
         }
-        auto read = gxt::readArchive(*bytes);
+        auto read = gxt::readArchive(std::move(*bytes));
         if (!read) {
             state.SkipWithError(read.error().c_str());
             break;
         }
         std::unique_ptr<ArchiveStore> archive = std::move(*read);
-        tearDown(state, archive, *bytes);
+        tearDown(state, archive);
     }
 }
 

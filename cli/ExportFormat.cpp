@@ -170,7 +170,7 @@ public:
     }
 
     // The text's bytes, spelled, as many at a time as surely fit.
-    bool putText(const std::string& text)
+    bool putText(std::string_view text)
     {
         const auto& spelling = spellings();
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -220,14 +220,14 @@ std::size_t exportLength(const ArchiveStore& archive)
     const auto& spelling = spellings();
     char name[17];
     std::size_t length = 0;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        length += 3 + (t == 1 ? 4 : spellName(archive.keytableNames[std::size_t(t)], name));
-        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            length += spellName(record.name, name) + 2;
-            for (const char c : record.text)
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        length += 3 + (t == 1 ? 4 : spellName(archive.tableName(t), name));
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            const std::string_view text = archive.keyText(t, k);
+            length += spellName(archive.keyName(t, k), name) + 2;
+            for (const char c : text)
                 length += spelling[static_cast<unsigned char>(c)].length;
-            if (!record.text.empty() && record.text.back() == ' ')
+            if (!text.empty() && text.back() == ' ')
                 length += finalSpace.size() - 1;
         }
     }
@@ -374,9 +374,9 @@ std::optional<Fault> parseText(std::string_view escaped, char* out, std::size_t&
 }
 
 // Reads one line into the archive: a header adds a table, a key line adds a
-// key to the last table. `scratch` is room for a text, used again line after
-// line so that each text is allocated once, at its own length.
-std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveStore& archive, std::string& scratch)
+// key to the last table, its text read straight into the store's room for
+// texts.
+std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveStore& archive)
 {
     if (!isUtf8(line))
         return Fault{"not valid UTF-8"};
@@ -393,17 +393,11 @@ std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveSto
         NameField name;
         if (auto fault = parseName(line.substr(1, close - 1), name))
             return fault;
-        if (firstLine) {
-            if (name != mainName)
-                return Fault{"the first key table must be [MAIN]"};
-            archive.keytableCount = 1;
-        } else {
-            if (archive.keytableCount == ArchiveStore::maxTables)
-                return Fault{"more than 100 key tables"};
-            ++archive.keytableCount;
-        }
-        archive.keytableNames[std::size_t(archive.keytableCount)] = name;
-        archive.keyCounts[std::size_t(archive.keytableCount)] = 0;
+        if (firstLine && name != mainName)
+            return Fault{"the first key table must be [MAIN]"};
+        if (!firstLine && archive.tableCount() == ArchiveStore::maxTables)
+            return Fault{"more than 100 key tables"};
+        archive.addTable(name);
         return std::nullopt;
     }
 
@@ -415,20 +409,16 @@ std::optional<Fault> parseLine(std::string_view line, bool firstLine, ArchiveSto
     NameField name;
     if (auto fault = parseName(line.substr(0, equals), name))
         return fault;
-    const int table = archive.keytableCount;
-    if (archive.keyCounts[std::size_t(table)] == ArchiveStore::maxKeys)
-        return Fault{"more than 3000 keys in key table " + nameNotation(archive.keytableNames[std::size_t(table)])};
+    const int table = archive.tableCount();
+    if (archive.keyCount(table) == ArchiveStore::maxKeys)
+        return Fault{"more than 3000 keys in key table " + nameNotation(archive.tableName(table))};
+    // A text has at most as many bytes as its escaped form.
     const std::string_view escaped = line.substr(equals + 1);
-    if (scratch.size() < escaped.size())
-        scratch.resize(escaped.size());
     std::size_t count = 0;
-    if (auto fault = parseText(escaped, scratch.data(), count))
+    if (auto fault = parseText(escaped, archive.textRoom(escaped.size()), count))
         return fault;
-    KeyRecord& record = archive.keyRecords(table, archive.keyCounts[std::size_t(table)] + 1);
-    record.text.assign(scratch.data(), count);
-    record.name = name;
-    record.offset = 0;
-    ++archive.keyCounts[std::size_t(table)];
+    archive.addKey(table, name);
+    archive.setKeyTextFromRoom(table, archive.keyCount(table), count);
     return std::nullopt;
 }
 
@@ -444,13 +434,12 @@ namespace {
 
 bool writeText(const ArchiveStore& archive, TextOutput& out)
 {
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.keytableNames[std::size_t(t)]))
-            || !out.put("]\n"))
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.tableName(t))) || !out.put("]\n"))
             return false;
-        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            if (!out.putName(record.name) || !out.put("=") || !out.putText(record.text) || !out.put("\n"))
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            if (!out.putName(archive.keyName(t, k)) || !out.put("=") || !out.putText(archive.keyText(t, k))
+                || !out.put("\n"))
                 return false;
         }
     }
@@ -591,7 +580,6 @@ ImportResult importLines(LineReader& lines)
 {
     lines.skipByteOrderMark();
     auto archive = std::make_unique<ArchiveStore>();
-    std::string scratch;
     int lineNumber = 0;
     // Empty lines at the end are what editors leave; only one before another
     // line is refused, at its own number.
@@ -611,7 +599,7 @@ ImportResult importLines(LineReader& lines)
         }
         if (firstEmptyLine != 0)
             return {nullptr, firstEmptyLine, "empty line"};
-        if (auto fault = parseLine(line, lineNumber == 1, *archive, scratch))
+        if (auto fault = parseLine(line, lineNumber == 1, *archive))
             return {nullptr, lineNumber, fault->reason};
     }
     if (!lines.failure().empty())

@@ -11,12 +11,12 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    const Result<std::string> bytes = gxt::readFile(expandHome(fileName));
+    Result<ByteBlock> bytes = gxt::readFileBlock(expandHome(fileName));
     if (!bytes) {
         showError("Cannot open " + fileName + ": " + bytes.error());
         return;
     }
-    Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(*bytes);
+    Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(std::move(*bytes));
     if (!read) {
         showError(fileName + " is not a valid GXT archive: " + read.error());
         return;

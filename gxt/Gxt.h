@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "archive/ByteBlock.h"
 #include "archive/Result.h"
 
 #include <cstddef>
@@ -24,14 +25,26 @@ namespace gxt {
 // Fails with what is wrong, ending " at byte N".
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
+// The same on a file's bytes that the store may take over: the texts are
+// decoded into the block, where the file's bytes lay, and the block becomes
+// the store's, with its unused end given back. Load reads an archive so, in
+// no more memory than its file's size and the key records. (Texts that do
+// not lie one after another in the order of their keys are decoded into a
+// block of their own, as from bytes in memory.)
+Result<std::unique_ptr<ArchiveStore>> readArchive(ByteBlock bytes);
+
+// Reads a whole file into a block, for readArchive; opened as InputFile
+// opens it, never created or changed. Fails with the reason the system gave.
+Result<ByteBlock> readFileBlock(const std::string& fileName);
+
 // The first check of readArchive, on the file header alone (its first 8
 // bytes; more are ignored): the number of key tables that it gives, or the
 // reason readArchive refuses the file whatever follows the header.
 Result<std::int32_t> readHeader(std::string_view bytes);
 
-// Lays the archive out as a file and sets each key's offset to the absolute
-// position of its text.
-std::string writeArchive(ArchiveStore& archive);
+// Lays the archive out as a file, in memory. The store is left as it is:
+// setTextOffsets gives the keys the offsets of the texts in that file.
+std::string writeArchive(const ArchiveStore& archive);
 
 // Sets each key's offset to the absolute position of its text in the file
 // that the writer makes of the archive, as a save that went through does.

@@ -1,8 +1,11 @@
 #include "gxt/Gxt.h"
 #include "gxt/GxtLayout.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,6 +72,13 @@ Result<std::int32_t> readHeader(std::string_view bytes)
 
 namespace {
 
+// Two passes: the first reads the tables and keys and finds every text and
+// its length, refusing the file at its first fault; the second decodes the
+// texts into the store. Given the file's block, the second pass decodes the
+// texts where the file lay when they lie one after another in the order of
+// the keys, as a written archive has them: each text's characters go to the
+// block's front, behind the bytes still to be read, so they take no memory
+// besides the file's.
 class Reader {
 public:
     explicit Reader(std::string_view bytes)
@@ -77,10 +87,11 @@ public:
     {
     }
 
-    Result<std::unique_ptr<ArchiveStore>> read();
+    Result<std::unique_ptr<ArchiveStore>> read(ByteBlock* block = nullptr);
 
 private:
     bool readTable(int t, bool last);
+    void decodeTexts(ByteBlock* block);
 
     // Whether length bytes from pos lie inside the file; records what the
     // file cuts short when they do not.
@@ -110,7 +121,7 @@ private:
         return name;
     }
     std::int64_t textLength(std::int64_t pos) const;
-    void decodeText(std::int64_t pos, std::int64_t length, std::string& text) const;
+    void decodeText(std::int64_t pos, std::int64_t length, char* out) const;
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -130,12 +141,17 @@ private:
     const unsigned char* data_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
-    std::int64_t textCharacters_ = 0; // of all texts read so far
+    std::int64_t textCharacters_ = 0;         // of all texts read so far
+    std::vector<std::int64_t> dataStarts_{0}; // of each table's texts, by slot
+    // Whether each text starts at or after the end of the one before it, in
+    // slot order, and where the last of them ends.
+    bool inOrder_ = true;
+    std::int64_t lastTextEnd_ = 0;
     std::unique_ptr<ArchiveStore> archive_;
     std::string error_;
 };
 
-Result<std::unique_ptr<ArchiveStore>> Reader::read()
+Result<std::unique_ptr<ArchiveStore>> Reader::read(ByteBlock* block)
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
@@ -147,7 +163,6 @@ Result<std::unique_ptr<ArchiveStore>> Reader::read()
     const std::int32_t directorySize = int32At(magicSize);
 
     archive_ = std::make_unique<ArchiveStore>();
-    archive_->keytableCount = tables;
     // The table directory is skipped unread, by exactly the size it claims:
     // blocks are found one after another, not through its block offsets.
     pos_ = headerSize + std::int64_t(directorySize);
@@ -155,7 +170,33 @@ Result<std::unique_ptr<ArchiveStore>> Reader::read()
         if (!readTable(t, t == tables))
             return Failure{error_};
     }
+    decodeTexts(block);
     return std::move(archive_);
+}
+
+void Reader::decodeTexts(ByteBlock* block)
+{
+    ArchiveStore& archive = *archive_;
+    if (block && inOrder_) {
+        // Text i goes to the sum of the lengths before it, which is at or
+        // before where it is read from; it ends before the next text starts.
+        archive.takeTextRoom(std::move(*block));
+    } else if (textCharacters_ > 0) {
+        // One block for all texts, taken text by text below.
+        archive.textRoom(std::size_t(textCharacters_));
+    }
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        const int keys = archive.keyCount(t);
+        for (int k = 1; k <= keys; ++k) {
+            const std::int64_t textAt = dataStarts_[std::size_t(t)] + archive.keyOffset(t, k);
+            const std::int64_t length = textLength(textAt);
+            if (length == 0)
+                continue;
+            decodeText(textAt, length, archive.textRoom(std::size_t(length)));
+            archive.setKeyTextFromRoom(t, k, std::size_t(length));
+        }
+    }
+    archive.trimTextRoom();
 }
 
 bool Reader::readTable(int t, bool last)
@@ -163,11 +204,11 @@ bool Reader::readTable(int t, bool last)
     ArchiveStore& archive = *archive_;
     // Table 1's block has no name field: it is "MAIN" whatever the file says.
     if (t == 1) {
-        archive.keytableNames[1] = makeName("MAIN");
+        archive.addTable(makeName("MAIN"));
     } else {
         if (!need(pos_, nameSize, "the name field" + ofTable(t)))
             return false;
-        archive.keytableNames[std::size_t(t)] = nameAt(pos_);
+        archive.addTable(nameAt(pos_));
         pos_ += nameSize;
     }
 
@@ -190,12 +231,9 @@ bool Reader::readTable(int t, bool last)
         const std::int64_t k = (size_ - entriesAt) / entrySize + 1; // the first entry cut short
         return fail(endsInside("key entry " + std::to_string(k) + ofTable(t), entriesAt + (k - 1) * entrySize));
     }
-    archive.keyCounts[std::size_t(t)] = keys;
     for (int k = 1; k <= keys; ++k) {
         const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
-        KeyRecord& record = archive.keyRecords(t, k);
-        record.offset = int32At(entryAt);
-        record.name = nameAt(entryAt + sizeFieldSize);
+        archive.addKey(t, nameAt(entryAt + sizeFieldSize), {}, int32At(entryAt));
     }
     pos_ = entriesAt + std::int64_t(keys) * entrySize;
 
@@ -204,22 +242,27 @@ bool Reader::readTable(int t, bool last)
     if (!sizeAfterMagic(textsMagic, "the text data size", t, textSize, textSizeAt))
         return false;
     const std::int64_t dataStart = pos_;
+    dataStarts_.push_back(dataStart);
 
     // Each text through its own offset: texts may lie in any order, overlap,
     // or share their ends.
     for (int k = 1; k <= keys; ++k) {
-        KeyRecord& record = archive.keyRecords(t, k);
-        const std::int64_t textAt = dataStart + record.offset;
+        const std::int32_t offset = archive.keyOffset(t, k);
+        const std::int64_t textAt = dataStart + offset;
         if (textAt < 0 || textAt > size_) {
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
             return fail(
-                at("the text offset " + std::to_string(record.offset) + ofKey(k, t)
+                at("the text offset " + std::to_string(offset) + ofKey(k, t)
                        + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
                    entryAt));
         }
         const std::int64_t length = textLength(textAt);
         if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
+        if (std::uint64_t(length) > ArchiveStore::maxTextLength)
+            return fail(at("the text" + ofKey(k, t) + " has more than " + std::to_string(ArchiveStore::maxTextLength)
+                               + " characters",
+                           textAt));
         // Every key has a text of its own in the store, however many keys
         // share one in the file, so a small file whose keys all point at one
         // long text would ask for memory that grows with the square of its
@@ -235,7 +278,8 @@ bool Reader::readTable(int t, bool last)
                                + ofKey(k, t),
                            entryAt));
         }
-        decodeText(textAt, length, record.text);
+        inOrder_ = inOrder_ && textAt >= lastTextEnd_;
+        lastTextEnd_ = textAt + length * unitSize;
     }
 
     const std::int64_t textsEnd = dataStart + textSize;
@@ -282,13 +326,12 @@ std::int64_t Reader::textLength(std::int64_t pos) const
 
 // Every unit gives its low byte as the character: 65 and 321 both give 'A',
 // 256 gives a NUL inside the text, and a unit with the top bit set gives its
-// low byte as well.
-void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text) const
+// low byte as well. `out` may lie inside the file's bytes, at or before
+// pos: each store follows the load of the units it takes.
+void Reader::decodeText(std::int64_t pos, std::int64_t length, char* out) const
 {
     const unsigned char* const begin = data_ + pos;
     const auto characters = std::size_t(length);
-    text.resize(characters);
-    char* const out = text.data();
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -307,6 +350,44 @@ void Reader::decodeText(std::int64_t pos, std::int64_t length, std::string& text
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
 {
     return Reader(bytes).read();
+}
+
+Result<std::unique_ptr<ArchiveStore>> readArchive(ByteBlock bytes)
+{
+    return Reader(std::string_view(bytes.data(), bytes.size())).read(&bytes);
+}
+
+Result<ByteBlock> readFileBlock(const std::string& fileName)
+{
+    Result<InputFile> file = InputFile::open(fileName);
+    if (!file)
+        return Failure{file.error()};
+    // The size is taken as a hint; reading goes on to the end of the file,
+    // in case it grew meanwhile.
+    ByteBlock bytes(file->size());
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            char more[64 * 1024];
+            const Result<std::size_t> n = file->read(more, sizeof more);
+            if (!n)
+                return Failure{n.error()};
+            if (*n == 0)
+                return bytes;
+            bytes.resize(filled + std::max(filled, sizeof more));
+            std::memcpy(bytes.data() + filled, more, *n);
+            filled += *n;
+            continue;
+        }
+        const Result<std::size_t> n = file->read(bytes.data() + filled, bytes.size() - filled);
+        if (!n)
+            return Failure{n.error()};
+        if (*n == 0) {
+            bytes.resize(filled);
+            return bytes;
+        }
+        filled += *n;
+    }
 }
 
 } // namespace gxt

@@ -95,6 +95,7 @@ TEST(GxtFormat, FixturesReadAndWriteBothWays)
 
         auto store = storeOf(c.contents);
         EXPECT_EQ(escaped(gxt::writeArchive(*store)), escaped(c.bytes));
+        gxt::setTextOffsets(*store);
         std::vector<std::int32_t> offsets;
         for (const Table& table : contentsOf(*store))
             for (const Key& key : table.keys)
@@ -152,13 +153,13 @@ TEST(GxtReader, TakesTheStoresCapacity)
 {
     const auto tables = gxt::readArchive(hundredTablesBytes());
     ASSERT_EQ(tables.error(), "");
-    EXPECT_EQ((*tables)->keytableCount, 100);
-    EXPECT_EQ(field((*tables)->keytableNames[100]), N("T100"));
+    EXPECT_EQ((*tables)->tableCount(), 100);
+    EXPECT_EQ(field((*tables)->tableName(100)), N("T100"));
 
     const auto many = gxt::readArchive(threeThousandKeysBytes());
     ASSERT_EQ(many.error(), "");
-    EXPECT_EQ((*many)->keyCounts[1], 3000);
-    EXPECT_EQ(field((*many)->keyRecords(1, 3000).name), N("3000"));
+    EXPECT_EQ((*many)->keyCount(1), 3000);
+    EXPECT_EQ(field((*many)->keyName(1, 3000)), N("3000"));
 }
 
 // Any archive that the writer makes reads back as the same archive: names
@@ -183,6 +184,7 @@ TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
 
         // A load gives each text's offset from its block's data start, a
         // save the absolute one: the same text, counted from another place.
+        gxt::setTextOffsets(*store);
         const Contents saved = contentsOf(*store);
         for (std::size_t t = 0; t < saved.size(); ++t)
             for (std::size_t k = 0; k < saved[t].keys.size(); ++k)

@@ -29,15 +29,12 @@ namespace {
 // About 10 MB: 16 tables of 3000 keys, each with a text of 100 characters.
 void fillLarge(ArchiveStore& store)
 {
-    store.keytableCount = 16;
+    store.setUpEmpty();
     for (int t = 1; t <= 16; ++t) {
-        store.keytableNames[std::size_t(t)] = makeName(t == 1 ? "MAIN" : "T" + std::to_string(t));
-        store.keyCounts[std::size_t(t)] = 3000;
-        for (int k = 1; k <= 3000; ++k) {
-            KeyRecord& record = store.keyRecords(t, k);
-            record.name = makeName("K" + std::to_string(k));
-            record.text = std::string(100, char('a' + (t + k) % 26));
-        }
+        if (t > 1)
+            store.addTable(makeName("T" + std::to_string(t)));
+        for (int k = 1; k <= 3000; ++k)
+            store.addKey(t, makeName("K" + std::to_string(k)), std::string(100, char('a' + (t + k) % 26)));
     }
 }
 
