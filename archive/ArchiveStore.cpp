@@ -108,12 +108,12 @@ char* ArchiveStore::textRoom(std::size_t n)
 {
     if (n == 0 && texts_.empty())
         return nullptr;
-    if (texts_.empty() || texts_.back().bytes.size() - texts_.back().used < n) {
+    if (texts_.empty() || texts_.back().size - texts_.back().used < n) {
         const std::size_t size = std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
-        texts_.push_back({ByteBlock(size), 0});
+        texts_.push_back({std::unique_ptr<char[]>(new char[size]), size, 0});
     }
     TextBlock& block = texts_.back();
-    return block.bytes.data() + block.used;
+    return block.bytes.get() + block.used;
 }
 
 void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
@@ -126,8 +126,8 @@ void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
         changed.text = nullptr;
     } else {
         TextBlock& block = texts_.back();
-        assert(length <= block.bytes.size() - block.used);
-        changed.text = block.bytes.data() + block.used;
+        assert(length <= block.size - block.used);
+        changed.text = block.bytes.get() + block.used;
         block.used += length;
         taken_ += length;
         used_ += length;
@@ -136,43 +136,11 @@ void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
     dropped(before);
 }
 
-void ArchiveStore::takeTextRoom(ByteBlock block)
-{
-    texts_.push_back({std::move(block), 0});
-}
-
-void ArchiveStore::trimTextRoom()
-{
-    if (texts_.empty())
-        return;
-    TextBlock& block = texts_.back();
-    if (block.used == 0) {
-        texts_.pop_back();
-        return;
-    }
-    if (block.used == block.bytes.size())
-        return;
-    const auto before = reinterpret_cast<std::uintptr_t>(block.bytes.data());
-    block.bytes.resize(block.used);
-    const auto after = reinterpret_cast<std::uintptr_t>(block.bytes.data());
-    if (after == before)
-        return;
-    // Moved: the texts that lay in it follow it.
-    for (int t = 1; t <= tableCount_; ++t) {
-        for (int k = 1; k <= keyCount(t); ++k) {
-            Key& moved = key(t, k);
-            const auto at = reinterpret_cast<std::uintptr_t>(moved.text);
-            if (moved.length > 0 && at >= before && at < before + block.used)
-                moved.text = reinterpret_cast<const char*>(at - before + after);
-        }
-    }
-}
-
 std::size_t ArchiveStore::textBytesHeld() const
 {
     std::size_t held = 0;
     for (const TextBlock& block : texts_)
-        held += block.bytes.size();
+        held += block.size;
     return held;
 }
 
@@ -190,14 +158,14 @@ void ArchiveStore::compact()
     taken_ = 0;
     if (used_ == 0)
         return;
-    texts_.push_back({ByteBlock(used_), 0});
+    texts_.push_back({std::unique_ptr<char[]>(new char[used_]), used_, 0});
     TextBlock& block = texts_.back();
     for (int t = 1; t <= tableCount_; ++t) {
         for (int k = 1; k <= keyCount(t); ++k) {
             Key& kept = key(t, k);
             if (kept.length == 0)
                 continue;
-            char* const to = block.bytes.data() + block.used;
+            char* const to = block.bytes.get() + block.used;
             std::memcpy(to, kept.text, kept.length);
             kept.text = to;
             block.used += kept.length;

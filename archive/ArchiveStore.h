@@ -1,11 +1,10 @@
 #pragma once
 
-#include "archive/ByteBlock.h"
-
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,30 +100,26 @@ public:
     void exchangeKeys(int t, int a, int b);
 
     // Texts made in place, for a caller that writes a text straight into the
-    // store rather than copying it in: textRoom(n) gives room for n bytes at
-    // the end of the texts, and setKeyTextFromRoom(t, k, m) then makes the
-    // first m (m <= n) of them the text of key (t, k). The room stays where
-    // it is until the next change of a text, a removal or setUpEmpty; room
-    // that is not taken is used again by the next call.
+    // store rather than copying it in (the readers decode each text into
+    // it): textRoom(n) gives room for n bytes at the end of the texts, and
+    // setKeyTextFromRoom(t, k, m) then makes the first m (m <= n) of them the
+    // text of key (t, k). The room stays where it is until the next change
+    // of a text, a removal or setUpEmpty; room that is not taken is handed
+    // out again by the next call. Asking first for the room of many texts
+    // keeps them in one block.
     char* textRoom(std::size_t n);
     void setKeyTextFromRoom(int t, int k, std::size_t length);
-    // Makes a block the room that textRoom hands out next, from its first
-    // byte on. Load reads a file into a block and gives it to the store
-    // before it decodes the texts, each into the room at or before the
-    // place its bytes were read from, so that the texts take no memory
-    // besides the file's.
-    void takeTextRoom(ByteBlock block);
-    // Gives back the room at the end that no text took.
-    void trimTextRoom();
 
     // The bytes held for texts: those of the keys in use, those that no key
-    // uses any more, and room not yet taken.
+    // uses any more, and room not yet taken (allocated, but its pages
+    // untouched).
     std::size_t textBytesHeld() const;
 
 private:
-    // One block of texts and how much of it is taken.
+    // One block of texts, not filled when made, and how much of it is taken.
     struct TextBlock {
-        ByteBlock bytes;
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
         std::size_t used = 0;
     };
 

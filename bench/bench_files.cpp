@@ -31,24 +31,17 @@ void tearDown(benchmark::State& state, Things&... things)
     state.ResumeTiming();
 }
 
-// 1. Load: the file read whole, then parsed into a fresh store, which takes
-// over the file's block for its texts.
+// 1. Load: the file read in order, a piece at a time, into a fresh store.
 void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        Result<ByteBlock> bytes = gxt::readFileBlock(file);
-        if (!bytes) {
-            state.SkipWithError(bytes.error().c_str());
+        gxt::LoadedArchive loaded = gxt::loadArchive(file);
+        if (!loaded.archive) {
+            state.SkipWithError(loaded.error.c_str());
             break;
         }
-        auto read = gxt::readArchive(std::move(*bytes));
-        if (!read) {
-            state.SkipWithError(read.error().c_str());
-            break;
-        }
-        std::unique_ptr<ArchiveStore> archive = std::move(*read);
-        tearDown(state, archive);
+        tearDown(state, loaded.archive);
     }
 }
 

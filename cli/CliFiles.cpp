@@ -45,30 +45,19 @@ Replaces archiveReplaces(const Arguments& args)
     return args.has("--force") ? Replaces::anyFile : Replaces::archivesOnly;
 }
 
-namespace {
-
-std::unique_ptr<ArchiveStore> readOrSay(Result<std::unique_ptr<ArchiveStore>> result, const std::string& fileName,
-                                        std::ostream& err, int& status)
-{
-    if (!result) {
-        err << fileName << " is not a valid GXT archive: " << result.error() << "\n";
-        status = problems;
-        return nullptr;
-    }
-    return std::move(*result);
-}
-
-} // namespace
-
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status)
 {
-    Result<ByteBlock> bytes = gxt::readFileBlock(fileName);
-    if (!bytes) {
-        err << "Cannot open " << fileName << ": " << bytes.error() << "\n";
+    gxt::LoadedArchive loaded = gxt::loadArchive(fileName);
+    if (loaded.cannotRead) {
+        err << "Cannot open " << fileName << ": " << loaded.error << "\n";
         status = badUsage;
         return nullptr;
     }
-    return readOrSay(gxt::readArchive(std::move(*bytes)), fileName, err, status);
+    if (!loaded.archive) {
+        err << fileName << " is not a valid GXT archive: " << loaded.error << "\n";
+        status = problems;
+    }
+    return std::move(loaded.archive);
 }
 
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
@@ -78,7 +67,13 @@ std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::stri
         status = badUsage;
         return nullptr;
     }
-    return readOrSay(gxt::readArchive(bytes), fileName, err, status);
+    auto result = gxt::readArchive(bytes);
+    if (!result) {
+        err << fileName << " is not a valid GXT archive: " << result.error() << "\n";
+        status = problems;
+        return nullptr;
+    }
+    return std::move(*result);
 }
 
 } // namespace cli

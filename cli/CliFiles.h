@@ -39,11 +39,10 @@ int writeCommandOutput(const std::string& name, const Produce& produce, std::ost
 // else only what Save replaces.
 Replaces archiveReplaces(const Arguments& args);
 
-// Reads an archive file as the editor's Load does, its texts decoded where
-// the file's bytes lay. On failure `status` says whether the file could not
-// be opened or could not be read as an archive.
+// Reads an archive file as the editor's Load does. On failure `status` says
+// whether the file could not be opened or could not be read as an archive.
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status);
-// The same, keeping the file's bytes in `bytes`.
+// The same from the file read whole, whose bytes are kept in `bytes`.
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
                                           int& status);
 

@@ -11,17 +11,16 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    Result<ByteBlock> bytes = gxt::readFileBlock(expandHome(fileName));
-    if (!bytes) {
-        showError("Cannot open " + fileName + ": " + bytes.error());
+    gxt::LoadedArchive loaded = gxt::loadArchive(expandHome(fileName));
+    if (loaded.cannotRead) {
+        showError("Cannot open " + fileName + ": " + loaded.error);
         return;
     }
-    Result<std::unique_ptr<ArchiveStore>> read = gxt::readArchive(std::move(*bytes));
-    if (!read) {
-        showError(fileName + " is not a valid GXT archive: " + read.error());
+    if (!loaded.archive) {
+        showError(fileName + " is not a valid GXT archive: " + loaded.error);
         return;
     }
-    store_ = std::move(*read);
+    store_ = std::move(loaded.archive);
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }

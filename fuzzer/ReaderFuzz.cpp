@@ -1,9 +1,9 @@
 // libFuzzer target over the reader, on bytes in memory. For every input the
 // reader either refuses it with a message that says where, or returns an
 // archive that the writer writes and the reader reads back as the same
-// archive. Given the bytes in a block of their own, which it decodes the
-// texts into, the reader refuses them alike or reads exactly the same
-// archive. Any other outcome aborts, and libFuzzer keeps the input.
+// archive. Read in order, a few bytes at a time, as Load reads a file, the
+// input gives either no archive or exactly the archive that the reader
+// reads from it. Any other outcome aborts, and libFuzzer keeps the input.
 //
 // "The same archive", for an archive A read from the input, written as W
 // and read back from W as B:
@@ -33,6 +33,7 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,20 +127,34 @@ void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
     }
 }
 
-// Read in place, the archive is the same in every byte of every name and
-// text and in every offset.
-void checkReadInPlace(const ArchiveStore& a, const ArchiveStore& b)
+// Read in order, the input gives no archive, or the same in every byte of
+// every name and text and in every offset as the reader's. Pieces of 7 bytes
+// split every field. The reader's archive is null when it refused the input.
+void checkReadInOrder(std::string_view input, const ArchiveStore* read)
 {
-    check(a.tableCount() == b.tableCount(), "read in place, the number of tables differs");
+    std::size_t at = 0;
+    const auto inOrder = gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
+        const std::size_t n = std::min({room, std::size_t(7), input.size() - at});
+        input.copy(into, n, at);
+        at += n;
+        return n;
+    });
+    check(inOrder.ok(), "read in order, a source that never fails failed: " + inOrder.error());
+    const ArchiveStore* const b = inOrder->get();
+    if (!b)
+        return;
+    check(read != nullptr, "read in order, an input that the reader refuses gives an archive");
+    const ArchiveStore& a = *read;
+    check(a.tableCount() == b->tableCount(), "read in order, the number of tables differs");
     for (int t = 1; t <= a.tableCount(); ++t) {
         const std::string table = "table " + std::to_string(t);
-        check(nameOf(a.tableName(t)) == nameOf(b.tableName(t)), "read in place, the name of " + table + " differs");
-        check(a.keyCount(t) == b.keyCount(t), "read in place, the number of keys of " + table + " differs");
+        check(nameOf(a.tableName(t)) == nameOf(b->tableName(t)), "read in order, the name of " + table + " differs");
+        check(a.keyCount(t) == b->keyCount(t), "read in order, the number of keys of " + table + " differs");
         for (int k = 1; k <= a.keyCount(t); ++k) {
             const std::string key = "key " + std::to_string(k) + " of " + table;
-            check(nameOf(a.keyName(t, k)) == nameOf(b.keyName(t, k)) && a.keyText(t, k) == b.keyText(t, k)
-                      && a.keyOffset(t, k) == b.keyOffset(t, k),
-                  "read in place, " + key + " differs");
+            check(nameOf(a.keyName(t, k)) == nameOf(b->keyName(t, k)) && a.keyText(t, k) == b->keyText(t, k)
+                      && a.keyOffset(t, k) == b->keyOffset(t, k),
+                  "read in order, " + key + " differs");
         }
     }
 }
@@ -176,22 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!read) {
         checkRefusal(read.error(), size);
-        ByteBlock block(size);
-        input.copy(block.data(), size);
-        const auto inPlace = gxt::readArchive(std::move(block));
-        check(!inPlace && inPlace.error() == read.error(), "read in place, the archive is refused otherwise");
+        checkReadInOrder(input, nullptr);
         return 0;
     }
     check(read.error().empty(), "an archive came with an error: " + read.error());
 
     ArchiveStore& a = **read;
-    {
-        ByteBlock block(size);
-        input.copy(block.data(), size);
-        auto inPlace = gxt::readArchive(std::move(block));
-        check(inPlace.ok(), "read in place, the archive is refused: " + inPlace.error());
-        checkReadInPlace(a, **inPlace);
-    }
+    checkReadInOrder(input, &a);
     const bool cutTexts = holdsCodeZero(a);
     const std::string written = gxt::writeArchive(a);
     gxt::setTextOffsets(a);

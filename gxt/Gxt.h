@@ -1,7 +1,6 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
-#include "archive/ByteBlock.h"
 #include "archive/Result.h"
 
 #include <cstddef>
@@ -25,17 +24,30 @@ namespace gxt {
 // Fails with what is wrong, ending " at byte N".
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
-// The same on a file's bytes that the store may take over: the texts are
-// decoded into the block, where the file's bytes lay, and the block becomes
-// the store's, with its unused end given back. Load reads an archive so, in
-// no more memory than its file's size and the key records. (Texts that do
-// not lie one after another in the order of their keys are decoded into a
-// block of their own, as from bytes in memory.)
-Result<std::unique_ptr<ArchiveStore>> readArchive(ByteBlock bytes);
+// Hands over a file's bytes in order, a piece at a time: up to `room` bytes
+// into `into`, and returns how many, 0 at the end, or the reason it cannot.
+using ByteSource = std::function<Result<std::size_t>(char* into, std::size_t room)>;
 
-// Reads a whole file into a block, for readArchive; opened as InputFile
-// opens it, never created or changed. Fails with the reason the system gave.
-Result<ByteBlock> readFileBlock(const std::string& fileName);
+// Reads an archive as writers lay it out, from its bytes in order, holding
+// only the part being read: each table's block after the one before, and
+// each text inside its block's text data. Gives no archive (a null one) when
+// the bytes are laid out otherwise or are no valid archive; readArchive
+// reads those, to the archive or to the reason it refuses them, and reads
+// an archive that this reads to the same archive. Fails with the source's
+// reason when the source fails.
+Result<std::unique_ptr<ArchiveStore>> readArchiveInOrder(const ByteSource& source);
+
+// What Load makes of a file: the archive, or the reason there is none.
+struct LoadedArchive {
+    std::unique_ptr<ArchiveStore> archive;
+    std::string error;
+    bool cannotRead = false; // the file could not be opened or read: error is the system's reason
+};
+
+// Reads an archive file as Load does: in order, a piece at a time, so that
+// the texts take the only memory that grows with the file; a file laid out
+// otherwise is read whole, as readFile does, and through readArchive.
+LoadedArchive loadArchive(const std::string& fileName);
 
 // The first check of readArchive, on the file header alone (its first 8
 // bytes; more are ignored): the number of key tables that it gives, or the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,62 @@ namespace {
 // The most characters that the texts of an archive may come to, for each
 // byte of its file.
 constexpr std::int64_t maxTextCharactersPerByte = 16;
+
+// The number of units before the first 0 unit from begin on, or -1 when end
+// comes first.
+std::int64_t unitsBeforeZero(const unsigned char* const begin, const unsigned char* const end)
+{
+    const unsigned char* p = begin;
+    // Find the ending unit, eight units at a time where the bytes allow.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+        if (mask != 0) {
+            p += std::countr_zero(unsigned(mask));
+            break;
+        }
+    }
+#endif
+    while (end - p >= unitSize && (p[0] | p[1]) != 0)
+        p += unitSize;
+    if (end - p < unitSize)
+        return -1;
+    return (p - begin) / unitSize;
+}
+
+// Every unit gives its low byte as the character: 65 and 321 both give 'A',
+// 256 gives a NUL inside the text, and a unit with the top bit set gives its
+// low byte as well.
+void decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= characters; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));
+    }
+#endif
+    for (; i < characters; ++i)
+        out[i] = char(units[i * unitSize]);
+}
+
+std::int32_t int32From(const unsigned char* p)
+{
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                        | std::uint32_t(p[3]) << 24);
+}
+
+NameField nameFrom(const unsigned char* p)
+{
+    NameField name;
+    for (int i = 0; i < nameSize; ++i)
+        name[std::size_t(i)] = char(p[i]);
+    return name;
+}
 
 // Every refusal reads "<what is wrong> at byte <offset>", where the offset is
 // that of the field found wrong or of the part that the file cuts short; the
@@ -72,13 +129,10 @@ Result<std::int32_t> readHeader(std::string_view bytes)
 
 namespace {
 
-// Two passes: the first reads the tables and keys and finds every text and
-// its length, refusing the file at its first fault; the second decodes the
-// texts into the store. Given the file's block, the second pass decodes the
-// texts where the file lay when they lie one after another in the order of
-// the keys, as a written archive has them: each text's characters go to the
-// block's front, behind the bytes still to be read, so they take no memory
-// besides the file's.
+// The whole file in memory, its texts read through their offsets wherever
+// they lie. Two passes: the first reads the tables and keys and finds every
+// text and its length, refusing the file at its first fault; the second
+// decodes the texts into one block of the store of just their size.
 class Reader {
 public:
     explicit Reader(std::string_view bytes)
@@ -87,11 +141,11 @@ public:
     {
     }
 
-    Result<std::unique_ptr<ArchiveStore>> read(ByteBlock* block = nullptr);
+    Result<std::unique_ptr<ArchiveStore>> read();
 
 private:
     bool readTable(int t, bool last);
-    void decodeTexts(ByteBlock* block);
+    void decodeTexts();
 
     // Whether length bytes from pos lie inside the file; records what the
     // file cuts short when they do not.
@@ -107,21 +161,10 @@ private:
         return false;
     }
 
-    std::int32_t int32At(std::int64_t pos) const
-    {
-        const unsigned char* p = data_ + pos;
-        return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                            | std::uint32_t(p[3]) << 24);
-    }
-    NameField nameAt(std::int64_t pos) const
-    {
-        NameField name;
-        for (int i = 0; i < nameSize; ++i)
-            name[std::size_t(i)] = char(data_[pos + i]);
-        return name;
-    }
-    std::int64_t textLength(std::int64_t pos) const;
-    void decodeText(std::int64_t pos, std::int64_t length, char* out) const;
+    std::int32_t int32At(std::int64_t pos) const { return int32From(data_ + pos); }
+    NameField nameAt(std::int64_t pos) const { return nameFrom(data_ + pos); }
+    // The number of units of the text at pos, or -1 when the file ends first.
+    std::int64_t textLength(std::int64_t pos) const { return unitsBeforeZero(data_ + pos, data_ + size_); }
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -143,15 +186,11 @@ private:
     std::int64_t pos_ = 0;
     std::int64_t textCharacters_ = 0;         // of all texts read so far
     std::vector<std::int64_t> dataStarts_{0}; // of each table's texts, by slot
-    // Whether each text starts at or after the end of the one before it, in
-    // slot order, and where the last of them ends.
-    bool inOrder_ = true;
-    std::int64_t lastTextEnd_ = 0;
     std::unique_ptr<ArchiveStore> archive_;
     std::string error_;
 };
 
-Result<std::unique_ptr<ArchiveStore>> Reader::read(ByteBlock* block)
+Result<std::unique_ptr<ArchiveStore>> Reader::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
@@ -170,33 +209,24 @@ Result<std::unique_ptr<ArchiveStore>> Reader::read(ByteBlock* block)
         if (!readTable(t, t == tables))
             return Failure{error_};
     }
-    decodeTexts(block);
+    decodeTexts();
     return std::move(archive_);
 }
 
-void Reader::decodeTexts(ByteBlock* block)
+void Reader::decodeTexts()
 {
     ArchiveStore& archive = *archive_;
-    if (block && inOrder_) {
-        // Text i goes to the sum of the lengths before it, which is at or
-        // before where it is read from; it ends before the next text starts.
-        archive.takeTextRoom(std::move(*block));
-    } else if (textCharacters_ > 0) {
-        // One block for all texts, taken text by text below.
-        archive.textRoom(std::size_t(textCharacters_));
-    }
+    // One block for all texts, taken text by text below.
+    archive.textRoom(std::size_t(textCharacters_));
     for (int t = 1; t <= archive.tableCount(); ++t) {
         const int keys = archive.keyCount(t);
         for (int k = 1; k <= keys; ++k) {
             const std::int64_t textAt = dataStarts_[std::size_t(t)] + archive.keyOffset(t, k);
             const std::int64_t length = textLength(textAt);
-            if (length == 0)
-                continue;
-            decodeText(textAt, length, archive.textRoom(std::size_t(length)));
+            decodeUnits(data_ + textAt, std::size_t(length), archive.textRoom(std::size_t(length)));
             archive.setKeyTextFromRoom(t, k, std::size_t(length));
         }
     }
-    archive.trimTextRoom();
 }
 
 bool Reader::readTable(int t, bool last)
@@ -278,8 +308,6 @@ bool Reader::readTable(int t, bool last)
                                + ofKey(k, t),
                            entryAt));
         }
-        inOrder_ = inOrder_ && textAt >= lastTextEnd_;
-        lastTextEnd_ = textAt + length * unitSize;
     }
 
     const std::int64_t textsEnd = dataStart + textSize;
@@ -298,53 +326,196 @@ bool Reader::readTable(int t, bool last)
     return true;
 }
 
-// The number of units before the ending 0 unit of the text at pos, or -1
-// when the file ends before that unit.
-std::int64_t Reader::textLength(std::int64_t pos) const
-{
-    const unsigned char* const begin = data_ + pos;
-    const unsigned char* const end = data_ + size_;
-    const unsigned char* p = begin;
-    // Find the ending unit, eight units at a time where the file allows.
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
-        if (mask != 0) {
-            p += std::countr_zero(unsigned(mask));
-            break;
+// The bytes of a source in order, through a buffer that holds those read but
+// not yet passed over, and grows only for a part longer than itself.
+class Window {
+public:
+    explicit Window(const ByteSource& source) : source_(source), buffer_(new unsigned char[pieceSize]) {}
+
+    // Whether the n bytes from the current position are at hand, reading
+    // them as needed; false when the source ends first or fails.
+    bool ensure(std::size_t n)
+    {
+        if (end_ - begin_ >= n)
+            return true;
+        if (ended_ || !failure_.empty())
+            return false;
+        const std::size_t kept = end_ - begin_;
+        if (n > capacity_) {
+            const std::size_t capacity = std::max(n, 2 * capacity_);
+            std::unique_ptr<unsigned char[]> larger(new unsigned char[capacity]);
+            std::memcpy(larger.get(), buffer_.get() + begin_, kept);
+            buffer_ = std::move(larger);
+            capacity_ = capacity;
+        } else if (begin_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
         }
+        position_ += std::int64_t(begin_);
+        begin_ = 0;
+        end_ = kept;
+        while (end_ < n) {
+            const Result<std::size_t> got = source_(reinterpret_cast<char*>(buffer_.get()) + end_, capacity_ - end_);
+            if (!got) {
+                failure_ = got.error().empty() ? "the file could not be read" : got.error();
+                return false;
+            }
+            if (*got == 0) {
+                ended_ = true;
+                return false;
+            }
+            end_ += *got;
+        }
+        return true;
     }
-#endif
-    while (end - p >= unitSize && (p[0] | p[1]) != 0)
-        p += unitSize;
-    if (end - p < unitSize)
-        return -1;
-    return (p - begin) / unitSize;
-}
 
-// Every unit gives its low byte as the character: 65 and 321 both give 'A',
-// 256 gives a NUL inside the text, and a unit with the top bit set gives its
-// low byte as well. `out` may lie inside the file's bytes, at or before
-// pos: each store follows the load of the units it takes.
-void Reader::decodeText(std::int64_t pos, std::int64_t length, char* out) const
+    // The bytes from the current position on, available() of them.
+    const unsigned char* at() const { return buffer_.get() + begin_; }
+    std::size_t available() const { return end_ - begin_; }
+    // Passes over n bytes, which must be at hand.
+    void skip(std::size_t n)
+    {
+        assert(n <= available());
+        begin_ += n;
+    }
+    // The position in the file, and how many bytes were read so far.
+    std::int64_t position() const { return position_ + std::int64_t(begin_); }
+    std::int64_t read() const { return position_ + std::int64_t(end_); }
+    // Why the source could not be read; empty while it could.
+    const std::string& failure() const { return failure_; }
+
+private:
+    // Large enough that the pieces cost few system calls, small enough to be
+    // used again and again from the processor's cache.
+    static constexpr std::size_t pieceSize = 256 * 1024;
+    const ByteSource& source_;
+    std::unique_ptr<unsigned char[]> buffer_; // not filled first: only what was read is looked at
+    std::size_t capacity_ = pieceSize;
+    std::size_t begin_ = 0;     // the current position
+    std::size_t end_ = 0;       // the end of what was read
+    std::int64_t position_ = 0; // of the buffer's first byte in the file
+    bool ended_ = false;
+    std::string failure_;
+};
+
+// Reads an archive laid out as writers lay it out: header, directory, then
+// each table's block in turn, every text inside its block's text data. It
+// holds only the part being read; anything else, whether a text elsewhere in
+// the file or a fault, stops it, and the archive is left to the Reader,
+// which reads the same bytes to the same archive and words every refusal.
+class InOrderReader {
+public:
+    explicit InOrderReader(const ByteSource& source) : in_(source) {}
+
+    // The archive, or nothing when it must be left to the Reader.
+    std::unique_ptr<ArchiveStore> read();
+    const std::string& failure() const { return in_.failure(); }
+
+private:
+    bool readTable(int t, bool last);
+    // The size field after a magic word, which is not compared.
+    bool sizeAfterMagic(std::int32_t& size)
+    {
+        if (!in_.ensure(magicSize + sizeFieldSize))
+            return false;
+        size = int32From(in_.at() + magicSize);
+        in_.skip(magicSize + sizeFieldSize);
+        return true;
+    }
+
+    Window in_;
+    std::unique_ptr<ArchiveStore> archive_;
+    std::int64_t textCharacters_ = 0;    // of all texts read so far
+    std::vector<std::uint32_t> lengths_; // of one table's texts
+};
+
+std::unique_ptr<ArchiveStore> InOrderReader::read()
 {
-    const unsigned char* const begin = data_ + pos;
-    const auto characters = std::size_t(length);
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= characters; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i * unitSize));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(units, lowBytes), zero));
+    if (!in_.ensure(headerSize))
+        return nullptr;
+    const std::string_view header(reinterpret_cast<const char*>(in_.at()), headerSize);
+    const Result<std::int32_t> tables = readHeader(header);
+    if (!tables)
+        return nullptr;
+    const auto directorySize = std::size_t(int32From(in_.at() + magicSize));
+    in_.skip(headerSize);
+    if (!in_.ensure(directorySize))
+        return nullptr;
+    in_.skip(directorySize);
+    archive_ = std::make_unique<ArchiveStore>();
+    for (int t = 1; t <= *tables; ++t) {
+        if (!readTable(t, t == *tables))
+            return nullptr;
     }
-#endif
-    for (; i < characters; ++i)
-        out[i] = char(begin[i * unitSize]);
+    return std::move(archive_);
 }
 
+bool InOrderReader::readTable(int t, bool last)
+{
+    ArchiveStore& archive = *archive_;
+    if (t == 1) {
+        archive.addTable(makeName("MAIN"));
+    } else {
+        if (!in_.ensure(nameSize))
+            return false;
+        archive.addTable(nameFrom(in_.at()));
+        in_.skip(nameSize);
+    }
+
+    std::int32_t keySize;
+    if (!sizeAfterMagic(keySize) || keySize < 0)
+        return false;
+    const std::int32_t keys = countFromSize(keySize);
+    if (keys > ArchiveStore::maxKeys || !in_.ensure(std::size_t(keys) * entrySize))
+        return false;
+    for (int k = 1; k <= keys; ++k) {
+        const unsigned char* const entry = in_.at() + std::size_t(k - 1) * entrySize;
+        archive.addKey(t, nameFrom(entry + sizeFieldSize), {}, int32From(entry));
+    }
+    in_.skip(std::size_t(keys) * entrySize);
+
+    std::int32_t textSize;
+    if (!sizeAfterMagic(textSize) || textSize < 0)
+        return false;
+    // The text data; the last table's may be cut short by the end of the
+    // file, after which nothing is read.
+    if (!in_.ensure(std::size_t(textSize)) && (!last || !in_.failure().empty()))
+        return false;
+    const unsigned char* const data = in_.at();
+    const std::int64_t dataSize = std::min<std::int64_t>(textSize, std::int64_t(in_.available()));
+
+    // Each text with its ending unit inside the text data.
+    lengths_.resize(std::size_t(keys));
+    std::int64_t characters = 0;
+    for (int k = 1; k <= keys; ++k) {
+        const std::int32_t offset = archive.keyOffset(t, k);
+        if (offset < 0 || offset > dataSize)
+            return false;
+        const std::int64_t length = unitsBeforeZero(data + offset, data + dataSize);
+        if (length < 0)
+            return false;
+        lengths_[std::size_t(k - 1)] = std::uint32_t(length);
+        characters += length;
+    }
+    // Within the Reader's limit whatever the rest of the file holds.
+    textCharacters_ += characters;
+    if (textCharacters_ > maxTextCharactersPerByte * in_.read())
+        return false;
+    archive.textRoom(std::size_t(characters)); // one piece for the table's texts
+    for (int k = 1; k <= keys; ++k) {
+        const std::uint32_t length = lengths_[std::size_t(k - 1)];
+        decodeUnits(data + archive.keyOffset(t, k), length, archive.textRoom(length));
+        archive.setKeyTextFromRoom(t, k, length);
+    }
+
+    if (!last) {
+        const std::int64_t textsEnd = in_.position() + textSize;
+        const auto through = std::size_t(alignBlock(textsEnd) - in_.position());
+        if (!in_.ensure(through))
+            return false;
+        in_.skip(through);
+    }
+    return true;
+}
 } // namespace
 
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
@@ -352,42 +523,37 @@ Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
     return Reader(bytes).read();
 }
 
-Result<std::unique_ptr<ArchiveStore>> readArchive(ByteBlock bytes)
+Result<std::unique_ptr<ArchiveStore>> readArchiveInOrder(const ByteSource& source)
 {
-    return Reader(std::string_view(bytes.data(), bytes.size())).read(&bytes);
+    InOrderReader reader(source);
+    std::unique_ptr<ArchiveStore> archive = reader.read();
+    if (!reader.failure().empty())
+        return Failure{reader.failure()};
+    return archive;
 }
 
-Result<ByteBlock> readFileBlock(const std::string& fileName)
+LoadedArchive loadArchive(const std::string& fileName)
 {
-    Result<InputFile> file = InputFile::open(fileName);
-    if (!file)
-        return Failure{file.error()};
-    // The size is taken as a hint; reading goes on to the end of the file,
-    // in case it grew meanwhile.
-    ByteBlock bytes(file->size());
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            char more[64 * 1024];
-            const Result<std::size_t> n = file->read(more, sizeof more);
-            if (!n)
-                return Failure{n.error()};
-            if (*n == 0)
-                return bytes;
-            bytes.resize(filled + std::max(filled, sizeof more));
-            std::memcpy(bytes.data() + filled, more, *n);
-            filled += *n;
-            continue;
-        }
-        const Result<std::size_t> n = file->read(bytes.data() + filled, bytes.size() - filled);
-        if (!n)
-            return Failure{n.error()};
-        if (*n == 0) {
-            bytes.resize(filled);
-            return bytes;
-        }
-        filled += *n;
+    {
+        Result<InputFile> file = InputFile::open(fileName);
+        if (!file)
+            return {nullptr, file.error(), true};
+        Result<std::unique_ptr<ArchiveStore>> read =
+            readArchiveInOrder([&file](char* into, std::size_t room) { return file->read(into, room); });
+        if (!read)
+            return {nullptr, read.error(), true};
+        if (*read)
+            return {std::move(*read), {}, false};
     }
+    // Laid out otherwise, or no archive: read whole, to be read through the
+    // offsets or refused with the reason.
+    const Result<std::string> bytes = readFile(fileName);
+    if (!bytes)
+        return {nullptr, bytes.error(), true};
+    Result<std::unique_ptr<ArchiveStore>> read = readArchive(*bytes);
+    if (!read)
+        return {nullptr, read.error(), false};
+    return {std::move(*read), {}, false};
 }
 
 } // namespace gxt

@@ -216,6 +216,20 @@ TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
     EXPECT_EQ(s.Keys.selected, -1);
 }
 
+// Load reads a text wherever in the file its offset points, as the reader
+// does: a file laid out otherwise than the writer lays it out is read whole.
+TEST(LoadAndSave, LoadReadsATextOutsideItsBlock)
+{
+    TempDir dir;
+    std::string bytes = workedExampleBytes;
+    bytes.replace(104, 4, le32(72 - 124)); // XTRA's K1 at MAIN's "Bye"
+    Session s(dir.add("a.gxt", bytes));
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    Contents expected = workedExample;
+    expected[1].keys[0] = {N("K1"), "Bye", 72 - 124};
+    EXPECT_EQ(contentsOf(s.store()), expected);
+}
+
 TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
 {
     TempDir dir;

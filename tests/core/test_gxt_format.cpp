@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace fixtures;
@@ -16,6 +17,19 @@ Contents read(std::string_view bytes)
     const auto result = gxt::readArchive(bytes);
     EXPECT_EQ(result.error(), "");
     return result ? contentsOf(**result) : Contents{};
+}
+
+// The bytes read in order from pieces of pieceSize bytes, as Load reads a
+// file.
+Result<std::unique_ptr<ArchiveStore>> readInOrder(std::string_view bytes, std::size_t pieceSize)
+{
+    std::size_t at = 0;
+    return gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
+        const std::size_t n = std::min({room, pieceSize, bytes.size() - at});
+        bytes.copy(into, n, at);
+        at += n;
+        return n;
+    });
 }
 
 std::int32_t le32At(const std::string& bytes, std::size_t at)
@@ -147,6 +161,70 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read(c.bytes), c.contents);
     }
+}
+
+// Load reads a file in order, a piece at a time, when each table's block
+// follows the one before and each text lies inside its block's text data,
+// and gets what the reader gets; it leaves any other file to the reader.
+TEST(GxtReader, ReadInOrderGivesTheReadersArchiveOrLeavesTheFileToIt)
+{
+    std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
+    textInTheBlockBefore.replace(104, 4, le32(72 - 124));
+    std::string textAfterItsData = workedExampleBytes; // MAIN's HI at XTRA's "Yo!"
+    textAfterItsData.replace(52, 4, le32(124 - 72));
+    std::string junkDirectory = workedExampleBytes;
+    junkDirectory.replace(8, 24, "NOTMAIN\0"s + le32(-7) + std::string(8, '\xFF') + le32(99999));
+    std::string lastSizePastTheEnd = workedExampleBytes;
+    lastSizePastTheEnd.replace(120, 4, le32(100000));
+    const std::string overlapping = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(60) + le32(6) + N("K1")
+                                    + le32(0) + N("K2") + le32(2) + N("K3") + le32(10) + N("K4") + le32(1) + N("K5")
+                                    + "TDAT" + le32(12) + text("Hi") + text("Yo");
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool inOrder;
+    } cases[] = {
+        {"as the writer lays it out", workedExampleBytes, true},
+        {"the directory junk", junkDirectory, true},
+        {"texts in any order inside the text data", overlapping, true},
+        {"bytes after the last block", workedExampleBytes + "\1\2\3"s, true},
+        {"the last text data size past the end", lastSizePastTheEnd, true},
+        {"the store's capacity of tables", hundredTablesBytes(), true},
+        {"the store's capacity of keys", threeThousandKeysBytes(), true},
+        {"a text in the block before", textInTheBlockBefore, false},
+        {"a text after its block's text data", textAfterItsData, false},
+        {"a file cut short", workedExampleBytes.substr(0, 100), false},
+        {"no archive", "TABL"s + le32(-12), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto whole = gxt::readArchive(c.bytes);
+        for (const std::size_t pieceSize : {std::size_t(1), std::size_t(5), std::size_t(1) << 20}) {
+            const auto inOrder = readInOrder(c.bytes, pieceSize);
+            ASSERT_TRUE(inOrder.ok()) << inOrder.error();
+            ASSERT_EQ(*inOrder != nullptr, c.inOrder) << pieceSize;
+            if (c.inOrder) {
+                EXPECT_EQ(contentsOf(**inOrder), contentsOf(**whole)) << pieceSize;
+            }
+        }
+    }
+}
+
+TEST(GxtReader, ReadInOrderFailsWithTheReasonItsSourceGives)
+{
+    std::size_t at = 0;
+    const auto failing = [&](char* into, std::size_t room) -> Result<std::size_t> {
+        if (at >= 50)
+            return Failure{"Input/output error"};
+        const std::size_t n = std::min<std::size_t>(room, 10);
+        workedExampleBytes.copy(into, n, at);
+        at += n;
+        return n;
+    };
+    const auto read = gxt::readArchiveInOrder(failing);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), "Input/output error");
 }
 
 TEST(GxtReader, TakesTheStoresCapacity)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 using namespace fixtures;
@@ -136,6 +137,15 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
         const auto result = gxt::readArchive(c.bytes);
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
+        // Read in order, as Load reads a file first, it gives no archive.
+        std::size_t at = 0;
+        const auto inOrder = gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
+            const std::size_t n = std::min(room, c.bytes.size() - at);
+            c.bytes.copy(into, n, at);
+            at += n;
+            return n;
+        });
+        EXPECT_TRUE(inOrder.ok() && *inOrder == nullptr) << c.what;
     }
 }
 

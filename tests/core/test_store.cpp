@@ -209,19 +209,14 @@ TEST(ArchiveStore, TextsMadeInTheRoomItGives)
     store.setKeyTextFromRoom(2, 1, 0);
     EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1||0", "A2|made|0", "A3|a three|23"}));
 
-    // A block given to the store is the room for what comes next, from its
-    // first byte on, and trimming gives back what no text took.
-    ByteBlock block(1000);
-    const char* const start = block.data();
-    std::memcpy(block.data(), "xyz", 3);
-    store.takeTextRoom(std::move(block));
-    EXPECT_EQ(store.textRoom(3), start);
-    store.setKeyTextFromRoom(1, 1, 3);
-    const std::size_t held = store.textBytesHeld();
-    store.trimTextRoom();
-    EXPECT_EQ(store.textBytesHeld(), held - 997);
-    EXPECT_EQ(store.keyText(1, 1), "xyz");
-    EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1||0", "A2|made|0", "A3|a three|23"}));
+    // Room asked for many texts at once holds them one after another.
+    char* const many = store.textRoom(1000);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(store.textRoom(2), many + 2 * (k - 1));
+        std::memcpy(store.textRoom(2), ("k" + std::to_string(k)).data(), 2);
+        store.setKeyTextFromRoom(2, k, 2);
+    }
+    EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1|k1|0", "A2|k2|0", "A3|k3|23"}));
 }
 
 // A text that changes is written anew; once most of the bytes held are texts
