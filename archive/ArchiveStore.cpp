@@ -51,7 +51,7 @@ void ArchiveStore::removeTable(int t)
     const int keys = keyCount(t);
     std::size_t dropping = 0;
     for (int k = 1; k <= keys; ++k)
-        dropping += key(t, k).length;
+        dropping += bytesOf(key(t, k).text);
     // The removed table's area goes to the slot that falls out of use.
     const std::uint8_t area = areas_[std::size_t(t)];
     for (auto i = std::size_t(t); i < std::size_t(tableCount_); ++i) {
@@ -75,7 +75,7 @@ void ArchiveStore::addKey(int t, const NameField& name, std::string_view text, s
 {
     int& count = keyCounts_[std::size_t(tableSlot(t))];
     assert(count < maxKeys);
-    slot(t, count + 1) = {nullptr, 0, offset, name};
+    slot(t, count + 1) = {name, offset, noText};
     ++count;
     if (!text.empty())
         setKeyText(t, count, text);
@@ -83,9 +83,16 @@ void ArchiveStore::addKey(int t, const NameField& name, std::string_view text, s
 
 void ArchiveStore::setKeyText(int t, int k, std::string_view text)
 {
+    // With every block in use, room for the text may first move all texts,
+    // this one among them when it is one of the store's.
+    if (texts_.size() == maxTextBlocks) {
+        const std::string copy(text);
+        std::memcpy(textRoom(copy.size()), copy.data(), copy.size());
+        setKeyTextFromRoom(t, k, copy.size());
+        return;
+    }
     // Copied before anything is dropped, so the text may be one of the store's.
-    if (!text.empty())
-        std::memcpy(textRoom(text.size()), text.data(), text.size());
+    std::memcpy(textRoom(text.size()), text.data(), text.size());
     setKeyTextFromRoom(t, k, text.size());
 }
 
@@ -93,10 +100,10 @@ void ArchiveStore::removeKey(int t, int k)
 {
     const int count = keyCount(t);
     Key& removed = key(t, k);
-    const std::size_t length = removed.length;
+    const std::size_t dropping = bytesOf(removed.text);
     std::memmove(&removed, &removed + 1, std::size_t(count - k) * sizeof(Key));
     --keyCounts_[std::size_t(t)];
-    dropped(length);
+    dropped(dropping);
 }
 
 void ArchiveStore::exchangeKeys(int t, int a, int b)
@@ -104,35 +111,81 @@ void ArchiveStore::exchangeKeys(int t, int a, int b)
     std::swap(key(t, a), key(t, b));
 }
 
+std::size_t ArchiveStore::lengthBytes(std::size_t length)
+{
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+std::size_t ArchiveStore::bytesOf(std::uint32_t text) const
+{
+    if (text == noText)
+        return 0;
+    const std::size_t length = textOf(text).size();
+    return lengthBytes(length) + length;
+}
+
+ArchiveStore::TextBlock& ArchiveStore::roomFor(std::size_t n, bool exactly)
+{
+    // A text starts before blockReach, its length a few bytes before it.
+    if (!texts_.empty()) {
+        TextBlock& last = texts_.back();
+        if (last.used + 8 < blockReach && last.size - last.used >= n)
+            return last;
+    }
+    if (texts_.size() == maxTextBlocks)
+        compact();
+    if (texts_.size() == maxTextBlocks)
+        throw std::length_error("more texts than the store can hold");
+    const std::size_t size = exactly ? n : std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
+    texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+    return texts_.back();
+}
+
+void ArchiveStore::reserveTexts(std::size_t texts, std::size_t bytes)
+{
+    // Each text's length takes at most 5 bytes.
+    if (texts > 0)
+        roomFor(bytes + 5 * texts, true);
+}
+
 char* ArchiveStore::textRoom(std::size_t n)
 {
+    roomLength_ = n;
     if (n == 0 && texts_.empty())
         return nullptr;
-    if (texts_.empty() || texts_.back().size - texts_.back().used < n) {
-        const std::size_t size = std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
-        texts_.push_back({std::unique_ptr<char[]>(new char[size]), size, 0});
-    }
-    TextBlock& block = texts_.back();
-    return block.bytes.get() + block.used;
+    TextBlock& block = roomFor(lengthBytes(n) + n);
+    return reinterpret_cast<char*>(block.bytes.get() + block.used + lengthBytes(n));
 }
 
 void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
 {
     if (length > maxTextLength)
         throw std::length_error("a text longer than a key can hold");
+    assert(length <= roomLength_);
     Key& changed = key(t, k);
-    const std::size_t before = changed.length;
+    const std::size_t before = bytesOf(changed.text);
     if (length == 0) {
-        changed.text = nullptr;
+        changed.text = noText;
     } else {
+        // The length goes right before the text, in the bytes kept for the
+        // length of the whole room.
         TextBlock& block = texts_.back();
-        assert(length <= block.size - block.used);
-        changed.text = block.bytes.get() + block.used;
-        block.used += length;
-        taken_ += length;
-        used_ += length;
+        const std::size_t kept = lengthBytes(roomLength_);
+        const std::size_t lengthAt = block.used + kept - lengthBytes(length);
+        unsigned char* p = block.bytes.get() + lengthAt;
+        std::size_t rest = length;
+        for (; rest >= 0x80; rest >>= 7)
+            *p++ = static_cast<unsigned char>(rest | 0x80);
+        *p = static_cast<unsigned char>(rest);
+        changed.text = std::uint32_t((texts_.size() - 1) << 24 | lengthAt);
+        block.used += kept + length;
+        taken_ += kept + length;
+        used_ += lengthBytes(length) + length;
     }
-    changed.length = std::uint32_t(length);
+    roomLength_ = 0;
     dropped(before);
 }
 
@@ -144,9 +197,9 @@ std::size_t ArchiveStore::textBytesHeld() const
     return held;
 }
 
-void ArchiveStore::dropped(std::size_t length)
+void ArchiveStore::dropped(std::size_t bytes)
 {
-    used_ -= length;
+    used_ -= bytes;
     const std::size_t unused = taken_ - used_;
     if (unused > used_ && unused > toleratedUnused)
         compact();
@@ -154,24 +207,40 @@ void ArchiveStore::dropped(std::size_t length)
 
 void ArchiveStore::compact()
 {
-    std::vector<TextBlock> old = std::exchange(texts_, {});
+    const std::vector<TextBlock> old = std::exchange(texts_, {});
     taken_ = 0;
-    if (used_ == 0)
-        return;
-    texts_.push_back({std::unique_ptr<char[]>(new char[used_]), used_, 0});
-    TextBlock& block = texts_.back();
+    // Blocks of at most largestBlock (or of one longer text), filled in turn.
+    std::size_t left = used_;
     for (int t = 1; t <= tableCount_; ++t) {
         for (int k = 1; k <= keyCount(t); ++k) {
             Key& kept = key(t, k);
-            if (kept.length == 0)
+            if (kept.text == noText)
                 continue;
-            char* const to = block.bytes.get() + block.used;
-            std::memcpy(to, kept.text, kept.length);
-            kept.text = to;
-            block.used += kept.length;
+            const unsigned char* const from = old[kept.text >> 24].bytes.get() + (kept.text & (blockReach - 1));
+            std::size_t length = 0;
+            std::size_t bytes = 0;
+            for (int shift = 0;; shift += 7) {
+                const unsigned char byte = from[bytes++];
+                length |= std::size_t(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    break;
+            }
+            bytes += length;
+            if (texts_.empty() || texts_.back().used + 8 >= blockReach
+                || texts_.back().size - texts_.back().used < bytes) {
+                if (texts_.size() == maxTextBlocks)
+                    throw std::length_error("more texts than the store can hold");
+                const std::size_t size = std::max(bytes, std::min(left, largestBlock));
+                texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+            }
+            TextBlock& block = texts_.back();
+            std::memcpy(block.bytes.get() + block.used, from, bytes);
+            kept.text = std::uint32_t((texts_.size() - 1) << 24 | block.used);
+            block.used += bytes;
+            taken_ += bytes;
+            left -= bytes;
         }
     }
-    taken_ = block.used;
 }
 
 NameField fillName(std::string_view text)

@@ -28,22 +28,23 @@ using NameField = std::array<char, 8>;
 // neighbours to put one entry in order.
 //
 // Memory: the key records are allocated once, at full capacity (100 x 3000,
-// 24 bytes each), and their pages are first touched when keys are put into
+// 16 bytes each), and their pages are first touched when keys are put into
 // them, so a small archive takes little more than its keys although all of
 // the capacity is there from the start. Moving a table costs nothing: a
 // table slot names the area of records its keys live in. The texts lie
-// outside the records, one after another in a few large blocks (see
-// textRoom); a text that changes is written anew at the end, and once most
-// of the bytes held are texts that no key uses any more, the texts in use
-// are copied into one new block and the old ones are freed.
+// outside the records, each after its length, one after another in a few
+// large blocks (see textRoom); a text that changes is written anew at the
+// end, and once most of the bytes held are texts that no key uses any more,
+// the texts in use are copied into new blocks and the old ones are freed.
 class ArchiveStore {
 private:
     struct Key {
-        const char* text; // in a block of texts; not read when length is 0
-        std::uint32_t length;
-        std::int32_t offset;
         NameField name;
+        std::int32_t offset;
+        // Where its length and text lie: block << 24 | position, or noText.
+        std::uint32_t text;
     };
+    static constexpr std::uint32_t noText = 0xFFFFFFFF;
 
 public:
     static constexpr int maxTables = 100;
@@ -70,11 +71,7 @@ public:
     const NameField& keyName(int t, int k) const { return key(t, k).name; }
     // The text's bytes stay where they are until the next change of a text,
     // a removal or setUpEmpty.
-    std::string_view keyText(int t, int k) const
-    {
-        const Key& found = key(t, k);
-        return found.length == 0 ? std::string_view() : std::string_view(found.text, found.length);
-    }
+    std::string_view keyText(int t, int k) const { return textOf(key(t, k).text); }
     std::int32_t keyOffset(int t, int k) const { return key(t, k).offset; }
 
     // A table in slot tableCount() + 1, without keys.
@@ -103,12 +100,14 @@ public:
     // store rather than copying it in (the readers decode each text into
     // it): textRoom(n) gives room for n bytes at the end of the texts, and
     // setKeyTextFromRoom(t, k, m) then makes the first m (m <= n) of them the
-    // text of key (t, k). The room stays where it is until the next change
-    // of a text, a removal or setUpEmpty; room that is not taken is handed
-    // out again by the next call. Asking first for the room of many texts
-    // keeps them in one block.
+    // text of key (t, k). The room stays where it is until the next call of
+    // a member function that changes the store; room that is not taken is
+    // handed out again by the next call.
     char* textRoom(std::size_t n);
     void setKeyTextFromRoom(int t, int k, std::size_t length);
+    // Makes room for as many texts of as many bytes in all in one block of
+    // just that size, for a reader that knows them before it writes them.
+    void reserveTexts(std::size_t texts, std::size_t bytes);
 
     // The bytes held for texts: those of the keys in use, those that no key
     // uses any more, and room not yet taken (allocated, but its pages
@@ -117,11 +116,35 @@ public:
 
 private:
     // One block of texts, not filled when made, and how much of it is taken.
+    // Each text is its length, 7 bits to a byte with the top bit set on all
+    // bytes but the last, then its bytes; no text starts past blockReach.
     struct TextBlock {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<unsigned char[]> bytes;
         std::size_t size = 0;
         std::size_t used = 0;
     };
+    static constexpr std::size_t blockReach = std::size_t(1) << 24;
+    static constexpr std::size_t maxTextBlocks = 255;
+
+    std::string_view textOf(std::uint32_t text) const
+    {
+        if (text == noText)
+            return {};
+        const unsigned char* p = texts_[text >> 24].bytes.get() + (text & (blockReach - 1));
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const unsigned char byte = *p++;
+            length |= std::size_t(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        return {reinterpret_cast<const char*>(p), length};
+    }
+    // The bytes that a text of this length takes in a block.
+    static std::size_t lengthBytes(std::size_t length);
+    // A block that takes n bytes from its current end: the last one, or a
+    // new one of n bytes (exactly) or of as many as all taken so far.
+    TextBlock& roomFor(std::size_t n, bool exactly = false);
 
     static constexpr int tableSlots = maxTables + 1; // slot 0 is not used
 
@@ -143,9 +166,11 @@ private:
         return slot(t, k);
     }
 
-    // After a text stopped being used: copies the texts in use into one new
-    // block when most of the bytes taken are no longer used.
-    void dropped(std::size_t length);
+    // The bytes that a text takes in its block, its length included.
+    std::size_t bytesOf(std::uint32_t text) const;
+    // After texts of `bytes` stopped being used: copies the texts in use into
+    // new blocks when most of the bytes taken are no longer used.
+    void dropped(std::size_t bytes);
     void compact();
 
     int tableCount_ = 0;
@@ -157,8 +182,9 @@ private:
     Key* keys_;
 
     std::vector<TextBlock> texts_;
-    std::size_t taken_ = 0; // bytes of the blocks taken by texts, used or not
-    std::size_t used_ = 0;  // bytes of the texts of the keys in use
+    std::size_t taken_ = 0;      // bytes of the blocks taken, used or not
+    std::size_t used_ = 0;       // bytes taken by the texts of the keys in use, their lengths included
+    std::size_t roomLength_ = 0; // of the room that textRoom gave last
 };
 
 // The fill rule: the first 8 characters of text, filled up to 8 with spaces.

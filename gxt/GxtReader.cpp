@@ -217,7 +217,11 @@ void Reader::decodeTexts()
 {
     ArchiveStore& archive = *archive_;
     // One block for all texts, taken text by text below.
-    archive.textRoom(std::size_t(textCharacters_));
+    int keys = 0;
+    for (int t = 1; t <= archive.tableCount(); ++t)
+        keys += archive.keyCount(t);
+    if (textCharacters_ > 0)
+        archive.reserveTexts(std::size_t(keys), std::size_t(textCharacters_));
     for (int t = 1; t <= archive.tableCount(); ++t) {
         const int keys = archive.keyCount(t);
         for (int k = 1; k <= keys; ++k) {
@@ -500,7 +504,8 @@ bool InOrderReader::readTable(int t, bool last)
     textCharacters_ += characters;
     if (textCharacters_ > maxTextCharactersPerByte * in_.read())
         return false;
-    archive.textRoom(std::size_t(characters)); // one piece for the table's texts
+    if (characters > 0)
+        archive.reserveTexts(std::size_t(keys), std::size_t(characters)); // one piece for the table's texts
     for (int k = 1; k <= keys; ++k) {
         const std::uint32_t length = lengths_[std::size_t(k - 1)];
         decodeUnits(data + archive.keyOffset(t, k), length, archive.textRoom(length));

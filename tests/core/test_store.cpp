@@ -201,22 +201,46 @@ TEST(ArchiveStore, TextsMadeInTheRoomItGives)
 {
     ArchiveStore store;
     fill(store);
-    char* room = store.textRoom(10);
-    std::memcpy(room, "made here!", 10);
+    std::memcpy(store.textRoom(10), "made here!", 10);
     store.setKeyTextFromRoom(2, 2, 4);
-    // Room not taken is handed out again.
-    EXPECT_EQ(store.textRoom(3), room + 4);
+    std::memcpy(store.textRoom(3), "new", 3);
     store.setKeyTextFromRoom(2, 1, 0);
     EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1||0", "A2|made|0", "A3|a three|23"}));
 
-    // Room asked for many texts at once holds them one after another.
-    char* const many = store.textRoom(1000);
+    // Texts reserved together lie in one block of just their size.
+    ArchiveStore reserved;
+    reserved.setUpEmpty();
+    reserved.reserveTexts(3, 300);
+    const std::size_t held = reserved.textBytesHeld();
+    EXPECT_LT(held, 400u);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(store.textRoom(2), many + 2 * (k - 1));
-        std::memcpy(store.textRoom(2), ("k" + std::to_string(k)).data(), 2);
-        store.setKeyTextFromRoom(2, k, 2);
+        const std::string text(100, char('0' + k));
+        reserved.addKey(1, makeName("K" + std::to_string(k)));
+        std::memcpy(reserved.textRoom(text.size()), text.data(), text.size());
+        reserved.setKeyTextFromRoom(1, k, text.size());
     }
-    EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1|k1|0", "A2|k2|0", "A3|k3|23"}));
+    EXPECT_EQ(reserved.textBytesHeld(), held);
+    EXPECT_EQ(reserved.keyText(1, 3), std::string(100, '3'));
+}
+
+// Lengths of one byte and of several are kept apart from the texts' bytes.
+TEST(ArchiveStore, TextsOfAnyLength)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    const std::size_t lengths[] = {1, 127, 128, 300, 16383, 16384, 70000, 2'100'000};
+    for (const std::size_t length : lengths) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = char(i * 7 + length);
+        store.addKey(1, makeName(std::to_string(length)), text);
+    }
+    for (int k = 1; k <= store.keyCount(1); ++k) {
+        const std::size_t length = lengths[k - 1];
+        ASSERT_EQ(store.keyText(1, k).size(), length);
+        for (std::size_t i = 0; i < length; ++i)
+            ASSERT_EQ(store.keyText(1, k)[i], char(i * 7 + length)) << length << " at " << i;
+    }
 }
 
 // A text that changes is written anew; once most of the bytes held are texts
