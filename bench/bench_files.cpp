@@ -31,17 +31,18 @@ void tearDown(benchmark::State& state, Things&... things)
     state.ResumeTiming();
 }
 
-// 1. Load: the file read in order, a piece at a time, into a fresh store.
+// 1. Load, as the Load button does it: the file's header and size looked
+// at, then the file read through a window of 256 KiB into a fresh store.
 void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();
     for (auto _ : state) {
-        gxt::LoadedArchive loaded = gxt::loadArchive(file);
+        gxt::LoadedFile loaded = gxt::loadFile(file);
         if (!loaded.archive) {
-            state.SkipWithError(loaded.error.c_str());
+            state.SkipWithError(loaded.reason.c_str());
             break;
         }
-        tearDown(state, loaded.archive);
+        tearDown(state, loaded.archive, loaded.bytes);
     }
 }
 

@@ -7,8 +7,13 @@
 #include "gxt/Gxt.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+
+#include <unistd.h>
 
 #ifndef TAVRENDEL_VERSION
 #define TAVRENDEL_VERSION "unknown"
@@ -37,41 +42,61 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
     if (!archive)
         return status;
     const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(*archive, sink); };
-    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err);
+    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err, textReplaces(args));
+}
+
+// The text that import reads, a piece at a time: the file opened as Load
+// opens an archive, or standard input for "-", as it comes.
+Result<exportformat::TextSource> openText(const std::string& text)
+{
+    if (text == "-") {
+        return exportformat::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
+            for (;;) {
+                const ssize_t n = ::read(STDIN_FILENO, into, room);
+                if (n >= 0)
+                    return std::size_t(n);
+                if (errno != EINTR)
+                    return Failure{std::string("Cannot read standard input: ") + std::strerror(errno)};
+            }
+        });
+    }
+    auto input = gxt::InputFile::open(text);
+    if (!input)
+        return Failure{"Cannot open " + text + ": " + input.error()};
+    auto file = std::make_shared<gxt::InputFile>(std::move(*input));
+    return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
+        Result<std::size_t> read = file->read(into, room);
+        if (!read)
+            return Failure{"Cannot open " + text + ": " + read.error()};
+        return read;
+    });
 }
 
 int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
-    // The text is parsed as it is read, a piece at a time. Its file is
-    // opened, and a failure reported, as Load does it.
+    // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
-    auto input = gxt::InputFile::open(text);
-    if (!input) {
-        err << "Cannot open " << text << ": " << input.error() << "\n";
+    const Result<exportformat::TextSource> source = openText(text);
+    if (!source) {
+        err << source.error() << "\n";
         return badUsage;
     }
-    const auto result = exportformat::importText([&](char* into, std::size_t room) -> Result<std::size_t> {
-        Result<std::size_t> read = input->read(into, room);
-        if (!read)
-            return Failure{"Cannot open " + text + ": " + read.error()};
-        return read;
-    });
+    const auto result = exportformat::importText(*source);
+    const std::string shown = shownName(text);
+    for (const int line : result.codeZeroLines)
+        err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
     if (!result.archive && result.line == 0) {
         err << result.error << "\n";
         return badUsage;
     }
     if (!result.archive) {
-        err << operands[0] << ":" << result.line << ": " << result.error << "\n";
+        err << shown << ":" << result.line << ": " << result.error << "\n";
         return problems;
     }
-    ArchiveStore& archive = *result.archive;
-    // As Save: an archive whose offsets would wrap is refused, not written.
-    if (gxt::archiveLength(archive) > gxt::maxFileLength) {
-        err << "Cannot save " << operands[1] << ": the archive would be larger than " << gxt::maxFileLength
-            << " bytes, more than its offsets can address\n";
-        return problems;
-    }
+    // The import refuses an archive larger than its offsets can address, as
+    // Save refuses it, at the line that makes it so.
+    const ArchiveStore& archive = *result.archive;
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
     return writeCommandOutput(operands[1], write, out, err, archiveReplaces(args));
 }
@@ -100,21 +125,22 @@ int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
 }
 
 const Command commands[] = {
-    {"export", "ARCHIVE [OUT]", "write the archive as text, to OUT or to standard output", 1, 2, "",
+    {"export", "ARCHIVE [OUT] [--force]", "write the archive as text, to OUT or to standard output", 1, 2, "--force",
      "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
      "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
      "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
      "field that the editor would not make as # and its 8 bytes in hex.\n"
      "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
-     "only once the whole text is written.\n",
+     "only once the whole text is written. An archive that loads is not replaced by its text;\n"
+     "--force replaces it.\n",
      runExport},
     {"import", "TEXT ARCHIVE [--force]", "build the archive from such a text and write it to ARCHIVE", 2, 2, "--force",
      "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
      "replacing that file only once the whole archive is written (- is standard output, and a\n"
-     "device or a pipe is written directly). A text that breaks the form is refused as\n"
-     "TEXT:LINE: reason, and nothing is written.\n"
-     "As the editor's Save, it replaces only an empty file, a file that begins with TABL or an\n"
-     "archive that loads; --force replaces any file.\n",
+     "device or a pipe is written directly). TEXT - is standard input. A text that breaks the\n"
+     "form is refused as TEXT:LINE: reason, and nothing is written.\n"
+     "As the editor's Save, it replaces only an empty file or an archive that loads; --force\n"
+     "replaces any other file that you may write.\n",
      runImport},
     {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1, "--strict",
      "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
@@ -125,13 +151,14 @@ const Command commands[] = {
      "--strict exits with status 1 when there are warnings.\n",
      runCheck},
     {"gxt2po", "-P SOURCE OUT.pot | -t SOURCE TRANSLATED OUT.po", "write a PO template, or a PO of a translation", 2, 3,
-     "-P -t",
+     "-P -t --force",
      "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
      "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
      "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"
      "the source text; keys that only TRANSLATED has are listed as warnings. Texts are written as\n"
      "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
-     "for every other control character.\n",
+     "for every other control character. An archive that loads is not replaced by the PO;\n"
+     "--force replaces it.\n",
      pocommands::runGxt2po},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--force]", "write the archive SOURCE translated by a PO", 3, 3,
      "-t --fuzzy --force",
@@ -141,8 +168,8 @@ const Command commands[] = {
      "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
      "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
      "translated, fuzzy and untranslated keys and of warnings on standard error.\n"
-     "OUT is replaced only when it is empty, begins with TABL or is an archive that loads;\n"
-     "--force replaces any file.\n",
+     "IN.po - is standard input. OUT is replaced only when it is empty or an archive that\n"
+     "loads; --force replaces any other file that you may write.\n",
      pocommands::runPo2gxt},
 };
 
@@ -232,5 +259,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (count < command->minOperands || count > command->maxOperands)
         return usageError(err, std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
                                    + std::string(command->operands));
-    return command->run(given, out, err);
+    // Memory that runs out is a refusal like any other, never an end of the
+    // program: the files are written only once all of the output is made
+    // or while it is made, and a save that fails leaves the old file.
+    try {
+        return command->run(given, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "tavrendel-cli: " << command->name << ": " << std::strerror(ENOMEM) << "\n";
+        return badUsage;
+    }
 }

@@ -4,6 +4,11 @@
 #include "gxt/Gxt.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <unistd.h>
 
 namespace cli {
 
@@ -12,11 +17,42 @@ bool Arguments::has(std::string_view option) const
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
+std::string shownName(const std::string& fileName)
+{
+    return fileName == "-" ? "<stdin>" : fileName;
+}
+
+namespace {
+
+// All of standard input, a piece at a time as it comes: a pipe hands over
+// what its writer has written so far.
+Result<std::string> readStandardInput()
+{
+    try {
+        std::string bytes;
+        char piece[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
+            if (n == 0)
+                return bytes;
+            if (n < 0 && errno != EINTR)
+                return Failure{std::strerror(errno)};
+            if (n > 0)
+                bytes.append(piece, std::size_t(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return Failure{std::strerror(ENOMEM)};
+    }
+}
+
+} // namespace
+
 bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
 {
-    Result<std::string> read = gxt::readFile(fileName);
+    Result<std::string> read = fileName == "-" ? readStandardInput() : gxt::readFile(fileName);
     if (!read) {
-        err << "Cannot open " << fileName << ": " << read.error() << "\n";
+        err << (fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) << ": " << read.error()
+            << "\n";
         return false;
     }
     bytes = std::move(*read);
@@ -45,35 +81,46 @@ Replaces archiveReplaces(const Arguments& args)
     return args.has("--force") ? Replaces::anyFile : Replaces::archivesOnly;
 }
 
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status)
+Replaces textReplaces(const Arguments& args)
 {
-    gxt::LoadedArchive loaded = gxt::loadArchive(fileName);
-    if (loaded.cannotRead) {
-        err << "Cannot open " << fileName << ": " << loaded.error << "\n";
+    return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
+}
+
+namespace {
+
+// The archive that Load made of the file, or nothing, having said why on err.
+std::unique_ptr<ArchiveStore> accepted(gxt::LoadedFile& loaded, const std::string& fileName, std::ostream& err,
+                                       int& status)
+{
+    if (loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen) {
+        err << "Cannot open " << fileName << ": " << loaded.reason << "\n";
         status = badUsage;
         return nullptr;
     }
     if (!loaded.archive) {
-        err << fileName << " is not a valid GXT archive: " << loaded.error << "\n";
+        err << fileName << " is not a valid GXT archive: " << loaded.reason << "\n";
         status = problems;
+        return nullptr;
     }
     return std::move(loaded.archive);
+}
+
+} // namespace
+
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status)
+{
+    gxt::LoadedFile loaded = gxt::loadFile(fileName);
+    return accepted(loaded, fileName, err, status);
 }
 
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
                                           int& status)
 {
-    if (!readInput(fileName, bytes, err)) {
-        status = badUsage;
-        return nullptr;
-    }
-    auto result = gxt::readArchive(bytes);
-    if (!result) {
-        err << fileName << " is not a valid GXT archive: " << result.error() << "\n";
-        status = problems;
-        return nullptr;
-    }
-    return std::move(*result);
+    gxt::LoadedFile loaded = gxt::loadFile(fileName, true);
+    std::unique_ptr<ArchiveStore> archive = accepted(loaded, fileName, err, status);
+    if (archive)
+        bytes = std::move(loaded.bytes);
+    return archive;
 }
 
 } // namespace cli

@@ -25,7 +25,11 @@ struct Arguments {
     bool has(std::string_view option) const;
 };
 
-// Reads a whole file; on failure says why on err.
+// How a command names its input or output file in messages: "<stdin>" for
+// "-" read from standard input, as compilers name it, else the name given.
+std::string shownName(const std::string& fileName);
+
+// Reads a whole file, or standard input for "-"; on failure says why on err.
 bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err);
 
 // Writes a command's output where OUT names it (CommandOutput.h), standard
@@ -38,6 +42,10 @@ int writeCommandOutput(const std::string& name, const Produce& produce, std::ost
 // What an archive that a command writes may replace: with --force any file,
 // else only what Save replaces.
 Replaces archiveReplaces(const Arguments& args);
+
+// What a text that a command writes may replace: with --force any file,
+// else any but an archive that Load accepts.
+Replaces textReplaces(const Arguments& args);
 
 // Reads an archive file as the editor's Load does. On failure `status` says
 // whether the file could not be opened or could not be read as an archive.

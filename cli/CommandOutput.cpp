@@ -1,6 +1,10 @@
 #include "cli/CommandOutput.h"
 
+#include "cli/CliFiles.h"
+#include "gxt/GxtNames.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -15,20 +19,23 @@ Failure cannotSave(const std::string& name, const std::string& reason)
     return Failure{"Cannot save " + name + ": " + reason};
 }
 
+Failure cannotWriteStandardOutput(int error)
+{
+    return Failure{std::string("Cannot write to standard output: ") + std::strerror(error != 0 ? error : EIO)};
+}
+
 // A device or a pipe is opened for writing as it is, without creating or
-// truncating anything. stat follows links, so /dev/stdout counts as what
-// standard output is.
+// truncating anything.
 bool isStream(const std::string& name)
 {
     struct stat info;
     return ::stat(name.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
-Result<void> writeStream(const std::string& name, const Produce& produce)
+// Writes what produce makes through the descriptor; 0 when all of it was
+// written, else the system's reason.
+int writeThrough(int fd, const Produce& produce)
 {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return cannotSave(name, std::strerror(errno));
     int failure = 0;
     const bool written = produce([fd, &failure](std::string_view bytes) {
         while (!bytes.empty()) {
@@ -43,10 +50,47 @@ Result<void> writeStream(const std::string& name, const Produce& produce)
         }
         return true;
     });
-    if (::close(fd) != 0 && written && errno != EINTR)
+    return written ? 0 : failure != 0 ? failure : EIO;
+}
+
+Result<void> writeStream(const std::string& name, const Produce& produce)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return cannotSave(name, std::strerror(errno));
+    int failure = writeThrough(fd, produce);
+    if (::close(fd) != 0 && failure == 0 && errno != EINTR)
         failure = errno;
-    if (!written || failure != 0)
-        return cannotSave(name, std::strerror(failure != 0 ? failure : EIO));
+    if (failure != 0)
+        return cannotSave(name, std::strerror(failure));
+    return {};
+}
+
+Result<void> writeStandardOutput(const Produce& produce, std::ostream& standardOutput)
+{
+    errno = 0;
+    const bool written = produce([&standardOutput](std::string_view bytes) {
+        standardOutput.write(bytes.data(), std::streamsize(bytes.size()));
+        return bool(standardOutput);
+    });
+    standardOutput.flush();
+    if (!written || !standardOutput)
+        return cannotWriteStandardOutput(errno);
+    return {};
+}
+
+// Whether the output may replace the regular file at the name.
+Result<void> mayReplace(const std::string& name, Replaces replaces)
+{
+    if (replaces == Replaces::archivesOnly)
+        return gxt::replaceableByArchive(name);
+    if (replaces == Replaces::allButArchives) {
+        const Result<bool> archive = gxt::holdsArchive(name);
+        if (!archive)
+            return Failure{archive.error()};
+        if (*archive)
+            return Failure{"it is a GXT archive, which a text replaces only with --force"};
+    }
     return {};
 }
 
@@ -55,22 +99,19 @@ Result<void> writeStream(const std::string& name, const Produce& produce)
 Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput,
                          Replaces replaces)
 {
-    if (name == "-") {
-        const bool written = produce([&standardOutput](std::string_view bytes) {
-            standardOutput.write(bytes.data(), std::streamsize(bytes.size()));
-            return bool(standardOutput);
-        });
-        standardOutput.flush();
-        if (!written || !standardOutput)
-            return Failure{"Cannot write to standard output"};
+    if (name == "-")
+        return writeStandardOutput(produce, standardOutput);
+    if (const std::optional<int> descriptor = gxt::descriptorNamed(name)) {
+        if (*descriptor == STDOUT_FILENO)
+            return writeStandardOutput(produce, standardOutput);
+        if (const int failure = writeThrough(*descriptor, produce); failure != 0)
+            return cannotSave(name, std::strerror(failure));
         return {};
     }
     if (isStream(name))
         return writeStream(name, produce);
-    if (replaces == Replaces::archivesOnly) {
-        if (const Result<void> replaceable = gxt::replaceableByArchive(name); !replaceable)
-            return cannotSave(name, replaceable.error());
-    }
+    if (const Result<void> allowed = mayReplace(name, replaces); !allowed)
+        return cannotSave(name, allowed.error());
     if (const Result<void> replaced = gxt::replaceFile(name, produce); !replaced)
         return cannotSave(name, replaced.error());
     return {};
@@ -81,6 +122,17 @@ Result<void> writeOutput(const std::string& name, std::string_view bytes, std::o
 {
     return writeOutput(
         name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, standardOutput, replaces);
+}
+
+int finishStandardOutput(int status, std::ostream& out, std::ostream& err)
+{
+    errno = 0;
+    out.flush();
+    const bool failed = !out || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!failed || status == badUsage)
+        return status;
+    err << cannotWriteStandardOutput(errno).message << "\n";
+    return badUsage;
 }
 
 } // namespace cli

@@ -146,7 +146,7 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
         err << "Cannot save " << outFile << ": " << bytes.error() << "\n";
         return badUsage;
     }
-    return writeCommandOutput(outFile, *bytes, out, err);
+    return writeCommandOutput(outFile, *bytes, out, err, textReplaces(arguments));
 }
 
 struct Counts {
@@ -163,7 +163,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
-    const std::string& poFile = operands[1];
+    const std::string poFile = shownName(operands[1]);
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
@@ -172,7 +172,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const auto archive = loadArchive(sourceFile, err, status);
     if (!archive)
         return status;
-    if (!readInput(poFile, poBytes, err))
+    if (!readInput(operands[1], poBytes, err))
         return badUsage;
     std::vector<std::string> warnings;
     auto catalog = pofile::readCatalog(poFile, poBytes, warnings);
@@ -254,6 +254,13 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
             errors.push_back(where + ": " + entry.context + ": msgstr: " + bytes.error());
             continue;
         }
+        // The archive ends each text with a 0 unit: a code 0 would cut the
+        // translation there, without a word.
+        if (bytes->find('\0') != std::string::npos) {
+            errors.push_back(where + ": " + entry.context
+                             + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
+            continue;
+        }
         texts.push_back({place.table, place.key, std::move(*bytes)});
     }
     if (!errors.empty()) {
@@ -276,9 +283,8 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
             << " bytes, more than its offsets can address\n";
         return problems;
     }
-    if (const int status =
-            writeCommandOutput(outFile, gxt::writeArchive(*archive), out, err, archiveReplaces(arguments));
-        status != success)
+    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(*archive, sink); };
+    if (const int status = writeCommandOutput(outFile, write, out, err, archiveReplaces(arguments)); status != success)
         return status;
     err << "po2gxt: " << counts.translated << " translated, " << counts.fuzzy
         << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << counts.untranslated << " untranslated, "

@@ -164,7 +164,9 @@ bool writeGuarded(po_file_t file, const char* path)
 // strings, no message. Also the first line of a "domain" directive.
 struct MessageLines {
     std::vector<int> starts;
+    std::vector<int> ends; // the last line of each message's keywords and strings
     int domainLine = 0;
+    std::vector<int> nulLines; // the lines that hold a NUL byte
 };
 
 bool startsWithKeyword(std::string_view line, std::string_view keyword)
@@ -187,6 +189,8 @@ MessageLines findMessageLines(std::string_view bytes)
             end = bytes.size();
         std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
+        if (line.find('\0') != std::string_view::npos)
+            found.nulLines.push_back(number);
         const auto skipBlanks = [&line] {
             while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
                 line.remove_prefix(1);
@@ -201,7 +205,11 @@ MessageLines findMessageLines(std::string_view bytes)
                 context = number;
         } else if (startsWithKeyword(line, "msgid")) {
             found.starts.push_back(context != 0 ? context : number);
+            found.ends.push_back(number);
             context = 0;
+        } else if ((line.starts_with('"') || line.starts_with("msgstr") || line.starts_with("msgid_plural"))
+                   && !found.ends.empty() && context == 0) {
+            found.ends.back() = number;
         } else if (startsWithKeyword(line, "domain") && found.domainLine == 0) {
             found.domainLine = number;
         }
@@ -242,7 +250,8 @@ std::string joined(const std::vector<std::string>& lines)
     return out;
 }
 
-Catalog catalogOf(po_file_t file, const MessageLines& lines)
+// The msgctxt of each message, in the library's order, "" where it has none.
+Catalog catalogOf(po_file_t file, const MessageLines& lines, std::vector<std::string>& contexts)
 {
     Catalog catalog;
     po_message_iterator_t iterator = po_message_iterator(file, nullptr);
@@ -251,6 +260,7 @@ Catalog catalogOf(po_file_t file, const MessageLines& lines)
         const int line = index < lines.starts.size() ? lines.starts[index] : 0;
         ++index;
         const char* context = po_message_msgctxt(message);
+        contexts.push_back(context ? context : "");
         const std::string_view msgid = po_message_msgid(message);
         if (!catalog.hasHeader && !context && msgid.empty() && !po_message_is_obsolete(message)) {
             catalog.hasHeader = true;
@@ -277,8 +287,25 @@ Catalog catalogOf(po_file_t file, const MessageLines& lines)
         catalog.headerLine = 0;
         for (Entry& entry : catalog.entries)
             entry.line = 0;
+        contexts.clear();
     }
     return catalog;
+}
+
+// gettext's reader takes a NUL byte for the end of its string and reads on
+// without a word, so a msgstr with one would lose what follows it: each
+// line that holds one is refused, with the msgctxt of the message whose
+// keywords or strings stand on that line, when it has one.
+void refuseNulBytes(const MessageLines& lines, const std::vector<std::string>& contexts, Problems& problems)
+{
+    for (const int line : lines.nulLines) {
+        std::string reason = "a NUL byte, which gettext's reader takes for the end of its string";
+        for (std::size_t i = 0; i < contexts.size(); ++i) {
+            if (lines.starts[i] <= line && line <= lines.ends[i] && !contexts[i].empty())
+                reason = contexts[i] + ": " + reason;
+        }
+        problems.errors.push_back(located(problems, std::size_t(line), reason.c_str()));
+    }
 }
 
 } // namespace
@@ -314,8 +341,10 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
                                                + "\": an archive's PO has only the default domain")
                                                   .c_str()));
     }
-    Catalog catalog = catalogOf(file, lines);
+    std::vector<std::string> contexts;
+    Catalog catalog = catalogOf(file, lines, contexts);
     freeFile(file);
+    refuseNulBytes(lines, contexts, problems);
     if (catalog.hasHeader) {
         const std::string charset = headerCharset(catalog.header);
         if (!charset.empty() && !isUtf8(charset))

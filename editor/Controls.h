@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 // them with widgets; tests implement them with plain data. All texts crossing
 // these interfaces are UTF-8.
 
-// A single-selection list box whose entry i stands for slot i + 1.
+// A single-selection list box whose entry i stands for slot i + 1. Every
+// implementation keeps this contract alike, down to the indices it refuses:
+// an index that names no entry (other than -1, none, as the selected index)
+// is a fault of the caller, so the list throws std::out_of_range and changes
+// nothing, rather than acting on some other entry or none.
 class ListBox {
 public:
     virtual ~ListBox() = default;
@@ -31,6 +36,8 @@ public:
     // also when that entry was selected already.
     void setSelectedIndex(int index)
     {
+        if (index != -1)
+            checkEntry(index);
         selectEntry(index);
         if (clicked)
             clicked();
@@ -42,8 +49,15 @@ public:
     std::function<void()> doubleClicked;
 
 protected:
-    // Moves the selection without running any handler.
+    // Moves the selection, to an entry or -1, without running any handler.
     virtual void selectEntry(int index) = 0;
+
+    // Throws std::out_of_range unless index names an entry.
+    void checkEntry(int index) const
+    {
+        if (index < 0 || index >= count())
+            throw std::out_of_range("list entry " + std::to_string(index) + " of " + std::to_string(count()));
+    }
 };
 
 class TextBox {

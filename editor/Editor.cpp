@@ -59,6 +59,12 @@ void Editor::applyText_Click()
         showError("Text has characters that cannot be stored: " + encoded.error());
         return;
     }
+    // The file ends each text with a 0 unit, so a code 0 inside would cut
+    // the text there on the next Load; the rest would be lost unseen.
+    if (encoded->find('\0') != std::string::npos) {
+        showError("Text has a code-0 character (\u27E600\u27E7), which ends a text in the file");
+        return;
+    }
     store_->setKeyText(selectedTable(), selectedKey(), *encoded);
 }
 

@@ -2,9 +2,11 @@
 
 #include "archive/ArchiveStore.h"
 #include "editor/Controls.h"
+#include "gxt/Gxt.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The window object `main` without its widgets: it owns the archive store,
@@ -83,7 +85,14 @@ private:
     // Looks for lastFind_ from after the selected key and selects the match.
     void findAgain();
 
+    // Whether the name holds the file that the last Load read or the last
+    // Save wrote, unchanged since: an archive that Load accepts, which Save
+    // may replace without reading it again.
+    bool holdsKnownArchive(const std::string& fileName) const;
+
     std::string commandLine_;
+    // The state of that file when it was read or written.
+    std::optional<gxt::FileStamp> knownArchive_;
     // The last answer of the Find box, "" before the first.
     std::string lastFind_;
     // Held by pointer so that Load can take a fully read archive in one step.

@@ -11,16 +11,17 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    gxt::LoadedArchive loaded = gxt::loadArchive(expandHome(fileName));
-    if (loaded.cannotRead) {
-        showError("Cannot open " + fileName + ": " + loaded.error);
+    gxt::LoadedFile loaded = gxt::loadFile(expandHome(fileName));
+    if (loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen) {
+        showError("Cannot open " + fileName + ": " + loaded.reason);
         return;
     }
     if (!loaded.archive) {
-        showError(fileName + " is not a valid GXT archive: " + loaded.error);
+        showError(fileName + " is not a valid GXT archive: " + loaded.reason);
         return;
     }
     store_ = std::move(loaded.archive);
+    knownArchive_ = loaded.stamp;
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }
@@ -38,20 +39,30 @@ void Editor::Savegxt_Click()
         return;
     }
     const std::string expanded = expandHome(fileName);
-    // The name may still hold a file that Load refused: only an archive, a
-    // broken one or an empty file is replaced.
-    if (const Result<void> replaceable = gxt::replaceableByArchive(expanded); !replaceable) {
-        showError("Cannot save " + fileName + ": " + replaceable.error());
-        return;
+    // The name may still hold a file that Load refused: only an archive that
+    // Load accepts, or an empty file, is replaced. Saving back the file just
+    // loaded or saved, the common case, needs no second look at it.
+    if (!holdsKnownArchive(expanded)) {
+        if (const Result<void> replaceable = gxt::replaceableByArchive(expanded); !replaceable) {
+            showError("Cannot save " + fileName + ": " + replaceable.error());
+            return;
+        }
     }
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.
     const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
-    if (const Result<void> saved = gxt::replaceFile(expanded, write); !saved) {
+    gxt::FileStamp written;
+    if (const Result<void> saved = gxt::replaceFile(expanded, write, &written); !saved) {
         showError("Cannot save " + fileName + ": " + saved.error());
         return;
     }
+    knownArchive_ = written;
     // Only a save that went through gives each key the offset of its text in
     // the new file; a refused one changes nothing.
     gxt::setTextOffsets(*store_);
+}
+
+bool Editor::holdsKnownArchive(const std::string& fileName) const
+{
+    return knownArchive_ && gxt::stampOf(fileName) == knownArchive_;
 }

@@ -1,9 +1,9 @@
 // libFuzzer target over the reader, on bytes in memory. For every input the
 // reader either refuses it with a message that says where, or returns an
 // archive that the writer writes and the reader reads back as the same
-// archive. Read in order, a few bytes at a time, as Load reads a file, the
-// input gives either no archive or exactly the archive that the reader
-// reads from it. Any other outcome aborts, and libFuzzer keeps the input.
+// archive. Read from a file through the window that Load reads through,
+// the input is refused alike or gives exactly the same archive. Any other
+// outcome aborts, and libFuzzer keeps the input.
 //
 // "The same archive", for an archive A read from the input, written as W
 // and read back from W as B:
@@ -30,6 +30,7 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "gxt/Gxt.h"
+#include "gxt/GxtCheck.h"
 
 #include <sanitizer/allocator_interface.h>
 
@@ -40,6 +41,9 @@
 #include <new>
 #include <string>
 #include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 const char* const fuzzcheck::property = "reader";
 
@@ -76,9 +80,8 @@ void onFree(const volatile void* pointer)
 using fuzzcheck::check;
 using fuzzcheck::fault;
 
-// A refusal ends " at byte N", N being a place inside the file or its end;
-// only a part that the file cuts short may lie past the end, when the file
-// ends before that part begins.
+// A refusal ends " at byte N", N being a place inside the file or its end,
+// never past it: a part that would begin past the end is placed at the end.
 void checkRefusal(const std::string& error, std::size_t size)
 {
     static const std::string marker = " at byte ";
@@ -87,8 +90,7 @@ void checkRefusal(const std::string& error, std::size_t size)
     const std::string number = error.substr(at + marker.size());
     check(!number.empty() && number.size() <= 10 && number.find_first_not_of("0123456789") == std::string::npos,
           "refusal whose place is no byte number: \"" + error + "\"");
-    check(std::stoull(number) <= size || error.starts_with("the file ends inside "),
-          "refusal placed past the end of the file: \"" + error + "\"");
+    check(std::stoull(number) <= size, "refusal placed past the end of the file: \"" + error + "\"");
 }
 
 std::string_view nameOf(const NameField& field)
@@ -127,34 +129,37 @@ void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
     }
 }
 
-// Read in order, the input gives no archive, or the same in every byte of
-// every name and text and in every offset as the reader's. Pieces of 7 bytes
-// split every field. The reader's archive is null when it refused the input.
-void checkReadInOrder(std::string_view input, const ArchiveStore* read)
+// Read from a file through the window Load reads through, the input is
+// refused alike or gives the same archive, in every byte of every name and
+// text and in every offset. read is the reader's archive from memory, null
+// when it refused the input with `error`.
+void checkReadThroughWindow(std::string_view input, const ArchiveStore* read, const std::string& error)
 {
-    std::size_t at = 0;
-    const auto inOrder = gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
-        const std::size_t n = std::min({room, std::size_t(7), input.size() - at});
-        input.copy(into, n, at);
-        at += n;
-        return n;
-    });
-    check(inOrder.ok(), "read in order, a source that never fails failed: " + inOrder.error());
-    const ArchiveStore* const b = inOrder->get();
-    if (!b)
+    const int fd = ::memfd_create("archive", MFD_CLOEXEC);
+    check(fd >= 0 && ::write(fd, input.data(), input.size()) == ssize_t(input.size()), "cannot make a file in memory");
+    int readError = 0;
+    const auto windowed = gxt::readArchiveFile(fd, std::int64_t(input.size()), readError);
+    ::close(fd);
+    check(readError == 0, "reading the file in memory failed");
+    if (!read) {
+        check(!windowed && windowed.error() == error,
+              "read through the window, the input is refused otherwise: " + windowed.error());
         return;
-    check(read != nullptr, "read in order, an input that the reader refuses gives an archive");
+    }
+    check(windowed.ok(), "read through the window, the input is refused: " + windowed.error());
     const ArchiveStore& a = *read;
-    check(a.tableCount() == b->tableCount(), "read in order, the number of tables differs");
+    const ArchiveStore& b = **windowed;
+    check(a.tableCount() == b.tableCount(), "read through the window, the number of tables differs");
     for (int t = 1; t <= a.tableCount(); ++t) {
         const std::string table = "table " + std::to_string(t);
-        check(nameOf(a.tableName(t)) == nameOf(b->tableName(t)), "read in order, the name of " + table + " differs");
-        check(a.keyCount(t) == b->keyCount(t), "read in order, the number of keys of " + table + " differs");
+        check(nameOf(a.tableName(t)) == nameOf(b.tableName(t)),
+              "read through the window, the name of " + table + " differs");
+        check(a.keyCount(t) == b.keyCount(t), "read through the window, the number of keys of " + table + " differs");
         for (int k = 1; k <= a.keyCount(t); ++k) {
             const std::string key = "key " + std::to_string(k) + " of " + table;
-            check(nameOf(a.keyName(t, k)) == nameOf(b->keyName(t, k)) && a.keyText(t, k) == b->keyText(t, k)
-                      && a.keyOffset(t, k) == b->keyOffset(t, k),
-                  "read in order, " + key + " differs");
+            check(nameOf(a.keyName(t, k)) == nameOf(b.keyName(t, k)) && a.keyText(t, k) == b.keyText(t, k)
+                      && a.keyOffset(t, k) == b.keyOffset(t, k),
+                  "read through the window, " + key + " differs");
         }
     }
 }
@@ -191,13 +196,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!read) {
         checkRefusal(read.error(), size);
-        checkReadInOrder(input, nullptr);
+        checkReadThroughWindow(input, nullptr, read.error());
         return 0;
     }
     check(read.error().empty(), "an archive came with an error: " + read.error());
 
     ArchiveStore& a = **read;
-    checkReadInOrder(input, &a);
+    checkReadThroughWindow(input, &a, {});
     const bool cutTexts = holdsCodeZero(a);
     const std::string written = gxt::writeArchive(a);
     gxt::setTextOffsets(a);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,31 +24,6 @@ namespace gxt {
 // each byte of the file, so that memory grows with the file's size only.
 // Fails with what is wrong, ending " at byte N".
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
-
-// Hands over a file's bytes in order, a piece at a time: up to `room` bytes
-// into `into`, and returns how many, 0 at the end, or the reason it cannot.
-using ByteSource = std::function<Result<std::size_t>(char* into, std::size_t room)>;
-
-// Reads an archive as writers lay it out, from its bytes in order, holding
-// only the part being read: each table's block after the one before, and
-// each text inside its block's text data. Gives no archive (a null one) when
-// the bytes are laid out otherwise or are no valid archive; readArchive
-// reads those, to the archive or to the reason it refuses them, and reads
-// an archive that this reads to the same archive. Fails with the source's
-// reason when the source fails.
-Result<std::unique_ptr<ArchiveStore>> readArchiveInOrder(const ByteSource& source);
-
-// What Load makes of a file: the archive, or the reason there is none.
-struct LoadedArchive {
-    std::unique_ptr<ArchiveStore> archive;
-    std::string error;
-    bool cannotRead = false; // the file could not be opened or read: error is the system's reason
-};
-
-// Reads an archive file as Load does: in order, a piece at a time, so that
-// the texts take the only memory that grows with the file; a file laid out
-// otherwise is read whole, as readFile does, and through readArchive.
-LoadedArchive loadArchive(const std::string& fileName);
 
 // The first check of readArchive, on the file header alone (its first 8
 // bytes; more are ignored): the number of key tables that it gives, or the
@@ -76,6 +52,25 @@ using ByteSink = std::function<bool(std::string_view piece)>;
 // left as it is. False when the sink stopped it.
 bool writeArchive(const ArchiveStore& archive, const ByteSink& sink);
 
+// One state of a file: the file itself (device and inode), its size, and
+// its modification and status change times in nanoseconds. Every write to a
+// file moves its status change time, which no program can set, so a name
+// whose stamp is the same at two moments held the same bytes at both, as
+// far as the file system's clock can tell: a write that keeps the size,
+// within the same tick of that clock (a few milliseconds), goes unseen.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file that a name stands for (through its links), or
+// nothing when there is none or it cannot be looked at.
+std::optional<FileStamp> stampOf(const std::string& fileName);
+
 // A file opened for reading as Load opens it: read-only, never created, and
 // only when it is a regular file (reading a device or a pipe might never
 // end). Failures carry the reason the system gave.
@@ -91,43 +86,86 @@ public:
     std::size_t size() const { return size_; }
     // Up to room bytes into `into`: how many, 0 at the end of the file.
     Result<std::size_t> read(char* into, std::size_t room);
+    // For reads at given places (pread), which leave the position alone.
+    int descriptor() const { return fd_; }
+    // The file's state when it was opened, before anything was read.
+    const FileStamp& stamp() const { return stamp_; }
 
 private:
-    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
+    InputFile(int fd, std::size_t size, const FileStamp& stamp) : fd_(fd), size_(size), stamp_(stamp) {}
     int fd_;
     std::size_t size_;
+    FileStamp stamp_;
 };
 
 // Reads a whole file, opened as InputFile opens it; never creates or changes
-// it. Fails with the reason the system gave.
+// it. Fails with the reason the system gave, "Cannot allocate memory" among
+// them.
 Result<std::string> readFile(const std::string& fileName);
+
+// What Load makes of a file.
+struct LoadedFile {
+    enum class Refusal { none, cannotOpen, notAnArchive };
+    std::unique_ptr<ArchiveStore> archive; // when Load accepts the file
+    std::string bytes;                     // the file's bytes, with the archive
+    FileStamp stamp;                       // the file's state when it was opened
+    Refusal refusal = Refusal::none;
+    // Why it was refused: the system's reason for a file that cannot be
+    // opened or read, or what makes the file no archive.
+    std::string reason;
+};
+
+// Reads an archive file as Load does: opened as InputFile opens it, refused
+// by its size alone, unread, when it is longer than any archive can be
+// (maxFileLength), else read by the reader of readArchive through a window
+// of a fixed size, front to back as the blocks come, so that the texts are
+// decoded straight into the store and the file is never held whole in
+// memory (the file's bytes stay empty). With keepBytes the file is read
+// whole instead, and its bytes come with the archive. Running out of memory
+// is a refusal like any other (cannotOpen, "Cannot allocate memory"), never
+// an end of the program.
+LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
 
 // Replaces a file with bytes: writes a temporary file in the same folder,
 // flushes it to disk and renames it over the old one, so that the old file
-// stays whole when anything fails. The file keeps its permission bits; a
-// name that is a symbolic link replaces the file the link points to. A new
-// file gets the permissions that the umask leaves of 0666. Temporary files
-// that killed saves left in the folder are removed (GxtTemporary.h).
+// stays whole when anything fails. The file keeps its permission bits, and
+// its owner and group where the system allows it; a name that is a symbolic
+// link replaces the file the link points to. A new file gets the
+// permissions that the umask leaves of 0666. An existing file that the user
+// may not write is refused with the system's reason ("Permission denied"),
+// as cp refuses it, although the folder would allow the rename. A name that
+// stands for an open descriptor (descriptorNamed) is refused: it names no
+// file of its own. Temporary files that killed saves left in the folder are
+// removed (GxtTemporary.h).
 Result<void> replaceFile(const std::string& fileName, std::string_view bytes);
 
-// Whether an archive may replace the file: yes when there is none yet, or it
-// is empty, begins with "TABL" (a broken archive may be overwritten) or is an
-// archive that readArchive accepts (whose magic words are not compared, so a
-// loaded file can always be saved back). Any other file, a text say, fails
-// with "it is not a GXT archive", and one that cannot be read to tell with
-// the system's reason. A name that stands for no regular file passes: the
-// writer deals with devices, pipes and folders. Reads no more of the file
-// than it must: the whole file only when its header neither begins with
-// "TABL" nor is refused on its own.
+// Whether an archive may replace the file: yes when there is none yet, it is
+// empty, or Load accepts it (its magic words are not compared, so a loaded
+// file can always be saved back). A file that begins with "TABL" but that
+// Load refuses is a broken archive whose rest may still be worth having: it
+// fails with "it is not a valid GXT archive: " and Load's reason. Any other
+// file, a text say, fails with "it is not a GXT archive", and one that
+// cannot be read to tell with the system's reason. A name that stands for
+// no regular file passes: the writer deals with devices, pipes and folders.
+// Reads no more of the file than it must: the whole file only when its
+// header holds and its size is that of a possible archive.
 //
 // Call it just before replaceFile. Between the two another program could
 // still put a different file there; the rename cannot be made conditional,
 // so checking last, right before writing, keeps that window short.
 Result<void> replaceableByArchive(const std::string& fileName);
 
+// Whether the name holds a file that Load accepts, read as little as
+// replaceableByArchive reads it. A text must not replace an archive by
+// mistake. Fails with the system's reason when the file cannot be read to
+// tell.
+Result<bool> holdsArchive(const std::string& fileName);
+
 // The same with the bytes made while they are written: produce hands them to
 // the sink it is given and returns false when it stopped early, which fails
-// the replacement with the sink's reason.
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce);
+// the replacement with the sink's reason. When `written` is given, it is set
+// to the stamp of the new file once it has taken the name.
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                         FileStamp* written = nullptr);
 
 } // namespace gxt

@@ -1,12 +1,13 @@
 #include "gxt/Gxt.h"
+#include "gxt/GxtCheck.h"
 #include "gxt/GxtLayout.h"
+#include "gxt/GxtNames.h"
 #include "gxt/GxtTemporary.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -73,28 +74,13 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// The file that a name stands for, following symbolic links to their end,
-// so that a save through a link replaces the file it points to and the link
-// stays. A name with nothing behind it (yet) stands for itself.
-Result<std::string> followLinks(const std::string& fileName)
+FileStamp stampFrom(const struct stat& info)
 {
-    std::string target = fileName;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info;
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return target;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0)
-            return systemError(errno);
-        link.resize(std::size_t(n));
-        // A relative link counts from the folder that holds the link.
-        const auto slash = target.rfind('/');
-        if (!link.starts_with('/') && slash != std::string::npos)
-            link = target.substr(0, slash + 1) + link;
-        target = std::move(link);
-    }
-    return systemError(ELOOP);
+    const auto nanoseconds = [](const timespec& time) {
+        return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
 mode_t currentUmask()
@@ -119,7 +105,15 @@ Result<InputFile> InputFile::open(const std::string& fileName)
         return systemError(errno);
     if (Result<void> regular = refuseUnlessRegular(info); !regular)
         return Failure{regular.error()};
-    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0);
+    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
+}
+
+std::optional<FileStamp> stampOf(const std::string& fileName)
+{
+    struct stat info;
+    if (::stat(fileName.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampFrom(info);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
@@ -158,72 +152,204 @@ Result<std::size_t> readUpTo(InputFile& file, char* into, std::size_t count)
     return filled;
 }
 
-// Appends what is left of the file to `bytes`.
-Result<void> readRest(InputFile& file, std::string& bytes)
+// Appends the rest of the file to `bytes`, or as much of it as takes
+// `bytes` past `limit`. The file's size is taken as a hint, so that a file
+// read whole takes one read into memory of its size; reading goes on to the
+// end of the file, in case it grew meanwhile.
+Result<void> readToEnd(InputFile& file, std::string& bytes, std::size_t limit = std::string::npos)
 {
-    for (;;) {
+    const std::size_t start = bytes.size();
+    if (file.size() > start) {
+        bytes.resize(file.size());
+        const Result<std::size_t> filled = readUpTo(file, bytes.data() + start, bytes.size() - start);
+        if (!filled)
+            return Failure{filled.error()};
+        if (start + *filled < bytes.size()) {
+            bytes.resize(start + *filled);
+            return {};
+        }
+    }
+    while (bytes.size() <= limit) {
         char more[64 * 1024];
         const Result<std::size_t> n = file.read(more, sizeof more);
         if (!n)
             return Failure{n.error()};
         if (*n == 0)
-            return {};
+            break;
         bytes.append(more, *n);
     }
+    return {};
+}
+
+Failure outOfMemory()
+{
+    return systemError(ENOMEM);
+}
+
+std::string tooLongForAnArchive(std::size_t size)
+{
+    return "the file is " + std::to_string(size) + " bytes long, longer than an archive can be ("
+           + std::to_string(maxFileLength) + " bytes)";
+}
+
+LoadedFile refused(LoadedFile::Refusal refusal, std::string reason)
+{
+    LoadedFile loaded;
+    loaded.refusal = refusal;
+    loaded.reason = std::move(reason);
+    return loaded;
+}
+
+// Load's steps on an open file. The header comes first and alone, and the
+// size next: a file that is no archive, or longer than any archive can be,
+// is refused before memory is taken for it.
+LoadedFile loadOpened(InputFile& file, bool keepBytes)
+{
+    using Refusal = LoadedFile::Refusal;
+    LoadedFile loaded;
+    loaded.stamp = file.stamp();
+    std::string& bytes = loaded.bytes;
+    bytes.resize(layout::headerSize);
+    const Result<std::size_t> headerRead = readUpTo(file, bytes.data(), bytes.size());
+    if (!headerRead)
+        return refused(Refusal::cannotOpen, headerRead.error());
+    bytes.resize(*headerRead);
+    if (const Result<std::int32_t> tables = readHeader(bytes); !tables)
+        return refused(Refusal::notAnArchive, tables.error());
+    if (file.size() > std::size_t(maxFileLength))
+        return refused(Refusal::notAnArchive, tooLongForAnArchive(file.size()));
+    if (!keepBytes) {
+        // Through a window, front to back: the texts go straight into the
+        // store, and the file's pages are never touched in memory of ours.
+        int readError = 0;
+        Result<std::unique_ptr<ArchiveStore>> read =
+            readArchiveFile(file.descriptor(), std::int64_t(file.size()), readError);
+        if (readError != 0)
+            return refused(Refusal::cannotOpen, systemError(readError).message);
+        if (!read)
+            return refused(Refusal::notAnArchive, read.error());
+        bytes.clear();
+        loaded.archive = std::move(*read);
+        return loaded;
+    }
+    if (Result<void> read = readToEnd(file, bytes, std::size_t(maxFileLength)); !read)
+        return refused(Refusal::cannotOpen, read.error());
+    if (bytes.size() > std::size_t(maxFileLength))
+        return refused(Refusal::notAnArchive, tooLongForAnArchive(bytes.size()));
+
+    Result<std::unique_ptr<ArchiveStore>> read = readArchive(bytes);
+    if (!read)
+        return refused(Refusal::notAnArchive, read.error());
+    loaded.archive = std::move(*read);
+    return loaded;
 }
 
 } // namespace
 
 Result<std::string> readFile(const std::string& fileName)
 {
-    Result<InputFile> file = InputFile::open(fileName);
-    if (!file)
-        return Failure{file.error()};
-    // The size is taken as a hint; reading goes on to the end of the file,
-    // in case it grew meanwhile.
-    std::string data(file->size(), '\0');
-    const Result<std::size_t> filled = readUpTo(*file, data.data(), data.size());
-    if (!filled)
-        return Failure{filled.error()};
-    if (*filled < data.size()) {
-        data.resize(*filled);
-        return data;
+    try {
+        Result<InputFile> file = InputFile::open(fileName);
+        if (!file)
+            return Failure{file.error()};
+        std::string bytes;
+        if (Result<void> read = readToEnd(*file, bytes); !read)
+            return Failure{read.error()};
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
-    if (Result<void> rest = readRest(*file, data); !rest)
-        return Failure{rest.error()};
-    return data;
 }
 
-Result<void> replaceableByArchive(const std::string& fileName)
+LoadedFile loadFile(const std::string& fileName, bool keepBytes)
 {
+    try {
+        Result<InputFile> file = InputFile::open(fileName);
+        if (!file)
+            return refused(LoadedFile::Refusal::cannotOpen, file.error());
+        return loadOpened(*file, keepBytes);
+    } catch (const std::bad_alloc&) {
+        return refused(LoadedFile::Refusal::cannotOpen, outOfMemory().message);
+    }
+}
+
+namespace {
+
+// What a save would find at the name it replaces.
+struct Occupant {
+    enum class Kind { nothing, archive, refused } kind = Kind::nothing;
+    bool beginsWithTables = false; // "TABL", as an archive begins
+    std::string reason;            // why Load refuses it
+};
+
+// Nothing that matters is there when no file is, an empty one, or no
+// regular file, which the writer deals with. Else Load's judgement of the
+// file, found as Load finds it but without reading the file into memory:
+// the header first, then the size, then the walk of checkArchiveFile.
+Result<Occupant> occupantOf(const std::string& fileName)
+{
+    using Kind = Occupant::Kind;
     // Only a regular file that holds something is read: a pipe is never
     // waited on, nor read.
     struct stat info;
     if (::stat(fileName.c_str(), &info) != 0)
-        return errno == ENOENT ? Result<void>() : systemError(errno);
+        return errno == ENOENT ? Result<Occupant>(Occupant{}) : systemError(errno);
     if (!S_ISREG(info.st_mode) || info.st_size == 0)
-        return {};
+        return Occupant{};
     Result<InputFile> file = InputFile::open(fileName);
     if (!file)
         return Failure{file.error()};
 
-    const Failure notAnArchive{"it is not a GXT archive"};
-    std::string bytes(layout::headerSize, '\0');
-    const Result<std::size_t> filled = readUpTo(*file, bytes.data(), bytes.size());
-    if (!filled)
-        return Failure{filled.error()};
-    bytes.resize(*filled);
-    if (bytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)))
+    char header[layout::headerSize];
+    const Result<std::size_t> headerRead = readUpTo(*file, header, sizeof header);
+    if (!headerRead)
+        return Failure{headerRead.error()};
+    const std::string_view headerBytes(header, *headerRead);
+    Occupant occupant{
+        Kind::refused, headerBytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)), {}};
+    if (const Result<std::int32_t> tables = readHeader(headerBytes); !tables) {
+        occupant.reason = tables.error();
+        return occupant;
+    }
+    if (file->size() > std::size_t(maxFileLength)) {
+        occupant.reason = tooLongForAnArchive(file->size());
+        return occupant;
+    }
+    try {
+        int readError = 0;
+        const Result<void> checked = checkArchiveFile(file->descriptor(), std::int64_t(file->size()), readError);
+        if (readError != 0)
+            return systemError(readError);
+        if (!checked)
+            occupant.reason = checked.error();
+        else
+            occupant.kind = Kind::archive;
+        return occupant;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+} // namespace
+
+Result<void> replaceableByArchive(const std::string& fileName)
+{
+    const Result<Occupant> occupant = occupantOf(fileName);
+    if (!occupant)
+        return Failure{occupant.error()};
+    if (occupant->kind != Occupant::Kind::refused)
         return {};
-    // A text file is told by its first 8 bytes; only a file whose header
-    // holds is read whole and parsed.
-    if (!readHeader(bytes))
-        return notAnArchive;
-    if (Result<void> rest = readRest(*file, bytes); !rest)
-        return rest;
-    if (!readArchive(bytes))
-        return notAnArchive;
-    return {};
+    if (occupant->beginsWithTables)
+        return Failure{"it is not a valid GXT archive: " + occupant->reason};
+    return Failure{"it is not a GXT archive"};
+}
+
+Result<bool> holdsArchive(const std::string& fileName)
+{
+    const Result<Occupant> occupant = occupantOf(fileName);
+    if (!occupant)
+        return Failure{occupant.error()};
+    return occupant->kind == Occupant::Kind::archive;
 }
 
 Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
@@ -231,8 +357,35 @@ Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
     return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce)
+namespace {
+
+// An existing file is written only by a user who may write it, whatever
+// the folder allows: renaming over it would otherwise replace a file that
+// is read-only or someone else's. The effective IDs decide, as for open.
+Result<void> refuseUnlessWritable(const std::string& target)
 {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return systemError(errno);
+    return {};
+}
+
+// Gives the new file the old one's owner and group where the system
+// allows it, else at least the group (a member of it may give a file to
+// it), else the file stays the saving user's. chown comes before chmod,
+// since it may clear set-id bits that chmod restores.
+void keepOwner(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+}
+
+} // namespace
+
+Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
+                         FileStamp* written)
+{
+    if (descriptorNamed(fileName))
+        return Failure{"it names a descriptor that the program has open, not a file"};
     const Result<std::string> followed = followLinks(fileName);
     if (!followed)
         return Failure{followed.error()};
@@ -245,6 +398,8 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
     if (exists) {
         if (Result<void> regular = refuseUnlessRegular(old); !regular)
             return regular;
+        if (Result<void> writable = refuseUnlessWritable(target); !writable)
+            return writable;
     }
     const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
 
@@ -262,18 +417,22 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
         return failure;
     };
     const int fd = temporary.descriptor();
-    if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
-        return abandon(systemError(errno));
-    // The owner is kept where the system allows it, else the file is ours.
-    // chown comes first because it may clear set-id bits that chmod restores.
-    if (exists && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    try {
+        if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
+            return abandon(systemError(errno));
+    } catch (const std::bad_alloc&) {
+        return abandon(outOfMemory());
     }
+    if (exists)
+        keepOwner(fd, old);
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         return abandon(systemError(errno));
     if (Result<void> closed = temporary.closeWritten(); !closed)
         return abandon(Failure{closed.error()});
     if (::rename(temporary.name().c_str(), target.c_str()) != 0)
         return abandon(systemError(errno));
+    if (written)
+        *written = stampFrom(temporary.status());
 
     // Makes the rename itself durable. The new file is in place by now, so a
     // folder that cannot be synced (some file systems refuse) is no failure.

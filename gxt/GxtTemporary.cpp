@@ -1,7 +1,11 @@
 #include "gxt/GxtTemporary.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,18 +19,28 @@ namespace {
 
 constexpr char prefix[] = ".tavrendel-";
 constexpr std::size_t prefixLength = sizeof prefix - 1;
-constexpr std::size_t randomLength = 6; // the XXXXXX that mkostemp fills
 
-bool isTemporaryName(const char* name)
+// The name of a temporary file in the folder: the prefix and its inode
+// number.
+std::string stampedName(const std::string& folder, ino_t inode)
 {
-    if (std::strncmp(name, prefix, prefixLength) != 0 || std::strlen(name) != prefixLength + randomLength)
-        return false;
-    for (const char* c = name + prefixLength; *c; ++c) {
-        const bool letterOrDigit = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-        if (!letterOrDigit)
-            return false;
-    }
-    return true;
+    return folder + prefix + std::to_string(inode);
+}
+
+// The inode number that a temporary file's name carries, in decimal
+// without a leading 0; nothing for any other name.
+std::optional<ino_t> stampedInode(std::string_view name)
+{
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefixLength);
+    if (digits.empty() || digits.size() > 20 || digits[0] == '0')
+        return std::nullopt;
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return ino_t(number);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -34,8 +48,18 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the temporary files in the folder that no save holds locked.
-// Whatever cannot be looked at, opened or locked is left alone.
+// Whether what stands at the name can be nothing but a temporary file
+// that a save of this user left: a regular file of the user, with no other
+// link, whose name carries its inode number.
+bool isOwnLeftover(const char* name, const struct stat& info)
+{
+    const std::optional<ino_t> stamped = stampedInode(name);
+    return stamped && *stamped == info.st_ino && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+           && info.st_nlink == 1;
+}
+
+// Removes the leftover temporary files in the folder that no save holds
+// locked. Whatever cannot be looked at, opened or locked is left alone.
 void removeStrayTemporaries(const std::string& folder)
 {
     DIR* const dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -46,8 +70,8 @@ void removeStrayTemporaries(const std::string& folder)
         const char* const name = entry->d_name;
         struct stat named;
         // Only regular files are opened: opening a device can have effects.
-        if (!isTemporaryName(name) || ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(named.st_mode))
+        if (!stampedInode(name) || ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0
+            || !isOwnLeftover(name, named))
             continue;
         const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -83,46 +107,82 @@ TemporaryFile::~TemporaryFile()
         ::close(lockFd_);
 }
 
+namespace {
+
+// A file made without a name, locked, and then given its stamped name:
+// a save killed before that leaves nothing behind, and the name is never
+// one that the clean-up could take for another save's. linkat never
+// replaces a file. -1 where the file system cannot make such files.
+int createUnnamed(const std::string& folder, std::string& name)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    (void)lockExclusive(fd);
+    struct stat info;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::fstat(fd, &info) != 0
+        || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, stampedName(folder, info.st_ino).c_str(), AT_SYMLINK_FOLLOW)
+               != 0) {
+        ::close(fd);
+        return -1;
+    }
+    name = stampedName(folder, info.st_ino);
+    return fd;
+}
+
+// Elsewhere, a file that mkostemp names, locked and then renamed to its
+// stamped name, never over another file. Where the file system cannot
+// rename so, it keeps mkostemp's name, which no clean-up removes.
+Result<int> createNamed(const std::string& folder, std::string& name)
+{
+    name = folder + prefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Failure{std::strerror(errno)};
+    (void)lockExclusive(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        Failure failure{std::strerror(errno)};
+        ::close(fd);
+        ::unlink(name.c_str());
+        return failure;
+    }
+    const std::string stamped = stampedName(folder, info.st_ino);
+    if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, stamped.c_str(), RENAME_NOREPLACE) == 0)
+        name = stamped;
+    return fd;
+}
+
+} // namespace
+
 Result<void> TemporaryFile::create(const std::string& folder)
 {
     removeStrayTemporaries(folder);
-    // Another save's clean-up may find the new file in the moment between its
-    // making and its locking, and remove it; the lock then holds a file
-    // without a name, and another name is taken.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        std::string name = folder + prefix + std::string(randomLength, 'X');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            return Failure{std::strerror(errno)};
-        // Where the file system cannot lock, the file goes unlocked; the
-        // clean-up there cannot lock it either, and so leaves it alone.
-        (void)lockExclusive(fd);
-        struct stat info;
-        if (::fstat(fd, &info) != 0) {
-            Failure failure{std::strerror(errno)};
-            ::close(fd);
-            ::unlink(name.c_str());
-            return failure;
-        }
-        if (info.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        // A second descriptor of the same open file keeps the lock when the
-        // first is closed before the rename.
-        const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (lockFd < 0) {
-            Failure failure{std::strerror(errno)};
-            ::close(fd);
-            ::unlink(name.c_str());
-            return failure;
-        }
-        name_ = std::move(name);
-        fd_ = fd;
-        lockFd_ = lockFd;
-        return {};
+    // Locked before it takes the name that the clean-up looks for. Where the
+    // file system cannot lock, the file goes unlocked; the clean-up there
+    // cannot lock it either, and so leaves it alone.
+    std::string name;
+    int fd = createUnnamed(folder, name);
+    if (fd < 0) {
+        const Result<int> named = createNamed(folder, name);
+        if (!named)
+            return Failure{named.error()};
+        fd = *named;
     }
-    return Failure{std::strerror(EEXIST)};
+    // A second descriptor of the same open file keeps the lock when the
+    // first is closed before the rename.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd < 0) {
+        Failure failure{std::strerror(errno)};
+        ::close(fd);
+        ::unlink(name.c_str());
+        return failure;
+    }
+    name_ = std::move(name);
+    fd_ = fd;
+    lockFd_ = lockFd;
+    return {};
 }
 
 Result<void> TemporaryFile::closeWritten()
@@ -132,6 +192,14 @@ Result<void> TemporaryFile::closeWritten()
     if (::close(fd) != 0)
         return Failure{std::strerror(errno)};
     return {};
+}
+
+struct stat TemporaryFile::status() const
+{
+    struct stat info {};
+    if (::fstat(lockFd_, &info) != 0)
+        info = {};
+    return info;
 }
 
 void TemporaryFile::remove()

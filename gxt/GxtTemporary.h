@@ -4,19 +4,28 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace gxt {
 
 // The temporary file that a save writes in the folder of the file it
-// replaces, named ".tavrendel-" and six random letters or digits, before it
-// renames it over that file.
+// replaces before it renames it over that file, named ".tavrendel-" and its
+// own inode number: ".tavrendel-1835021". It is made without a name where
+// the file system allows it (O_TMPFILE) and given that name once locked, so
+// that it never has another.
 //
 // A save that is killed part of the way leaves its temporary file behind.
 // Such a file never stands in a later save's way, since every save makes a
 // new name of its own, but it would pile up; so each save first removes the
-// ones that no save is writing any more. To tell them apart, a save holds
-// its file locked (flock) from its making until this object ends, after the
-// rename: a killed process's locks are gone with it, and a file that can be
-// locked is one that nobody writes.
+// ones that no save is writing any more. It removes only what can be nothing
+// but such a leftover: a regular file of the saving user, with one link,
+// whose name carries its own inode number (which no file of the user's own
+// comes to by chance), and that no save holds. To tell the last, a save
+// holds its file locked (flock) from before it takes that name until this
+// object ends, after the rename: a killed process's locks are gone with it,
+// and a file that can be locked is one that nobody writes. Another user's
+// file, and anything that cannot be looked at, opened or locked, is left
+// alone.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -25,8 +34,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Removes what killed saves left in the folder ("" for the current one,
-    // else ending with '/'), then makes and locks a new file there. Fails
-    // with the system's reason.
+    // else ending with '/'), then makes, locks and names a new file there.
+    // Fails with the system's reason.
     Result<void> create(const std::string& folder);
 
     int descriptor() const { return fd_; }
@@ -39,6 +48,11 @@ public:
 
     // Removes the file, after a failure.
     void remove();
+
+    // The file's status now, from the descriptor that holds the lock: after
+    // the rename, that of the file that took the name. All zeros when it
+    // cannot be had.
+    struct stat status() const;
 
 private:
     std::string name_;

@@ -2,7 +2,14 @@
 BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev)
 # gettext: the tests check our PO files with its msgfmt, msgcat, msgmerge and msgen.
 # desktop-file-utils, appstream: their validators check the desktop entry and the metadata.
-TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream)
+# shared-mime-info, xdg-utils, libfile-mimeinfo-perl, libglib2.0-bin: the file type on an
+# install tree, as a generic desktop (mimetype) and as GNOME (gio) find it.
+# mandoc, man-db: the manual pages' lint and rendering. bash-completion: drives the completion.
+TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream shared-mime-info xdg-utils
+    libfile-mimeinfo-perl libglib2.0-bin mandoc man-db bash-completion)
+# tools/build-package: dpkg-buildpackage, debhelper's dh and lintian. The package's own
+# build dependencies come from debian/control.
+PACKAGE_PACKAGES=(dpkg-dev debhelper lintian)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
 BENCH_PACKAGES=(libbenchmark-dev gettext)
 # ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,

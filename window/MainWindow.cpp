@@ -1,6 +1,11 @@
 #include "window/MainWindow.h"
 
 #include "window/FileNameCompleter.h"
+#include "window/KeyTextBox.h"
+#include "window/LineEditBox.h"
+#include "window/ListBoxView.h"
+#include "window/QtDialogs.h"
+#include "window/QtListBox.h"
 
 #include "commands/Commands.h"
 #include "commands/KeyCommands.h"

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "editor/Editor.h"
-#include "window/KeyTextBox.h"
-#include "window/QtControls.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
+class KeyTextBox;
+class LineEditBox;
+class ListBoxView;
+class QtDialogs;
+class QtListBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,6 +20,8 @@ class QPushButton;
 // The window `main`: a fixed-size window with the editor's controls at their
 // places, each event forwarded to its handler in Editor.
 class MainWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // dialogs: the dialogs to use; null for the window's own Qt dialogs.
     explicit MainWindow(const std::string& commandLine, Dialogs* dialogs = nullptr);

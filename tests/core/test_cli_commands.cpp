@@ -11,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -123,6 +125,16 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     }
     EXPECT_FALSE(fs::exists(path("out.gxt")));
 
+    // A file longer than any archive is refused by its size, unread: here a
+    // sparse file of 30 GiB that begins as an archive.
+    const std::string huge = write("huge.gxt", workedExample());
+    fs::resize_file(huge, std::uintmax_t(30) << 30);
+    r = runTool({"check", huge});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, huge
+                         + " is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive "
+                           "can be (2147483647 bytes)\n");
+
     const std::string broken = write("broken.gxt", "TABL");
     for (const char* command : {"export", "check"}) {
         r = runTool({command, broken});
@@ -154,30 +166,57 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
     EXPECT_EQ(r.out, "ok: 2 key tables, 3 keys\n");
 }
 
-// An archive replaces only what Save replaces, unless --force is given; the
-// text form that export writes replaces any file.
-TEST_F(CliCommands, ImportReplacesATextFileOnlyWithForce)
+// An archive replaces only an empty file or one that Load accepts, as Save
+// does, unless --force is given: a broken archive keeps what can still be
+// read of it. A text replaces any file but an archive that Load accepts,
+// unless --force is given.
+TEST_F(CliCommands, WhatAnOutputMayReplace)
 {
     const std::string text = write("example.txt", workedText);
-    const std::string notes = write("notes.txt", "Shopping: bread, milk\n");
-
-    CliRun r = runTool({"import", text, notes});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Cannot save " + notes + ": it is not a GXT archive\n");
-    EXPECT_EQ(read("notes.txt"), "Shopping: bread, milk\n");
-
-    r = runTool({"import", "--force", text, notes});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read("notes.txt"), workedExample());
-
-    // Now an archive, it is replaced without --force.
-    r = runTool({"import", text, notes});
-    EXPECT_EQ(r.status, 0) << r.err;
-
-    write("other.txt", "some text\n");
-    r = runTool({"export", notes, path("other.txt")});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read("other.txt"), workedText);
+    const std::string archive = write("example.gxt", workedExample());
+    const std::string notes = "Shopping: bread, milk\n";
+    const std::string cut = workedExample().substr(0, 100);
+    const std::string csv = "TABLE_NAME,KEY,TEXT\nMAIN,HI,Hi\n";
+    const std::string notValid = ": it is not a valid GXT archive: ";
+    const struct {
+        std::string command;
+        std::string old; // the bytes of OUT before
+        bool force;
+        std::string refusal; // after "Cannot save OUT"; empty when OUT is replaced
+    } cases[] = {
+        {"import", "", false, ""},
+        {"import", workedExample(), false, ""},
+        {"import", notes, false, ": it is not a GXT archive"},
+        {"import", cut, false, notValid + "the file ends inside the key directory size of table 2 at byte 100"},
+        {"import", csv, false,
+         notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4"},
+        {"import", notes, true, ""},
+        {"import", cut, true, ""},
+        {"export", notes, false, ""},
+        {"export", cut, false, ""},
+        {"export", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
+        {"export", workedExample(), true, ""},
+        {"gxt2po", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = write("out", c.old);
+        std::vector<std::string> args = c.command == "import" ? std::vector<std::string>{"import", text, out}
+                                        : c.command == "export"
+                                            ? std::vector<std::string>{"export", archive, out}
+                                            : std::vector<std::string>{"gxt2po", "-P", archive, out};
+        if (c.force)
+            args.push_back("--force");
+        const CliRun r = runTool(args);
+        const std::string what = c.command + (c.force ? " --force" : "") + " over " + c.old.substr(0, 12);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(read("out"), c.command == "import" ? workedExample() : workedText) << what;
+        } else {
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.err, "Cannot save " + out + c.refusal + "\n") << what;
+            EXPECT_EQ(read("out"), c.old) << what;
+        }
+    }
 }
 
 TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
@@ -219,7 +258,41 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
     EXPECT_EQ(runCli({"export", archive}, out, err), 2);
-    EXPECT_EQ(err.str(), "Cannot write to standard output\n");
+    EXPECT_EQ(err.str().rfind("Cannot write to standard output: ", 0), 0u) << err.str();
+}
+
+// A name of a descriptor that the process has open is written through that
+// descriptor, where it was opened: standard output as "-", a file opened to
+// append to at its end. Renaming a new file over what the name leads to
+// would replace that file, and what was in it before.
+TEST_F(CliCommands, ANameOfAnOpenDescriptorIsWrittenThroughIt)
+{
+    const std::string archive = write("example.gxt", workedExample());
+    CliRun r = runTool({"export", archive, "/dev/stdout"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, workedText);
+
+    const std::string log = write("log", "before\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+        r = runTool({"export", archive, name});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    }
+    r = runTool({"import", write("example.txt", workedText), "/dev/fd/" + std::to_string(fd)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ::close(fd);
+    EXPECT_EQ(read("log"), "before\n" + workedText + workedText + workedExample());
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A descriptor that is not open is reported as the system reports it.
+    r = runTool({"export", archive, "/dev/fd/999"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Cannot save /dev/fd/999: Bad file descriptor\n");
 }
 
 TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCountsAndStrictFailsOnThem)
@@ -258,7 +331,8 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[#4D41494E00585858]\n", "1: the first key table must be [MAIN]"},
         {"[MAIN]\n\nK=x\n", "2: empty line"},
         {"[MAIN]\nK=x\n\n\r\n[XTRA]\n", "3: empty line"},
-        {"[MAIN]\nK=fine\nno equals sign\n", "3: a key line needs = after the key's name"},
+        {"[MAIN]\nK=fine\nno equ\n", "3: a key line needs = after the key's name"},
+        {"[MAIN]\nK=fine\nno equals sign\n", "3: name longer than 7 characters (write it as # and 16 hex digits)"},
         {"[MAIN]\n[XTRA\n", "2: a key table header needs its closing ]"},
         {"[MAIN]\n[XTRA] \n", "2: nothing may follow the ] of a key table header"},
         {"[MAIN]\n[]\n", "2: empty name"},
@@ -349,5 +423,7 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
     EXPECT_EQ(exported.out, "[MAIN]\nK=AB\\x00C\n[XTRA]\nA=B\nB=AB\n");
     const CliRun imported = runTool({"import", write("odd.txt", exported.out), path("odd-again.gxt")});
     ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err,
+              path("odd.txt") + ":2: warning: the text holds \\x00, a code 0, which ends it in the archive\n");
     EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(**loaded));
 }

@@ -185,9 +185,9 @@ TEST(ExportFormat, ImportKeepsTheStoreLimits)
 
 TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
 {
-    // One text longer than the reader's buffer of 256 KiB, so that the
-    // buffer grows for it; pieces of a few bytes split every sequence, the
-    // byte order mark and the CR LF line ends.
+    // One text longer than the import's pieces of 256 KiB, so that it is
+    // put together from several; pieces of a few bytes split every sequence,
+    // escape, the byte order mark and the CR LF line ends.
     std::string longText;
     for (int i = 0; i < 120000; ++i)
         longText += "a\\t\xC3\xA9";
@@ -229,4 +229,65 @@ TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
     EXPECT_EQ(failed.archive, nullptr);
     EXPECT_EQ(failed.line, 0);
     EXPECT_EQ(failed.error, "Cannot open t.txt: Input/output error");
+}
+
+// The import reads no further than the first byte that breaks the form, and
+// holds no line: whatever follows, however long, is never read. Each source
+// here would go on for ever.
+TEST(ExportFormat, ImportStopsAtTheFirstByteThatBreaksTheForm)
+{
+    const struct {
+        std::string start;
+        char then; // repeated for ever after start
+        std::int64_t largestArchive;
+        std::string error;
+        std::int64_t mostRead; // one piece of 256 KiB after the byte refused
+    } cases[] = {
+        {"", 'x', gxt::maxFileLength, "1: the text must begin with [MAIN]", 256 << 10},
+        {"[MAIN]\n", 'K', gxt::maxFileLength, "2: name longer than 7 characters (write it as # and 16 hex digits)",
+         256 << 10},
+        // Each character of the text is a unit of 2 bytes in the archive.
+        {"[MAIN]\nK=", 'a', 1 << 20,
+         "2: the archive would be larger than 1048576 bytes, more than its offsets can address",
+         (1 << 19) + (256 << 10)},
+    };
+    for (const auto& c : cases) {
+        std::int64_t handedOut = 0;
+        const auto result = importText(
+            [&](char* into, std::size_t room) -> Result<std::size_t> {
+                std::size_t n = 0;
+                for (; n < room && handedOut < std::int64_t(c.start.size()); ++n)
+                    into[n] = c.start[std::size_t(handedOut++)];
+                for (; n < room; ++n, ++handedOut)
+                    into[n] = c.then;
+                return n;
+            },
+            c.largestArchive);
+        EXPECT_EQ(result.archive, nullptr) << c.error;
+        EXPECT_EQ(std::to_string(result.line) + ": " + result.error, c.error);
+        EXPECT_LE(handedOut, c.mostRead) << c.error;
+    }
+}
+
+// The import counts the archive's length as Save lays it out, alignment
+// bytes included: the worked example is 132 bytes, and one byte less is
+// refused at the line that takes it past.
+TEST(ExportFormat, ImportRefusesAnArchiveLongerThanTheLargest)
+{
+    const std::string text = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
+    EXPECT_NE(importText(text, 132).archive, nullptr);
+    const auto refused = importText(text, 131);
+    EXPECT_EQ(refused.archive, nullptr);
+    EXPECT_EQ(std::to_string(refused.line) + ": " + refused.error,
+              "5: the archive would be larger than 131 bytes, more than its offsets can address");
+}
+
+// A \x00 is kept, as the export wrote it, and its line is named for a
+// warning: the archive ends the text there.
+TEST(ExportFormat, ImportNamesTheLinesOfTextsWithACodeZero)
+{
+    const auto result = importText("[MAIN]\nA=x\\x00y\nB=\\x10\\x000\nC=\\x01\n");
+    ASSERT_NE(result.archive, nullptr) << result.error;
+    EXPECT_EQ(result.codeZeroLines, (std::vector<int>{2, 3}));
+    EXPECT_EQ(result.archive->keyText(1, 1), "x\0y"s);
 }

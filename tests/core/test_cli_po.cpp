@@ -368,6 +368,16 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         {"plural",
          header + a + "msgid_plural \"Apples\"\nmsgstr[0] \"Apfel\"\nmsgstr[1] \"Äpfel\"\n",
          {"4: MAIN/A: an entry with msgid_plural, which a key cannot hold"}},
+        // A code 0 ends a text in the archive: the rest would be lost.
+        {"code 0",
+         header + a + "msgstr \"Apfel\u27E600\u27E7!\"\n",
+         {"4: MAIN/A: msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive"}},
+        // gettext's reader ends a string at a NUL byte and reads on without
+        // a word; the message of the line is named where there is one.
+        {"NUL bytes",
+         header + "# a note\0\n"s + a + "msgstr \"Apf\0el\"\n"s,
+         {"4: a NUL byte, which gettext's reader takes for the end of its string",
+          "7: MAIN/A: a NUL byte, which gettext's reader takes for the end of its string"}},
     };
     for (const auto& c : cases) {
         const std::string po = dir.add("bad.po", c.po);

@@ -153,12 +153,13 @@ TEST(Apply, RefusesACharacterThePageCannotHold)
     EXPECT_EQ(session.keyText.value, "fine \u20AC, then \u0141 and \u0100");
 }
 
+// Every byte but 0, which the next test refuses.
 TEST(Apply, GivesBackEveryByteOfAnUneditedText)
 {
     std::string every;
     for (int b = 1; b < 256; ++b)
         every.push_back(char(b));
-    const std::string texts[] = {every, "a\0b"s, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\t", "\xA0", "\xAD", ""};
+    const std::string texts[] = {every, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\t", "\xA0", "\xAD", ""};
 
     Loaded session;
     session.Keytables.userSelect(0);
@@ -169,6 +170,28 @@ TEST(Apply, GivesBackEveryByteOfAnUneditedText)
         EXPECT_EQ(session.store().keyText(1, 2), text) << codepage::toUtf8(text);
     }
     EXPECT_TRUE(session.dialogs.messages.empty());
+}
+
+// A code 0 ends a text in the file, so a save would keep only what comes
+// before it while the box still showed the rest. Apply refuses such a text,
+// typed (as the escape that the window turns into the character) or loaded
+// from a file (a unit of 256), and stores nothing.
+TEST(Apply, RefusesACodeZeroCharacter)
+{
+    Loaded session;
+    session.store().setKeyText(1, 2, "loaded\0with a code 0"s);
+    session.Keytables.userSelect(0);
+    for (const int k : {0, 1}) {
+        session.Keys.userSelect(k);
+        const std::string before(session.store().keyText(1, k + 1));
+        session.keyText.value = k == 0 ? "X \0 Y"s : session.keyText.value;
+        session.dialogs.messages.clear();
+        session.editor.applyText_Click();
+
+        EXPECT_EQ(session.dialogs.messages,
+                  errorBox("Text has a code-0 character (\u27E600\u27E7), which ends a text in the file"));
+        EXPECT_EQ(session.store().keyText(1, k + 1), before);
+    }
 }
 
 TEST(Clear, EmptiesTheBoxAndOnlyApplyStoresIt)

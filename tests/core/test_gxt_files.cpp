@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -170,6 +171,9 @@ TEST(GxtFiles, FailedReplaceLeavesEverythingAsItWas)
         {dir.file("plain/a.gxt"), "Not a directory"},
         {dir.file("folder"), "Is a directory"},
         {dir.file("pipe"), "Not a regular file"},
+        // A name of an open descriptor names no file of its own to replace.
+        {"/dev/stdout", "it names a descriptor that the program has open, not a file"},
+        {"/proc/self/fd/2", "it names a descriptor that the program has open, not a file"},
     };
     for (const auto& c : cases) {
         const Result<void> refused = gxt::replaceFile(c.name, workedExampleBytes);
@@ -200,6 +204,55 @@ TEST(GxtFiles, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(readBytes(name), emptyArchiveBytes);
     EXPECT_EQ(permissions(name), 0644u);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
+}
+
+// An archive replaces a file only when Load accepts it or it is empty; a
+// file that begins with "TABL" but that Load refuses may still hold what is
+// worth having, and is refused with Load's reason. Only a file that Load
+// accepts counts as an archive that a text must not replace.
+TEST(GxtFiles, AnArchiveReplacesOnlyAFileThatLoadsOrAnEmptyOne)
+{
+    TempDir dir;
+    std::string otherMagic = workedExampleBytes;
+    otherMagic.replace(0, 4, "ABCD");
+    const std::string notValid = "it is not a valid GXT archive: ";
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes; // none: no file
+        std::string refusal;              // empty: replaceable
+        bool archive;
+    } cases[] = {
+        {"no file", std::nullopt, "", false},
+        {"empty", "", "", false},
+        {"an archive", workedExampleBytes, "", true},
+        {"an archive with other magic words", otherMagic, "", true},
+        {"a text", "Shopping: bread, milk\n", "it is not a GXT archive", false},
+        {"a cut archive", workedExampleBytes.substr(0, 100),
+         notValid + "the file ends inside the key directory size of table 2 at byte 100", false},
+        {"a file that begins with TABL", "TABLE_NAME,KEY\n",
+         notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4", false},
+        {"an archive with a text past the end", workedExampleBytes.substr(0, 130),
+         notValid + "the file ends inside the text of key 1 of table 2 at byte 124", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.file("target.gxt");
+        fs::remove(name);
+        if (c.bytes)
+            writeBytes(name, *c.bytes);
+        const Result<void> replaceable = gxt::replaceableByArchive(name);
+        EXPECT_EQ(replaceable.error(), c.refusal);
+        const Result<bool> archive = gxt::holdsArchive(name);
+        ASSERT_TRUE(archive.ok()) << archive.error();
+        EXPECT_EQ(*archive, c.archive);
+    }
+
+    // A file longer than any archive is judged by its header and its size,
+    // unread: a sparse file of 3 GiB that begins as the worked example.
+    const std::string huge = dir.add("huge.gxt", workedExampleBytes);
+    fs::resize_file(huge, std::uintmax_t(3) << 30);
+    EXPECT_EQ(gxt::replaceableByArchive(huge).error(),
+              notValid + "the file is 3221225472 bytes long, longer than an archive can be (2147483647 bytes)");
 }
 
 TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
@@ -267,6 +320,65 @@ TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
     EXPECT_EQ(readBytes(good), workedExampleBytes);
+}
+
+// After a refused Load the File box still names the refused file: Save
+// keeps it, whether the editor holds another archive or start-up's empty one.
+TEST(LoadAndSave, SaveKeepsAFileThatLoadRefused)
+{
+    TempDir dir;
+    const std::string cut = dir.add("cut.gxt", workedExampleBytes.substr(0, 100));
+    const std::string message =
+        "Cannot save " + cut
+        + ": it is not a valid GXT archive: the file ends inside the key directory size of table 2 at byte 100";
+    for (const bool startWithIt : {false, true}) {
+        SCOPED_TRACE(startWithIt ? "started with it" : "typed after a Load");
+        Session s(startWithIt ? cut : dir.add("a.gxt", workedExampleBytes));
+        if (!startWithIt) {
+            s.gxtFilename.value = cut;
+            s.editor.Loadgxt_Click();
+        }
+        ASSERT_EQ(s.dialogs.messages.size(), 1u);
+        s.dialogs.messages.clear();
+
+        s.editor.Savegxt_Click();
+
+        EXPECT_EQ(s.dialogs.messages, (std::vector<ScriptedDialogs::Shown>{{message, "Error", ""}}));
+        EXPECT_EQ(readBytes(cut), workedExampleBytes.substr(0, 100));
+    }
+}
+
+// Save need not look again at the file that the last Load read or the last
+// Save wrote while it is unchanged; once another program has written to it,
+// or put another file in its place, it is looked at as any other.
+TEST(LoadAndSave, SaveLooksAgainAtAFileChangedSinceItWasLoadedOrSaved)
+{
+    TempDir dir;
+    const std::string name = dir.add("a.gxt", workedExampleBytes);
+    const std::string broken = "TABL and no more";
+    const std::string refusal = "Cannot save " + name
+                                + ": it is not a valid GXT archive: the directory size 1684955424 gives 140412952 "
+                                  "key tables (the limit is 100) at byte 4";
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "saved" : "loaded");
+        writeBytes(name, workedExampleBytes);
+        Session s(name);
+        if (saveFirst)
+            s.editor.Savegxt_Click();
+        ASSERT_TRUE(s.dialogs.messages.empty());
+        for (const bool inPlace : {true, false}) {
+            if (inPlace) {
+                writeBytes(name, broken);
+            } else {
+                dir.add("other", broken);
+                fs::rename(dir.file("other"), name);
+            }
+            s.dialogs.messages.clear();
+            s.editor.Savegxt_Click();
+            EXPECT_EQ(s.dialogs.messages, (std::vector<ScriptedDialogs::Shown>{{refusal, "Error", ""}}));
+            EXPECT_EQ(readBytes(name), broken);
+        }
+    }
 }
 
 TEST(LoadAndSave, SaveWritesTheArchiveAndChangesOnlyTheOffsets)

@@ -2,6 +2,7 @@
 #include "gxt/GxtLayout.h"
 
 #include "support/GxtFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@ Contents read(std::string_view bytes)
     const auto result = gxt::readArchive(bytes);
     EXPECT_EQ(result.error(), "");
     return result ? contentsOf(**result) : Contents{};
-}
-
-// The bytes read in order from pieces of pieceSize bytes, as Load reads a
-// file.
-Result<std::unique_ptr<ArchiveStore>> readInOrder(std::string_view bytes, std::size_t pieceSize)
-{
-    std::size_t at = 0;
-    return gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
-        const std::size_t n = std::min({room, pieceSize, bytes.size() - at});
-        bytes.copy(into, n, at);
-        at += n;
-        return n;
-    });
 }
 
 std::int32_t le32At(const std::string& bytes, std::size_t at)
@@ -163,68 +151,44 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
     }
 }
 
-// Load reads a file in order, a piece at a time, when each table's block
-// follows the one before and each text lies inside its block's text data,
-// and gets what the reader gets; it leaves any other file to the reader.
-TEST(GxtReader, ReadInOrderGivesTheReadersArchiveOrLeavesTheFileToIt)
+// Load reads a file through a window of 256 KiB, front to back as the
+// blocks come, and gets what the reader gets from the bytes in memory,
+// wherever the texts lie: also a text longer than the window, texts out of
+// order, and a text that points back into the block before.
+TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
 {
     std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
     textInTheBlockBefore.replace(104, 4, le32(72 - 124));
-    std::string textAfterItsData = workedExampleBytes; // MAIN's HI at XTRA's "Yo!"
-    textAfterItsData.replace(52, 4, le32(124 - 72));
-    std::string junkDirectory = workedExampleBytes;
-    junkDirectory.replace(8, 24, "NOTMAIN\0"s + le32(-7) + std::string(8, '\xFF') + le32(99999));
-    std::string lastSizePastTheEnd = workedExampleBytes;
-    lastSizePastTheEnd.replace(120, 4, le32(100000));
-    const std::string overlapping = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(60) + le32(6) + N("K1")
-                                    + le32(0) + N("K2") + le32(2) + N("K3") + le32(10) + N("K4") + le32(1) + N("K5")
-                                    + "TDAT" + le32(12) + text("Hi") + text("Yo");
-
+    std::mt19937 random(7);
+    Contents large = randomContents(random, 8, 400, 600);
+    large[0].keys.push_back({N("LONG"), std::string(300'000, 'L'), 0}); // 600 KB of units
+    std::string largeBytes = gxt::writeArchive(*storeOf(large));
+    // Keys 1 and 2 of MAIN trade texts, so that the window goes back.
+    std::string backAndForth = largeBytes;
+    if (large[0].keys.size() >= 2) {
+        backAndForth.replace(std::size_t(8 + 12 * large.size() + 8), 4,
+                             le32(le32At(largeBytes, 8 + 12 * large.size() + 8 + 12)));
+        backAndForth.replace(std::size_t(8 + 12 * large.size() + 8 + 12), 4, le32(0));
+    }
     const struct {
         const char* what;
         std::string bytes;
-        bool inOrder;
     } cases[] = {
-        {"as the writer lays it out", workedExampleBytes, true},
-        {"the directory junk", junkDirectory, true},
-        {"texts in any order inside the text data", overlapping, true},
-        {"bytes after the last block", workedExampleBytes + "\1\2\3"s, true},
-        {"the last text data size past the end", lastSizePastTheEnd, true},
-        {"the store's capacity of tables", hundredTablesBytes(), true},
-        {"the store's capacity of keys", threeThousandKeysBytes(), true},
-        {"a text in the block before", textInTheBlockBefore, false},
-        {"a text after its block's text data", textAfterItsData, false},
-        {"a file cut short", workedExampleBytes.substr(0, 100), false},
-        {"no archive", "TABL"s + le32(-12), false},
+        {"as the writer lays it out", workedExampleBytes},
+        {"a text in the block before", textInTheBlockBefore},
+        {"a large archive", largeBytes},
+        {"texts out of order", backAndForth},
+        {"the store's capacity of keys", threeThousandKeysBytes()},
     };
+    TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto whole = gxt::readArchive(c.bytes);
-        for (const std::size_t pieceSize : {std::size_t(1), std::size_t(5), std::size_t(1) << 20}) {
-            const auto inOrder = readInOrder(c.bytes, pieceSize);
-            ASSERT_TRUE(inOrder.ok()) << inOrder.error();
-            ASSERT_EQ(*inOrder != nullptr, c.inOrder) << pieceSize;
-            if (c.inOrder) {
-                EXPECT_EQ(contentsOf(**inOrder), contentsOf(**whole)) << pieceSize;
-            }
-        }
+        const gxt::LoadedFile loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
+        ASSERT_TRUE(loaded.archive) << loaded.reason;
+        EXPECT_EQ(contentsOf(*loaded.archive), read(c.bytes));
+        EXPECT_TRUE(loaded.bytes.empty());
     }
-}
-
-TEST(GxtReader, ReadInOrderFailsWithTheReasonItsSourceGives)
-{
-    std::size_t at = 0;
-    const auto failing = [&](char* into, std::size_t room) -> Result<std::size_t> {
-        if (at >= 50)
-            return Failure{"Input/output error"};
-        const std::size_t n = std::min<std::size_t>(room, 10);
-        workedExampleBytes.copy(into, n, at);
-        at += n;
-        return n;
-    };
-    const auto read = gxt::readArchiveInOrder(failing);
-    EXPECT_FALSE(read.ok());
-    EXPECT_EQ(read.error(), "Input/output error");
+    EXPECT_GT(largeBytes.size(), std::size_t(1) << 20); // four windows and more
 }
 
 TEST(GxtReader, TakesTheStoresCapacity)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 using namespace fixtures;
 
@@ -29,7 +30,8 @@ std::string workedExampleWith(std::size_t at, const std::string& replacement)
 
 // Every cut of the worked example, named by the part that it cuts short:
 // the reader never looks at the table directory, so a cut inside it shows
-// only when table 1's block is read.
+// only when table 1's block is read, and the file then ends before that
+// block's first part, at its own end (a 10-byte file at byte 10).
 std::vector<Refused> truncations()
 {
     const struct {
@@ -57,9 +59,12 @@ std::vector<Refused> truncations()
     };
     std::vector<Refused> cases;
     for (const auto& part : parts)
-        for (std::size_t length = part.from; length < part.to; ++length)
+        for (std::size_t length = part.from; length < part.to; ++length) {
+            const bool before = length < std::size_t(part.at);
             cases.push_back({"cut to " + std::to_string(length) + " bytes", workedExampleBytes.substr(0, length),
-                             "the file ends inside " + std::string(part.part) + " at byte " + std::to_string(part.at)});
+                             "the file ends " + std::string(before ? "before " : "inside ") + part.part + " at byte "
+                                 + std::to_string(before ? length : std::size_t(part.at))});
+        }
     return cases;
 }
 
@@ -137,15 +142,6 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
         const auto result = gxt::readArchive(c.bytes);
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
-        // Read in order, as Load reads a file first, it gives no archive.
-        std::size_t at = 0;
-        const auto inOrder = gxt::readArchiveInOrder([&](char* into, std::size_t room) -> Result<std::size_t> {
-            const std::size_t n = std::min(room, c.bytes.size() - at);
-            c.bytes.copy(into, n, at);
-            at += n;
-            return n;
-        });
-        EXPECT_TRUE(inOrder.ok() && *inOrder == nullptr) << c.what;
     }
 }
 
@@ -196,6 +192,30 @@ TEST(LoadRefused, LeavesTheArchiveAndTheListsUntouched)
         EXPECT_EQ(s.keyText.value, "typed, not applied");
         EXPECT_EQ(s.gxtFilename.value, bad);
     }
+}
+
+// A file longer than any archive can be (its offsets are 32-bit) is
+// refused by its size, unread, with the archive kept: here a sparse file of
+// 30 GiB that begins as the worked example, which read whole would ask for
+// more memory than the machine has.
+TEST(LoadRefused, AFileLongerThanAnyArchiveByItsSize)
+{
+    TempDir dir;
+    const std::string huge = dir.add("huge.gxt", workedExampleBytes);
+    std::filesystem::resize_file(huge, std::uintmax_t(30) << 30);
+    Session s(dir.add("good.gxt", workedExampleBytes));
+    const Contents contents = contentsOf(s.store());
+    s.gxtFilename.value = huge;
+
+    s.editor.Loadgxt_Click();
+
+    const ScriptedDialogs::Shown message{
+        huge
+            + " is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be "
+              "(2147483647 bytes)",
+        "Error", ""};
+    EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
+    EXPECT_EQ(contentsOf(s.store()), contents);
 }
 
 // Started with the name of a file that is refused, the editor shows the one

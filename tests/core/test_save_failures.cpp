@@ -10,10 +10,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,11 +57,24 @@ std::vector<std::string> othersIn(const std::string& folder, const std::string& 
     return names;
 }
 
+// ".tavrendel-" and a number, as a save names its temporary file.
 bool isTemporaryName(const std::string& name)
 {
-    return name.size() == 17 && name.starts_with(".tavrendel-")
-           && std::all_of(name.begin() + 11, name.end(),
-                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return name.size() > 11 && name.starts_with(".tavrendel-")
+           && std::all_of(name.begin() + 11, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Names a new file of the folder as a save names its temporary file: with
+// its own inode number. Returns the name.
+std::string addTemporary(const TempDir& dir, std::string_view bytes)
+{
+    const std::string made = dir.add("made", bytes);
+    struct stat info {};
+    if (::stat(made.c_str(), &info) != 0)
+        throw std::runtime_error("cannot stat " + made);
+    const std::string name = ".tavrendel-" + std::to_string(info.st_ino);
+    fs::rename(made, dir.file(name));
+    return name;
 }
 
 // A child process that runs `work` and ends with its result as the exit
@@ -107,6 +122,50 @@ private:
     pid_t pid_ = -1;
     Clock::time_point started_;
 };
+
+// Runs work in a child process and returns what it said, or why it could
+// not say it.
+std::string childSays(const std::function<std::string()>& work)
+{
+    int report[2];
+    if (::pipe(report) != 0)
+        throw std::runtime_error("pipe");
+    Child child([&] {
+        ::close(report[0]);
+        const std::string said = work();
+        return ::write(report[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 97;
+    });
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(n));
+    ::close(report[0]);
+    const int status = child.wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended with status " + std::to_string(status) + " after saying: " + said;
+    return said;
+}
+
+// The messages the editor showed, one a line.
+std::string messagesOf(const Session& s)
+{
+    std::string said;
+    for (const ScriptedDialogs::Shown& shown : s.dialogs.messages)
+        said += shown.title + ": " + shown.prompt + "\n";
+    return said;
+}
+
+// Another user than root, for tests that root's rights would make
+// meaningless: the child becomes this user. Nobody on Debian.
+constexpr uid_t otherUser = 65534;
+constexpr gid_t otherGroup = 65534;
+
+bool becomeOtherUser()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(otherGroup, otherGroup, otherGroup) == 0
+           && ::setresuid(otherUser, otherUser, otherUser) == 0;
+}
 
 } // namespace
 
@@ -177,46 +236,136 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     EXPECT_GT(leftTemporary, 0);
 }
 
-// Only temporary files that no save holds are removed: one that a save is
-// writing stays locked until that save has renamed it. Files of other names,
-// and a folder or a link of a temporary file's name, are never touched.
-TEST(SaveKilled, ALaterSaveRemovesOnlyTemporaryFilesThatNoSaveHolds)
+// A save removes only what can be nothing but a leftover of an earlier save
+// by the same user: a regular file of the user, with one link, whose name
+// carries its own inode number, and that no save holds locked. Files of
+// other names (whatever they look like), a name with another inode's
+// number, a file with a second link, another user's file, and a folder or a
+// link of a leftover's name are never touched.
+TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
 {
     TempDir dir;
     const std::string name = dir.file("a.gxt");
     writeBytes(name, workedExampleBytes);
-    const std::string held = dir.add(".tavrendel-Held01", "being written");
-    const std::string stray = dir.add(".tavrendel-Stray1", "left by a killed save");
-    const std::vector<std::string> untouched{".tavrendel-Short", ".tavrendel-Long123", ".tavrendel-Bad_01",
-                                             "tavrendel-Other1", "notes.txt"};
+    const std::string held = addTemporary(dir, "being written");
+    const std::string stray = addTemporary(dir, "left by a killed save");
+    std::vector<std::string> untouched{".tavrendel-backup", ".tavrendel-Notes1", ".tavrendel-Stray1", ".tavrendel-1",
+                                       "notes.txt"};
     for (const std::string& other : untouched)
         dir.add(other, "not ours");
-    fs::create_directory(dir.file(".tavrendel-Folder"));
-    fs::create_symlink(stray, dir.file(".tavrendel-Link01"));
+    untouched.push_back(addTemporary(dir, "with a second link"));
+    fs::create_hard_link(dir.file(untouched.back()), dir.file("second-link"));
+    untouched.push_back("second-link");
+    if (::geteuid() == 0) {
+        untouched.push_back(addTemporary(dir, "another user's"));
+        ASSERT_EQ(::chown(dir.file(untouched.back()).c_str(), otherUser, otherGroup), 0);
+    }
+    fs::create_directory(dir.file("folder"));
+    struct stat folder {};
+    ASSERT_EQ(::stat(dir.file("folder").c_str(), &folder), 0);
+    untouched.push_back(".tavrendel-" + std::to_string(folder.st_ino));
+    fs::rename(dir.file("folder"), dir.file(untouched.back()));
+    fs::create_symlink(stray, dir.file("link"));
+    struct stat link {};
+    ASSERT_EQ(::lstat(dir.file("link").c_str(), &link), 0);
+    untouched.push_back(".tavrendel-" + std::to_string(link.st_ino));
+    fs::rename(dir.file("link"), dir.file(untouched.back()));
 
     // A save in progress holds its file locked on an open file of its own.
-    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    const int holder = ::open(dir.file(held).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     if (const Result<void> saved = gxt::replaceFile(name, emptyArchiveBytes); !saved)
         FAIL() << saved.error();
     std::vector<std::string> expected = untouched;
-    expected.insert(expected.end(), {".tavrendel-Folder", ".tavrendel-Held01", ".tavrendel-Link01"});
+    expected.push_back(held);
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> left = othersIn(dir.path(), "a.gxt");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, expected);
-    EXPECT_EQ(readBytes(held), "being written");
+    EXPECT_EQ(readBytes(dir.file(held)), "being written");
     EXPECT_EQ(readBytes(name), emptyArchiveBytes);
 
-    // Once that save has ended, its file is a stray one too.
+    // Once that save has ended, its file is a leftover too.
     ::close(holder);
     if (const Result<void> saved = gxt::replaceFile(name, workedExampleBytes); !saved)
         FAIL() << saved.error();
-    expected.erase(std::find(expected.begin(), expected.end(), ".tavrendel-Held01"));
+    expected.erase(std::find(expected.begin(), expected.end(), held));
     left = othersIn(dir.path(), "a.gxt");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, expected);
+}
+
+// A save refuses an existing file that the user may not write, with the
+// system's reason, as cp does, although the folder would let it rename a new
+// file over it: the user's own read-only file, and another user's. Root may
+// write any file, so as root the child becomes another user first.
+TEST(SaveRefused, AFileThatTheUserMayNotWrite)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const bool root = ::geteuid() == 0;
+    const std::string readOnly = dir.add("read-only.gxt", workedExampleBytes);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    std::vector<std::string> names{readOnly};
+    if (root) {
+        ASSERT_EQ(::chown(readOnly.c_str(), otherUser, otherGroup), 0);
+        names.push_back(dir.add("others.gxt", workedExampleBytes));
+        ASSERT_EQ(::chmod(names.back().c_str(), 0644), 0);
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        struct stat before {};
+        ASSERT_EQ(::stat(name.c_str(), &before), 0);
+        const std::string said = childSays([&] {
+            if (root && !becomeOtherUser())
+                return std::string("cannot become another user");
+            Session s(name);
+            s.store().setKeyText(1, 1, "changed");
+            s.editor.Savegxt_Click();
+            return messagesOf(s);
+        });
+        EXPECT_EQ(said, "Error: Cannot save " + name + ": Permission denied\n");
+        EXPECT_EQ(readBytes(name), workedExampleBytes);
+        struct stat after {};
+        ASSERT_EQ(::stat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+    EXPECT_EQ(othersIn(dir.path(), "").size(), names.size());
+}
+
+// Memory that runs out while a file is loaded is a refusal like any other:
+// the editor says so and keeps its archive. The child may take 1 GiB of
+// address space; the file, a sparse one of 1.5 GiB, is an archive whose
+// 3000 keys all share one text of 400,000 characters, which the store holds
+// once for each key: 1.2 billion characters, within the reader's limit of
+// 16 for each byte of the file.
+TEST(LoadRefused, WhenMemoryRunsOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    std::string shared = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
+    for (int k = 1; k <= 3000; ++k)
+        shared += le32(0) + N("K" + std::to_string(k));
+    shared += "TDAT" + le32(800002) + text(std::string(400000, 'a'));
+    const std::string big = dir.add("big.gxt", shared);
+    fs::resize_file(big, std::uintmax_t(3) << 29);
+    const std::string good = dir.add("good.gxt", workedExampleBytes);
+    const std::string said = childSays([&] {
+        Session s(good);
+        rlimit space{};
+        ::getrlimit(RLIMIT_AS, &space);
+        space.rlim_cur = rlim_t(1) << 30;
+        if (::setrlimit(RLIMIT_AS, &space) != 0)
+            return std::string("cannot limit the address space");
+        s.gxtFilename.value = big;
+        s.editor.Loadgxt_Click();
+        return messagesOf(s) + std::to_string(s.store().tableCount()) + " tables\n";
+    });
+    EXPECT_EQ(said, "Error: Cannot open " + big + ": Cannot allocate memory\n2 tables\n");
 }
 
 // A save whose writes fail part of the way, here at a file size limit (which
@@ -236,34 +385,19 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
 
     for (const rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(size / 2), rlim_t(size - 1)}) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        Child child([&] {
-            ::close(report[0]);
+        const std::string said = childSays([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit fileSize{};
             ::getrlimit(RLIMIT_FSIZE, &fileSize);
             fileSize.rlim_cur = limit;
             if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-                return 98;
+                return std::string("cannot limit the file size");
             Session s(name);
             fillLarge(s.store());
             s.dialogs.messages.clear();
             s.editor.Savegxt_Click();
-            std::string said;
-            for (const ScriptedDialogs::Shown& shown : s.dialogs.messages)
-                said += shown.title + ": " + shown.prompt + "\n";
-            return ::write(report[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 97;
+            return messagesOf(s);
         });
-        ::close(report[1]);
-        std::string said;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, std::size_t(n));
-        ::close(report[0]);
-        const int status = child.wait();
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
 
         EXPECT_EQ(said, "Error: Cannot save " + name + ": File too large\n");
         EXPECT_EQ(readBytes(name), workedExampleBytes);

@@ -32,14 +32,23 @@ public:
     }
     void removeEntry(int index) override
     {
-        entries.erase(entries.begin() + check(index));
+        checkEntry(index);
+        entries.erase(entries.begin() + index);
         if (selected == index)
             selected = -1;
         else if (selected > index)
             --selected;
     }
-    std::string entryText(int index) const override { return entries[check(index)]; }
-    void setEntryText(int index, const std::string& text) override { entries[check(index)] = text; }
+    std::string entryText(int index) const override
+    {
+        checkEntry(index);
+        return entries[std::size_t(index)];
+    }
+    void setEntryText(int index, const std::string& text) override
+    {
+        checkEntry(index);
+        entries[std::size_t(index)] = text;
+    }
     int count() const override { return int(entries.size()); }
     int selectedIndex() const override { return selected; }
     void hide() override
@@ -57,15 +66,7 @@ public:
     void userSelect(int index) { setSelectedIndex(index); }
 
 protected:
-    void selectEntry(int index) override { selected = index < 0 ? -1 : int(check(index)); }
-
-private:
-    std::size_t check(int index) const
-    {
-        if (index < 0 || index >= count())
-            throw std::out_of_range("list entry " + std::to_string(index) + " of " + std::to_string(count()));
-        return std::size_t(index);
-    }
+    void selectEntry(int index) override { selected = index; }
 };
 
 class FakeTextBox : public TextBox {

@@ -1,5 +1,5 @@
 #include "window/KeyTextBox.h"
-#include "window/QtControls.h"
+#include "window/QtListBox.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "window/QtControls.h"
+#include "window/QtListBox.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,44 +70,29 @@ using Events = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(ListBoxTest, SettingTheSelectionRunsTheClickHandlerEveryTime)
+// The view shows the selection that the list holds, whatever the program
+// did to the entries. What the list itself promises is checked against
+// both list boxes in test_list_box_contract.cpp.
+TEST_F(ListBoxTest, TheViewShowsTheSelectionTheListHolds)
 {
     list.setSelectedIndex(1);
-    list.setSelectedIndex(1);
+    EXPECT_EQ(shownSelection(), 1);
     list.setSelectedIndex(-1);
-    EXPECT_EQ(takeEvents(), (Events{"click 1", "click 1", "click -1"}));
     EXPECT_EQ(shownSelection(), -1);
-
     list.setSelectedIndex(2);
     EXPECT_EQ(shownSelection(), 2);
-}
-
-TEST_F(ListBoxTest, ChangingTheEntriesRunsNoHandler)
-{
-    list.setSelectedIndex(2);
-    takeEvents();
 
     list.setEntryText(2, "DELTA");
     list.append("EPSILON");
     list.removeEntry(0); // before the selection: the selection moves up with its entry
-    EXPECT_EQ(list.selectedIndex(), 1);
     EXPECT_EQ(shownSelection(), 1);
-    EXPECT_EQ(list.entryText(1), "DELTA");
-
     list.removeEntry(1); // the selected entry: nothing is selected
-    EXPECT_EQ(list.selectedIndex(), -1);
     EXPECT_EQ(shownSelection(), -1);
-    EXPECT_EQ(list.count(), 2);
-    EXPECT_EQ(list.entryText(1), "EPSILON");
 
     list.setSelectedIndex(0);
-    takeEvents();
     list.setEntries({"ONE", "TWO"});
-    EXPECT_EQ(list.selectedIndex(), -1);
     EXPECT_EQ(shownSelection(), -1);
-    list.clear();
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(takeEvents(), Events{});
+    EXPECT_EQ(takeEvents(), (Events{"click 1", "click -1", "click 2", "click 0"}));
 }
 
 TEST_F(ListBoxTest, ClicksAndArrowKeysRunTheClickHandler)

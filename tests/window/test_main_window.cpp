@@ -161,8 +161,9 @@ TEST_F(MainWindowTest, ClicksShowKeysAndTextsAndApplyAndClearStoreIt)
 
 TEST_F(MainWindowTest, ApplyWithoutAnEditStoresEveryByteAsItWas)
 {
+    // Every byte but 0, which Apply refuses (a code 0 ends a text in the file).
     std::string every;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 1; b < 256; ++b)
         every.push_back(char(b));
     const std::string text = "lone\rCR, lone\nLF, CR LF\r\nend\r\n" + every;
     putKeysIntoMain(text);
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, ApplyWithoutAnEditStoresEveryByteAsItWas)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowTest, ApplyRefusesACharacterThePageCannotHold)
+TEST_F(MainWindowTest, ApplyRefusesWhatTheFileCannotHold)
 {
     putKeysIntoMain("first");
     clickEntry("Keytables", 0);
@@ -188,5 +189,10 @@ TEST_F(MainWindowTest, ApplyRefusesACharacterThePageCannotHold)
     keyText->setPlainText(u"a broken \u27E60D"_qs);
     press("applyText");
     EXPECT_EQ(dialogs.messages.back(), (Shown{"Text has characters that cannot be stored: \u27E6", "Error", ""}));
+
+    keyText->setPlainText(u"X \u27E600\u27E7 Y"_qs);
+    press("applyText");
+    EXPECT_EQ(dialogs.messages.back(),
+              (Shown{"Text has a code-0 character (\u27E600\u27E7), which ends a text in the file", "Error", ""}));
     EXPECT_EQ(window.editor().store().keyText(1, 1), "first");
 }

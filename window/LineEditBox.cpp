@@ -1,0 +1,13 @@
+#include "window/LineEditBox.h"
+
+#include <QLineEdit>
+
+std::string LineEditBox::text() const
+{
+    return edit_->text().toStdString();
+}
+
+void LineEditBox::setText(const std::string& text)
+{
+    edit_->setText(QString::fromStdString(text));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "editor/Controls.h"
+
+#include <string>
+
+class QLineEdit;
+
+// The File box: a single-line text box over a QLineEdit.
+class LineEditBox : public TextBox {
+public:
+    explicit LineEditBox(QLineEdit* edit) : edit_(edit) {}
+    std::string text() const override;
+    void setText(const std::string& text) override;
+
+private:
+    QLineEdit* edit_;
+};
