@@ -150,8 +150,8 @@ const Command commands[] = {
      "character and units above 255 that were read with loss.\n"
      "--strict exits with status 1 when there are warnings.\n",
      runCheck},
-    {"gxt2po", "-P SOURCE OUT.pot | -t SOURCE TRANSLATED OUT.po", "write a PO template, or a PO of a translation", 2, 3,
-     "-P -t --force",
+    {"gxt2po", "-P SOURCE OUT.pot [--force] | -t SOURCE TRANSLATED OUT.po [--force]",
+     "write a PO template, or a PO of a translation", 2, 3, "-P -t --force",
      "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
      "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
      "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"

@@ -300,8 +300,8 @@ int runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const bool fromTranslation = arguments.has("-t");
     const std::size_t wanted = fromTranslation ? 3 : 2;
     if (template_ == fromTranslation || arguments.operands.size() != wanted) {
-        err << "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot\n"
-               "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po\n"
+        err << "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force]\n"
+               "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--force]\n"
                "Try 'tavrendel-cli --help'.\n";
         return badUsage;
     }

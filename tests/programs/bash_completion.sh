@@ -36,7 +36,7 @@ tavrendel-cli export m|main.gxt|my dir
 tavrendel-cli export sub/|sub/inner.gxt
 tavrendel-cli export main.gxt |-x.gxt|OLD.GXT|de.po|fr.po|main.gxt|main.pot|my dir|notes.txt|sub
 tavrendel-cli export main.gxt out.txt |
-tavrendel-cli export -|--help|--version|-h
+tavrendel-cli export -|--force|--help|--version|-h
 tavrendel-cli export -- -|-x.gxt
 tavrendel-cli import |-x.gxt|OLD.GXT|de.po|fr.po|main.gxt|main.pot|my dir|notes.txt|sub
 tavrendel-cli import notes.txt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
@@ -46,8 +46,8 @@ tavrendel-cli check --strict |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli check -|--help|--strict|--version|-h
 tavrendel-cli check --strict --|--help|--version
 tavrendel-cli gxt2po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli gxt2po -|--help|--version|-P|-h|-t
-tavrendel-cli gxt2po -P -|--help|--version|-h
+tavrendel-cli gxt2po -|--force|--help|--version|-P|-h|-t
+tavrendel-cli gxt2po -P -|--force|--help|--version|-h
 tavrendel-cli gxt2po -P main.gxt |main.pot|my dir|sub
 tavrendel-cli gxt2po -t main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli gxt2po -t main.gxt OLD.GXT |de.po|fr.po|my dir|sub
