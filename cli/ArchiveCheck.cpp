@@ -17,12 +17,12 @@ using exportformat::nameNotation;
 
 std::string tableLocation(const ArchiveStore& archive, int t)
 {
-    return "table " + std::to_string(t) + " " + nameNotation(archive.keytableNames[t]);
+    return "table " + std::to_string(t) + " " + nameNotation(archive.tableName(t));
 }
 
 std::string keyLocation(const ArchiveStore& archive, int t, int k)
 {
-    return tableLocation(archive, t) + ", key " + std::to_string(k) + " " + nameNotation(archive.keyRecords(t, k).name);
+    return tableLocation(archive, t) + ", key " + std::to_string(k) + " " + nameNotation(archive.keyName(t, k));
 }
 
 // Ordinal order: character by character by character code, as the editor
@@ -103,14 +103,14 @@ void checkUnits(std::string_view bytes, std::int64_t start, const std::string& l
 // multiple of 4 after the texts. Nothing is known past a field that is missing.
 std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive, std::string_view bytes)
 {
-    std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.keytableCount) + 1);
+    std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.tableCount()) + 1);
     using namespace gxt::layout;
     const auto directorySize = readInt32(bytes, magicSize);
     if (!directorySize)
         return starts;
     std::int64_t position = headerSize + std::int64_t(*directorySize);
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCounts[t])
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCount(t))
                     + magicSize;
         const auto dataSize = readInt32(bytes, position);
         if (!dataSize)
@@ -128,23 +128,22 @@ std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_v
     std::vector<std::string> warnings;
     const auto starts = dataStarts(archive, bytes);
     std::map<std::string, int> tableSlots;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
+    for (int t = 1; t <= archive.tableCount(); ++t) {
         // MAIN stays first: the order starts with slot 2.
-        const NameField* previous = t > 2 ? &archive.keytableNames[t - 1] : nullptr;
-        checkName(archive.keytableNames[t], previous, t, tableSlots, tableLocation(archive, t), "table", warnings);
+        const NameField* previous = t > 2 ? &archive.tableName(t - 1) : nullptr;
+        checkName(archive.tableName(t), previous, t, tableSlots, tableLocation(archive, t), "table", warnings);
 
         std::map<std::string, int> keySlots;
-        for (int k = 1; k <= archive.keyCounts[t]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            const NameField* previousKey = k > 1 ? &archive.keyRecords(t, k - 1).name : nullptr;
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            const NameField* previousKey = k > 1 ? &archive.keyName(t, k - 1) : nullptr;
             const std::string location = keyLocation(archive, t, k);
-            checkName(record.name, previousKey, k, keySlots, location, "key", warnings);
-            const auto nul = record.text.find('\0');
+            checkName(archive.keyName(t, k), previousKey, k, keySlots, location, "key", warnings);
+            const auto nul = archive.keyText(t, k).find('\0');
             if (nul != std::string::npos)
                 warnings.push_back(location + ": text holds a code-0 character at character " + std::to_string(nul + 1)
                                    + "; a save cuts the text there");
             if (starts[std::size_t(t)])
-                checkUnits(bytes, *starts[std::size_t(t)] + record.offset, location, warnings);
+                checkUnits(bytes, *starts[std::size_t(t)] + archive.keyOffset(t, k), location, warnings);
         }
     }
     return warnings;

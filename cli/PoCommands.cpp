@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #ifndef TAVRENDEL_VERSION
@@ -86,18 +87,19 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string& outFile = operands.back();
 
     int status = success;
-    std::string sourceBytes, translatedBytes;
-    const auto source = loadArchive(sourceFile, sourceBytes, err, status);
+    const auto source = loadArchive(sourceFile, err, status);
     if (!source)
         return status;
     std::unique_ptr<ArchiveStore> translated;
-    std::unordered_map<std::string, const KeyRecord*> translations;
+    // The texts of the translation by msgctxt; the translation is not
+    // changed while they are used.
+    std::unordered_map<std::string, std::string_view> translations;
     if (fromTranslation) {
-        translated = loadArchive(operands[1], translatedBytes, err, status);
+        translated = loadArchive(operands[1], err, status);
         if (!translated)
             return status;
         for (const KeyContext& place : keyContexts(*translated))
-            translations.emplace(place.context, &translated->keyRecords(place.table, place.key));
+            translations.emplace(place.context, translated->keyText(place.table, place.key));
     }
 
     pofile::Catalog catalog;
@@ -107,25 +109,26 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::vector<KeyContext> places = keyContexts(*source);
     catalog.entries.reserve(places.size());
     for (const KeyContext& place : places) {
-        const KeyRecord& record = source->keyRecords(place.table, place.key);
-        const KeyRecord* translation = nullptr;
+        const std::string_view text = source->keyText(place.table, place.key);
+        std::optional<std::string_view> translation;
         if (const auto found = translations.find(place.context); found != translations.end()) {
             translation = found->second;
             translations.erase(found);
         }
-        if (record.text.empty())
+        if (text.empty())
             continue;
         pofile::Entry entry;
         entry.hasContext = true;
         entry.context = place.context;
         entry.location = place.context;
         const std::string tableName =
-            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->keytableNames[place.table]);
-        entry.comment = "Key table " + tableName + ", key " + exportformat::nameNotation(record.name) + ", "
-                        + counted(record.text.size(), "character");
-        entry.msgid = potext::fromBytes(record.text);
-        if (translation && translation->text != record.text)
-            entry.msgstr = potext::fromBytes(translation->text);
+            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->tableName(place.table));
+        entry.comment = "Key table " + tableName + ", key "
+                        + exportformat::nameNotation(source->keyName(place.table, place.key)) + ", "
+                        + counted(text.size(), "character");
+        entry.msgid = potext::fromBytes(text);
+        if (translation && *translation != text)
+            entry.msgstr = potext::fromBytes(*translation);
         catalog.entries.push_back(std::move(entry));
     }
 
@@ -165,8 +168,8 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const bool useFuzzy = arguments.has("--fuzzy");
 
     int status = success;
-    std::string sourceBytes, poBytes;
-    const auto archive = loadArchive(sourceFile, sourceBytes, err, status);
+    std::string poBytes;
+    const auto archive = loadArchive(sourceFile, err, status);
     if (!archive)
         return status;
     if (!readInput(operands[1], poBytes, err))
@@ -185,23 +188,29 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 
     enum class Use { source, translated, fuzzy };
     struct Place {
-        KeyRecord* record;
+        int table;
+        int key;
         const pofile::Entry* entry = nullptr;
         Use use = Use::source;
     };
     std::unordered_map<std::string, Place> places;
     std::size_t sourceTexts = 0;
     for (const KeyContext& place : keyContexts(*archive)) {
-        KeyRecord& record = archive->keyRecords(place.table, place.key);
-        places.emplace(place.context, Place{&record});
-        sourceTexts += record.text.empty() ? 0 : 1;
+        places.emplace(place.context, Place{place.table, place.key});
+        sourceTexts += archive->keyText(place.table, place.key).empty() ? 0 : 1;
     }
 
     Counts counts;
     counts.warnings = warnings.size();
     std::vector<std::string> errors;
-    std::unordered_map<std::string, int> firstLines;       // of each msgctxt
-    std::vector<std::pair<KeyRecord*, std::string>> texts; // applied once every entry was read
+    std::unordered_map<std::string, int> firstLines; // of each msgctxt
+    // Applied once every entry was read.
+    struct Translated {
+        int table;
+        int key;
+        std::string text;
+    };
+    std::vector<Translated> texts;
     const auto warn = [&](const std::string& message) {
         err << message << "\n";
         ++counts.warnings;
@@ -230,7 +239,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
             errors.push_back(where + ": " + entry.context + ": an entry with msgid_plural, which a key cannot hold");
             continue;
         }
-        if (entry.msgid != potext::fromBytes(place.record->text)) {
+        if (entry.msgid != potext::fromBytes(archive->keyText(place.table, place.key))) {
             warn(where + ": warning: " + entry.context + ": the msgid is not the key's text in " + sourceFile
                  + " (a PO made from another version?); the source text is kept");
             continue;
@@ -252,7 +261,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
                              + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
             continue;
         }
-        texts.emplace_back(place.record, std::move(*bytes));
+        texts.push_back({place.table, place.key, std::move(*bytes)});
     }
     if (!errors.empty()) {
         for (const std::string& error : errors)
@@ -261,8 +270,8 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
         return problems;
     }
 
-    for (auto& [record, text] : texts)
-        record->text = std::move(text);
+    for (const Translated& translated : texts)
+        archive->setKeyText(translated.table, translated.key, translated.text);
     for (const auto& [context, place] : places) {
         counts.translated += place.use == Use::translated ? 1 : 0;
         counts.fuzzy += place.use == Use::fuzzy ? 1 : 0;
@@ -313,13 +322,13 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
 {
     std::vector<KeyContext> contexts;
     std::map<std::string, int> tables;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
+    for (int t = 1; t <= archive.tableCount(); ++t) {
         const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.keytableNames[t]));
+            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
         std::map<std::string, int> keys;
-        for (int k = 1; k <= archive.keyCounts[t]; ++k)
+        for (int k = 1; k <= archive.keyCount(t); ++k)
             contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyRecords(t, k).name))});
+                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
     }
     return contexts;
 }

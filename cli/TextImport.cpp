@@ -134,8 +134,11 @@ private:
     int nameLength_ = 0; // characters, or hex digits after "#"
     NameField name_{};
 
-    // The key being read, and its text's bytes not yet put into it.
-    KeyRecord* key_ = nullptr;
+    // The key being read, and the bytes of its text that earlier pieces
+    // made; the store takes the key whole once its line ends.
+    bool inKey_ = false;
+    NameField keyName_{};
+    std::string keyText_;
     bool keyHasCodeZero_ = false;
     std::unique_ptr<char[]> scratch_;
     std::size_t scratchUsed_ = 0;
@@ -484,29 +487,26 @@ bool Importer::finishName()
         if (firstHeader_) {
             if (name != mainName)
                 return fault("the first key table must be [MAIN]");
-            archive.keytableCount = 1;
+            archive.addTable(name);
             // The file header and table 1's directory entry, "TKEY", "TDAT"
             // and their sizes.
             length_ = 8;
         } else {
-            if (archive.keytableCount == ArchiveStore::maxTables)
+            if (archive.tableCount() == ArchiveStore::maxTables)
                 return fault("more than 100 key tables");
-            ++archive.keytableCount;
+            archive.addTable(name);
             // The block's name field, and the alignment of the block before.
             length_ += 8 + (lastTextLength_ % 4 == 2 ? 2 : 0);
         }
-        archive.keytableNames[std::size_t(archive.keytableCount)] = name;
-        archive.keyCounts[std::size_t(archive.keytableCount)] = 0;
         lastTextLength_ = 0;
         return grow(12 + 16);
     }
-    const int table = archive.keytableCount;
-    if (archive.keyCounts[std::size_t(table)] == ArchiveStore::maxKeys)
-        return fault("more than 3000 keys in key table " + nameNotation(archive.keytableNames[std::size_t(table)]));
-    key_ = &archive.keyRecords(table, archive.keyCounts[std::size_t(table)] + 1);
-    key_->name = name;
-    key_->text.clear();
-    key_->offset = 0;
+    const int table = archive.tableCount();
+    if (archive.keyCount(table) == ArchiveStore::maxKeys)
+        return fault("more than 3000 keys in key table " + nameNotation(archive.tableName(table)));
+    inKey_ = true;
+    keyName_ = name;
+    keyText_.clear();
     keyHasCodeZero_ = false;
     state_ = State::text;
     // The key entry and the text's ending 0 unit.
@@ -515,12 +515,19 @@ bool Importer::finishName()
 
 bool Importer::finishKey()
 {
-    flushText();
-    lastTextLength_ += 2 * (std::int64_t(key_->text.size()) + 1);
-    ++archive_->keyCounts[std::size_t(archive_->keytableCount)];
+    // A text read whole from one piece goes from the scratch straight into
+    // the store.
+    std::string_view text(scratch_.get(), scratchUsed_);
+    if (!keyText_.empty()) {
+        flushText();
+        text = keyText_;
+    }
+    archive_->addKey(archive_->tableCount(), keyName_, text);
+    scratchUsed_ = 0;
+    lastTextLength_ += 2 * (std::int64_t(text.size()) + 1);
     if (keyHasCodeZero_)
         codeZeroLines_.push_back(line_);
-    key_ = nullptr;
+    inKey_ = false;
     return true;
 }
 
@@ -535,9 +542,9 @@ bool Importer::addText(const char* bytes, std::size_t count)
 
 void Importer::flushText()
 {
-    if (scratchUsed_ == 0 || !key_)
+    if (scratchUsed_ == 0 || !inKey_)
         return;
-    key_->text.append(scratch_.get(), scratchUsed_);
+    keyText_.append(scratch_.get(), scratchUsed_);
     scratchUsed_ = 0;
 }
 

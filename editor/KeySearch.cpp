@@ -62,18 +62,17 @@ std::optional<Place> findFrom(const ArchiveStore& store, const Pattern& pattern,
 {
     const auto search = [&](int table, int firstKey, int lastKey) -> std::optional<Place> {
         for (int key = firstKey; key <= lastKey; ++key) {
-            const KeyRecord& record = store.keyRecords(table, key);
-            if (pattern.inName(record.name) || pattern.inText(record.text))
+            if (pattern.inName(store.keyName(table, key)) || pattern.inText(store.keyText(table, key)))
                 return Place{table, key};
         }
         return std::nullopt;
     };
-    const int tables = store.keytableCount;
-    if (auto found = search(start.table, start.key, store.keyCounts[std::size_t(start.table)]))
+    const int tables = store.tableCount();
+    if (auto found = search(start.table, start.key, store.keyCount(start.table)))
         return found;
     for (int step = 1; step < tables; ++step) {
         const int table = (start.table - 1 + step) % tables + 1;
-        if (auto found = search(table, 1, store.keyCounts[std::size_t(table)]))
+        if (auto found = search(table, 1, store.keyCount(table)))
             return found;
     }
     return search(start.table, 1, start.key - 1);

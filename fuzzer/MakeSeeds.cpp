@@ -94,11 +94,11 @@ int main(int argc, char** argv)
         if (name != "every-byte" && name.rfind("random-", 0) != 0)
             continue;
         const auto read = gxt::readArchive(bytes);
-        for (int t = 1; read && t <= (*read)->keytableCount; ++t) {
-            for (int k = 1; k <= (*read)->keyCounts[t]; ++k)
-                written = writeSeed(poText, "text-" + std::to_string(++count),
-                                    potext::fromBytes((*read)->keyRecords(t, k).text))
-                          && written;
+        for (int t = 1; read && t <= (*read)->tableCount(); ++t) {
+            for (int k = 1; k <= (*read)->keyCount(t); ++k)
+                written =
+                    writeSeed(poText, "text-" + std::to_string(++count), potext::fromBytes((*read)->keyText(t, k)))
+                    && written;
         }
     }
     const std::pair<const char*, std::string> poStrings[] = {
