@@ -413,9 +413,7 @@ bool Importer::addCharacter(char32_t ch)
             return fault("control character " + codePoint(ch) + " must be written as an escape");
         return addTextByte(*stored);
     }
-    char* last = scratchUsed_ > 0              ? scratch_.get() + scratchUsed_ - 1
-                 : key_ && !key_->text.empty() ? &key_->text.back()
-                                               : nullptr;
+    char* last = scratchUsed_ > 0 ? scratch_.get() + scratchUsed_ - 1 : !keyText_.empty() ? &keyText_.back() : nullptr;
     if (last && !page_.isControl(static_cast<unsigned char>(*last))) {
         if (const auto both = composedOne({page_.character(static_cast<unsigned char>(*last)), ch})) {
             *last = char(*both);

@@ -103,9 +103,9 @@ TEST(CodePages, EveryByteComesBackThroughTheTextBoxThePoAndTheTextForm)
         const std::string text = exportformat::exportText(*b.store);
         const auto imported = exportformat::importText(text);
         ASSERT_TRUE(imported.archive) << imported.line << ": " << imported.error;
-        EXPECT_EQ(imported.archive->keyRecords(1, 1).text, every);
+        EXPECT_EQ(imported.archive->keyText(1, 1), every);
         for (int byte = 0; byte < 256; ++byte)
-            EXPECT_EQ(imported.archive->keyRecords(1, byte + 2).text, std::string(1, char(byte))) << "byte " << byte;
+            EXPECT_EQ(imported.archive->keyText(1, byte + 2), std::string(1, char(byte))) << "byte " << byte;
         EXPECT_EQ(exportformat::exportText(*imported.archive), text);
     }
 }
@@ -216,14 +216,13 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         const std::string stored = bytes(c.stored);
         // The text box: Apply stores what was typed.
         Session session;
-        session.store().keyCounts[1] = 1;
-        session.store().keyRecords(1, 1).name = makeName("K");
+        session.store().addKey(1, makeName("K"));
         session.Keytables.userSelect(0);
         session.Keys.userSelect(0);
         session.keyText.value = c.arriving;
         session.editor.applyText_Click();
         EXPECT_TRUE(session.dialogs.messages.empty());
-        EXPECT_EQ(session.store().keyRecords(1, 1).text, stored) << "text box";
+        EXPECT_EQ(session.store().keyText(1, 1), stored) << "text box";
         // A name, cut to 7 characters after composing.
         const Result<std::string> name = nameentry::makeNewName(c.arriving);
         EXPECT_EQ(name ? *name : name.error(), codepage::upperCase(stored.substr(0, 7))) << "name";
@@ -233,7 +232,7 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         // A line of the text form.
         const auto imported = importKey(c.arriving);
         ASSERT_TRUE(imported.archive) << imported.error;
-        EXPECT_EQ(imported.archive->keyRecords(1, 1).text, stored) << "text form";
+        EXPECT_EQ(imported.archive->keyText(1, 1), stored) << "text form";
         // Find's answer.
         const Result<keysearch::Pattern> pattern = keysearch::Pattern::fromAnswer(c.arriving);
         ASSERT_TRUE(pattern.ok()) << pattern.error();
@@ -251,7 +250,7 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
     TempDir dir;
     ScopedCodePage font(dir.add("made-up-font.txt", pagefixtures::madeUpFont()));
     EXPECT_EQ(importKey("a@b").error, "character U+0040 is not in the code page");
-    EXPECT_EQ(importKey("a\u00C9b").archive->keyRecords(1, 1).text, "a@b");
+    EXPECT_EQ(importKey("a\u00C9b").archive->keyText(1, 1), "a@b");
 }
 
 TEST(CodePages, FindFoldsCaseByThePage)
