@@ -530,8 +530,7 @@ bool Importer::grow(std::int64_t bytes)
 {
     length_ += bytes;
     if (length_ > largestArchive_)
-        return fault("the archive would be larger than " + std::to_string(largestArchive_)
-                     + " bytes, more than its offsets can address");
+        return fault(gxt::tooLongReason(largestArchive_));
     return true;
 }
 
