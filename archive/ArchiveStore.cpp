@@ -1,35 +1,246 @@
 #include "archive/ArchiveStore.h"
 
-#include <memory>
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
-const KeyRecord ArchiveStore::unwritten_{};
+namespace {
 
-ArchiveStore::ArchiveStore()
-    : records_(static_cast<KeyRecord*>(::operator new(sizeof(KeyRecord) * keySlots * (maxTables + 1))))
+// A new block of texts takes as many bytes as all texts taken so far,
+// within these bounds, so that an archive read text by text lies in a few
+// blocks. Only the pages that texts reach are ever touched.
+constexpr std::size_t smallestBlock = 64 * 1024;
+constexpr std::size_t largestBlock = 16 * 1024 * 1024;
+// Bytes of unused texts that are left alone however few texts are in use.
+constexpr std::size_t toleratedUnused = 256 * 1024;
+
+} // namespace
+
+ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
 {
+    // Slot t keeps its keys in area t - 1 until tables trade places.
+    for (int t = 1; t < tableSlots; ++t)
+        areas_[std::size_t(t)] = std::uint8_t(t - 1);
 }
 
 ArchiveStore::~ArchiveStore()
 {
-    for (int t = 0; t <= maxTables; ++t) {
-        if (reached_[std::size_t(t)])
-            std::destroy_n(records_ + std::size_t(t) * keySlots, keySlots);
-    }
-    ::operator delete(records_);
-}
-
-void ArchiveStore::reach(int table)
-{
-    std::uninitialized_value_construct_n(records_ + std::size_t(table) * keySlots, keySlots);
-    reached_[std::size_t(table)] = true;
+    ::operator delete(keys_);
 }
 
 void ArchiveStore::setUpEmpty()
 {
-    keytableCount = 1;
-    keytableNames[1] = makeName("MAIN");
-    keyCounts[1] = 0;
+    texts_.clear();
+    taken_ = used_ = 0;
+    tableCount_ = 0;
+    addTable(makeName("MAIN"));
+}
+
+void ArchiveStore::addTable(const NameField& name)
+{
+    assert(tableCount_ < maxTables);
+    const auto t = std::size_t(++tableCount_);
+    tableNames_[t] = name;
+    keyCounts_[t] = 0;
+}
+
+void ArchiveStore::removeTable(int t)
+{
+    const int keys = keyCount(t);
+    std::size_t dropping = 0;
+    for (int k = 1; k <= keys; ++k)
+        dropping += bytesOf(key(t, k).text);
+    // The removed table's area goes to the slot that falls out of use.
+    const std::uint8_t area = areas_[std::size_t(t)];
+    for (auto i = std::size_t(t); i < std::size_t(tableCount_); ++i) {
+        tableNames_[i] = tableNames_[i + 1];
+        keyCounts_[i] = keyCounts_[i + 1];
+        areas_[i] = areas_[i + 1];
+    }
+    areas_[std::size_t(tableCount_)] = area;
+    --tableCount_;
+    dropped(dropping);
+}
+
+void ArchiveStore::exchangeTables(int a, int b)
+{
+    std::swap(tableNames_[std::size_t(tableSlot(a))], tableNames_[std::size_t(tableSlot(b))]);
+    std::swap(keyCounts_[std::size_t(a)], keyCounts_[std::size_t(b)]);
+    std::swap(areas_[std::size_t(a)], areas_[std::size_t(b)]);
+}
+
+void ArchiveStore::addKey(int t, const NameField& name, std::string_view text, std::int32_t offset)
+{
+    int& count = keyCounts_[std::size_t(tableSlot(t))];
+    assert(count < maxKeys);
+    slot(t, count + 1) = {name, offset, noText};
+    ++count;
+    if (!text.empty())
+        setKeyText(t, count, text);
+}
+
+void ArchiveStore::setKeyText(int t, int k, std::string_view text)
+{
+    // With every block in use, room for the text may first move all texts,
+    // this one among them when it is one of the store's.
+    if (texts_.size() == maxTextBlocks) {
+        const std::string copy(text);
+        std::memcpy(textRoom(copy.size()), copy.data(), copy.size());
+        setKeyTextFromRoom(t, k, copy.size());
+        return;
+    }
+    // Copied before anything is dropped, so the text may be one of the store's.
+    std::memcpy(textRoom(text.size()), text.data(), text.size());
+    setKeyTextFromRoom(t, k, text.size());
+}
+
+void ArchiveStore::removeKey(int t, int k)
+{
+    const int count = keyCount(t);
+    Key& removed = key(t, k);
+    const std::size_t dropping = bytesOf(removed.text);
+    std::memmove(&removed, &removed + 1, std::size_t(count - k) * sizeof(Key));
+    --keyCounts_[std::size_t(t)];
+    dropped(dropping);
+}
+
+void ArchiveStore::exchangeKeys(int t, int a, int b)
+{
+    std::swap(key(t, a), key(t, b));
+}
+
+std::size_t ArchiveStore::lengthBytes(std::size_t length)
+{
+    std::size_t bytes = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+std::size_t ArchiveStore::bytesOf(std::uint32_t text) const
+{
+    if (text == noText)
+        return 0;
+    const std::size_t length = textOf(text).size();
+    return lengthBytes(length) + length;
+}
+
+ArchiveStore::TextBlock& ArchiveStore::roomFor(std::size_t n, bool exactly)
+{
+    // A text starts before blockReach, its length a few bytes before it.
+    if (!texts_.empty()) {
+        TextBlock& last = texts_.back();
+        if (last.used + 8 < blockReach && last.size - last.used >= n)
+            return last;
+    }
+    if (texts_.size() == maxTextBlocks)
+        compact();
+    if (texts_.size() == maxTextBlocks)
+        throw std::length_error("more texts than the store can hold");
+    const std::size_t size = exactly ? n : std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
+    texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+    return texts_.back();
+}
+
+void ArchiveStore::reserveTexts(std::size_t texts, std::size_t bytes)
+{
+    // Each text's length takes at most 5 bytes.
+    if (texts > 0)
+        roomFor(bytes + 5 * texts, true);
+}
+
+char* ArchiveStore::textRoom(std::size_t n)
+{
+    roomLength_ = n;
+    if (n == 0 && texts_.empty())
+        return nullptr;
+    TextBlock& block = roomFor(lengthBytes(n) + n);
+    return reinterpret_cast<char*>(block.bytes.get() + block.used + lengthBytes(n));
+}
+
+void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
+{
+    if (length > maxTextLength)
+        throw std::length_error("a text longer than a key can hold");
+    assert(length <= roomLength_);
+    Key& changed = key(t, k);
+    const std::size_t before = bytesOf(changed.text);
+    if (length == 0) {
+        changed.text = noText;
+    } else {
+        // The length goes right before the text, in the bytes kept for the
+        // length of the whole room.
+        TextBlock& block = texts_.back();
+        const std::size_t kept = lengthBytes(roomLength_);
+        const std::size_t lengthAt = block.used + kept - lengthBytes(length);
+        unsigned char* p = block.bytes.get() + lengthAt;
+        std::size_t rest = length;
+        for (; rest >= 0x80; rest >>= 7)
+            *p++ = static_cast<unsigned char>(rest | 0x80);
+        *p = static_cast<unsigned char>(rest);
+        changed.text = std::uint32_t((texts_.size() - 1) << 24 | lengthAt);
+        block.used += kept + length;
+        taken_ += kept + length;
+        used_ += lengthBytes(length) + length;
+    }
+    roomLength_ = 0;
+    dropped(before);
+}
+
+std::size_t ArchiveStore::textBytesHeld() const
+{
+    std::size_t held = 0;
+    for (const TextBlock& block : texts_)
+        held += block.size;
+    return held;
+}
+
+void ArchiveStore::dropped(std::size_t bytes)
+{
+    used_ -= bytes;
+    const std::size_t unused = taken_ - used_;
+    if (unused > used_ && unused > toleratedUnused)
+        compact();
+}
+
+void ArchiveStore::compact()
+{
+    const std::vector<TextBlock> old = std::exchange(texts_, {});
+    taken_ = 0;
+    // Blocks of at most largestBlock (or of one longer text), filled in turn.
+    std::size_t left = used_;
+    for (int t = 1; t <= tableCount_; ++t) {
+        for (int k = 1; k <= keyCount(t); ++k) {
+            Key& kept = key(t, k);
+            if (kept.text == noText)
+                continue;
+            const unsigned char* const from = old[kept.text >> 24].bytes.get() + (kept.text & (blockReach - 1));
+            std::size_t length = 0;
+            std::size_t bytes = 0;
+            for (int shift = 0;; shift += 7) {
+                const unsigned char byte = from[bytes++];
+                length |= std::size_t(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    break;
+            }
+            bytes += length;
+            if (texts_.empty() || texts_.back().used + 8 >= blockReach
+                || texts_.back().size - texts_.back().used < bytes) {
+                if (texts_.size() == maxTextBlocks)
+                    throw std::length_error("more texts than the store can hold");
+                const std::size_t size = std::max(bytes, std::min(left, largestBlock));
+                texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+            }
+            TextBlock& block = texts_.back();
+            std::memcpy(block.bytes.get() + block.used, from, bytes);
+            kept.text = std::uint32_t((texts_.size() - 1) << 24 | block.used);
+            block.used += bytes;
+            taken_ += bytes;
+            left -= bytes;
+        }
+    }
 }
 
 NameField fillName(std::string_view text)

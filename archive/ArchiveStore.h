@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,69 +13,178 @@
 // A field that was never written holds 8 NUL characters.
 using NameField = std::array<char, 8>;
 
-// One key: its name field, its text (8-bit characters, any length) and the
-// position of its text in a file (relative after Load, absolute after Save).
-struct KeyRecord {
-    NameField name{};
-    std::string text;
-    std::int32_t offset = 0;
-};
-
-// The one archive being edited. Slots in use start at 1; slot 0 of
-// keytableNames and keyCounts and record (0, 0) are the exchange slots used
-// when two tables or keys trade places. Slots beyond the counts keep whatever
-// they last held and are never shown.
+// The one archive being edited: its key tables in slots 1 .. tableCount(),
+// table 1 being "MAIN" wherever the archive came from, and the keys of
+// table t in key slots 1 .. keyCount(t), each with its name field, its text
+// (8-bit characters, any length) and the position of its text in a file
+// (relative to its block's data start after Load, absolute after Save).
+// List entry i of the window stands for slot i + 1.
 //
-// The records are allocated once, at full capacity (101 x 3001), so nothing
-// is allocated or freed as tables and keys come and go, apart from the texts.
-// A table's 3001 records are constructed, and so their memory first touched,
-// when the table is first reached: a store that holds a few small tables
-// takes little more memory than those tables, although all of its capacity
-// is there from the start. A record that was never reached reads as one that
-// was never written.
+// Each member function does what its name says and nothing else; none tests
+// its arguments beyond an assert: the table and key slots given must be in
+// use (or the next free one, for an add), and adding stops at 100 tables and
+// 3000 keys. A removal closes the gap: the tables or keys after it move one
+// slot down. Nothing is sorted here; the placement (Placement.h) exchanges
+// neighbours to put one entry in order.
+//
+// Memory: the key records are allocated once, at full capacity (100 x 3000,
+// 16 bytes each), and their pages are first touched when keys are put into
+// them, so a small archive takes little more than its keys although all of
+// the capacity is there from the start. Moving a table costs nothing: a
+// table slot names the area of records its keys live in. The texts lie
+// outside the records, each after its length, one after another in a few
+// large blocks (see textRoom); a text that changes is written anew at the
+// end, and once most of the bytes held are texts that no key uses any more,
+// the texts in use are copied into new blocks and the old ones are freed.
 class ArchiveStore {
+private:
+    struct Key {
+        NameField name;
+        std::int32_t offset;
+        // Where its length and text lie: block << 24 | position, or noText.
+        std::uint32_t text;
+    };
+    static constexpr std::uint32_t noText = 0xFFFFFFFF;
+
 public:
     static constexpr int maxTables = 100;
     static constexpr int maxKeys = 3000;
+    // The longest text a key can hold, in bytes.
+    static constexpr std::size_t maxTextLength = 0xFFFFFFFF;
+    // The size of the one block of key records each store allocates.
+    static constexpr std::size_t recordBlockBytes = std::size_t(maxTables) * maxKeys * sizeof(Key);
 
+    // No tables at all; setUpEmpty or the adds make an archive of it.
     ArchiveStore();
     ~ArchiveStore();
     ArchiveStore(const ArchiveStore&) = delete;
     ArchiveStore& operator=(const ArchiveStore&) = delete;
 
     // The empty archive of start-up: the one table "MAIN", without keys.
+    // Every text is dropped.
     void setUpEmpty();
 
-    KeyRecord& keyRecords(int table, int key)
-    {
-        const std::size_t at = index(table, key);
-        if (!reached_[std::size_t(table)])
-            reach(table);
-        return records_[at];
-    }
-    const KeyRecord& keyRecords(int table, int key) const
-    {
-        const std::size_t at = index(table, key);
-        return reached_[std::size_t(table)] ? records_[at] : unwritten_;
-    }
+    int tableCount() const { return tableCount_; }
+    const NameField& tableName(int t) const { return tableNames_[tableSlot(t)]; }
+    int keyCount(int t) const { return keyCounts_[tableSlot(t)]; }
 
-    std::int32_t keytableCount = 0;
-    std::array<NameField, maxTables + 1> keytableNames{};
-    std::array<std::int32_t, maxTables + 1> keyCounts{};
+    const NameField& keyName(int t, int k) const { return key(t, k).name; }
+    // The text's bytes stay where they are until the next change of a text,
+    // a removal or setUpEmpty.
+    std::string_view keyText(int t, int k) const { return textOf(key(t, k).text); }
+    std::int32_t keyOffset(int t, int k) const { return key(t, k).offset; }
+
+    // A table in slot tableCount() + 1, without keys.
+    void addTable(const NameField& name);
+    void setTableName(int t, const NameField& name) { tableNames_[tableSlot(t)] = name; }
+    // Removes table t with its keys; the tables after it move one slot down.
+    void removeTable(int t);
+    // Tables a and b trade slots, each with its name, its keys and their
+    // texts.
+    void exchangeTables(int a, int b);
+
+    // A key in slot keyCount(t) + 1 of table t. The text may be one of the
+    // store's own.
+    void addKey(int t, const NameField& name, std::string_view text = {}, std::int32_t offset = 0);
+    void setKeyName(int t, int k, const NameField& name) { key(t, k).name = name; }
+    // The text may be one of the store's own, the key's included.
+    void setKeyText(int t, int k, std::string_view text);
+    void setKeyOffset(int t, int k, std::int32_t offset) { key(t, k).offset = offset; }
+    // Removes key k of table t; the keys after it move one slot down.
+    void removeKey(int t, int k);
+    // Keys a and b of table t trade slots, each with its name, text and
+    // offset.
+    void exchangeKeys(int t, int a, int b);
+
+    // Texts made in place, for a caller that writes a text straight into the
+    // store rather than copying it in (the readers decode each text into
+    // it): textRoom(n) gives room for n bytes at the end of the texts, and
+    // setKeyTextFromRoom(t, k, m) then makes the first m (m <= n) of them the
+    // text of key (t, k). The room stays where it is until the next call of
+    // a member function that changes the store; room that is not taken is
+    // handed out again by the next call.
+    char* textRoom(std::size_t n);
+    void setKeyTextFromRoom(int t, int k, std::size_t length);
+    // Makes room for as many texts of as many bytes in all in one block of
+    // just that size, for a reader that knows them before it writes them.
+    void reserveTexts(std::size_t texts, std::size_t bytes);
+
+    // The bytes held for texts: those of the keys in use, those that no key
+    // uses any more, and room not yet taken (allocated, but its pages
+    // untouched).
+    std::size_t textBytesHeld() const;
 
 private:
-    static constexpr std::size_t keySlots = maxKeys + 1;
-    static std::size_t index(int table, int key)
-    {
-        assert(table >= 0 && table <= maxTables && key >= 0 && key <= maxKeys);
-        return std::size_t(table) * keySlots + std::size_t(key);
-    }
-    // Constructs the records of a table reached for the first time.
-    void reach(int table);
+    // One block of texts, not filled when made, and how much of it is taken.
+    // Each text is its length, 7 bits to a byte with the top bit set on all
+    // bytes but the last, then its bytes; no text starts past blockReach.
+    struct TextBlock {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    static constexpr std::size_t blockReach = std::size_t(1) << 24;
+    static constexpr std::size_t maxTextBlocks = 255;
 
-    static const KeyRecord unwritten_;
-    KeyRecord* records_;
-    std::array<bool, maxTables + 1> reached_{};
+    std::string_view textOf(std::uint32_t text) const
+    {
+        if (text == noText)
+            return {};
+        const unsigned char* p = texts_[text >> 24].bytes.get() + (text & (blockReach - 1));
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const unsigned char byte = *p++;
+            length |= std::size_t(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        return {reinterpret_cast<const char*>(p), length};
+    }
+    // The bytes that a text of this length takes in a block.
+    static std::size_t lengthBytes(std::size_t length);
+    // A block that takes n bytes from its current end: the last one, or a
+    // new one of n bytes (exactly) or of as many as all taken so far.
+    TextBlock& roomFor(std::size_t n, bool exactly = false);
+
+    static constexpr int tableSlots = maxTables + 1; // slot 0 is not used
+
+    int tableSlot(int t) const
+    {
+        assert(t >= 1 && t <= tableCount_);
+        return t;
+    }
+    // Key slot k of table slot t, whether in use or not.
+    Key& slot(int t, int k) const
+    {
+        assert(k >= 1 && k <= maxKeys);
+        return keys_[std::size_t(areas_[std::size_t(tableSlot(t))]) * maxKeys + std::size_t(k - 1)];
+    }
+    // A key in use.
+    Key& key(int t, int k) const
+    {
+        assert(k >= 1 && k <= keyCount(t));
+        return slot(t, k);
+    }
+
+    // The bytes that a text takes in its block, its length included.
+    std::size_t bytesOf(std::uint32_t text) const;
+    // After texts of `bytes` stopped being used: copies the texts in use into
+    // new blocks when most of the bytes taken are no longer used.
+    void dropped(std::size_t bytes);
+    void compact();
+
+    int tableCount_ = 0;
+    std::array<NameField, tableSlots> tableNames_{};
+    std::array<int, tableSlots> keyCounts_{};
+    // The area of records of each table slot: a permutation of 0 .. 99 over
+    // the slots 1 .. 100, which removals and exchanges reorder.
+    std::array<std::uint8_t, tableSlots> areas_{};
+    Key* keys_;
+
+    std::vector<TextBlock> texts_;
+    std::size_t taken_ = 0;      // bytes of the blocks taken, used or not
+    std::size_t used_ = 0;       // bytes taken by the texts of the keys in use, their lengths included
+    std::size_t roomLength_ = 0; // of the room that textRoom gave last
 };
 
 // The fill rule: the first 8 characters of text, filled up to 8 with spaces.

@@ -19,17 +19,11 @@ namespace placement {
 // one is the start of the other. No case folding, no trimming.
 bool nameLess(const NameField& a, const NameField& b);
 
-// Exchanges tables a and b through the exchange slots: name field, key count
-// and all key slots, also those beyond the counts.
-void exchangeTables(ArchiveStore& store, int a, int b);
-// Exchanges keys a and b of table t through record (0, 0).
-void exchangeKeys(ArchiveStore& store, int t, int a, int b);
-
 // Told of one step: the entry that stood in slot `from` now stands in slot
 // `to`, a neighbour of it, and the neighbour took its old slot.
 using Step = std::function<void(std::int32_t from, std::int32_t to)>;
 
-// Moves table addedTable (2 .. keytableCount) to its place; "MAIN" in slot 1
+// Moves table addedTable (2 .. tableCount) to its place; "MAIN" in slot 1
 // is never passed.
 void reSortKeytables(ArchiveStore& store, std::int32_t addedTable, const Step& step);
 // Moves key addedKey of table t to its place.

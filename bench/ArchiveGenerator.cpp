@@ -21,20 +21,17 @@ std::unique_ptr<ArchiveStore> generateStore(const ArchiveShape& shape)
 {
     auto store = std::make_unique<ArchiveStore>();
     store->setUpEmpty();
-    store->keytableCount = shape.tables;
     // One running counter over all characters, so that the bytes 1..255
     // come round evenly whatever the text length.
     unsigned character = 0;
+    std::string text(std::size_t(shape.textLength), '\0');
     for (int t = 1; t <= shape.tables; ++t) {
         if (t > 1)
-            store->keytableNames[t] = makeName(numbered('T', t - 1, 3));
-        store->keyCounts[t] = shape.keysPerTable;
+            store->addTable(makeName(numbered('T', t - 1, 3)));
         for (int k = 1; k <= shape.keysPerTable; ++k) {
-            KeyRecord& record = store->keyRecords(t, k);
-            record.name = makeName(numbered('K', k, 4));
-            record.text.resize(std::size_t(shape.textLength));
-            for (char& c : record.text)
+            for (char& c : text)
                 c = char(1 + character++ % 255);
+            store->addKey(t, makeName(numbered('K', k, 4)), text);
         }
     }
     return store;

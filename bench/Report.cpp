@@ -68,7 +68,7 @@ Row ratioRow(const std::string& figure, double measured, double floor, const cha
             format(pattern.c_str(), measured),
             format(pattern.c_str(), floor),
             format("%.2fx", ratio),
-            format("<= %.1fx", limit),
+            format("<= %gx", limit),
             known ? (ratio <= limit ? "yes" : "NO") : "not measured"};
 }
 
@@ -130,9 +130,9 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
-        ratioRow("1 Load: read file + parse", cpu(medians, "Load"), cpu(medians, "LoadFloor"), "ms", 3),
+        ratioRow("1 Load: read file + parse", cpu(medians, "Load"), cpu(medians, "LoadFloor"), "ms", 2),
         ratioRow("2 Save: write + replace file", real(medians, "Save"), real(medians, "SaveFloor"), "ms", 2),
-        ratioRow("3 Parse + write in memory", cpu(medians, "ParseWrite"), cpu(medians, "ParseWriteFloor"), "ms", 2),
+        ratioRow("3 Parse + write in memory", cpu(medians, "ParseWrite"), cpu(medians, "ParseWriteFloor"), "ms", 1.25),
         frameRow("4 Select a table of 3000 keys", cpu(medians, "SelectTable")),
         frameRow("4 Select a key", cpu(medians, "SelectKey")),
         frameRow("4 Table move, 98 steps", cpu(medians, "MoveTable")),
@@ -141,23 +141,26 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         ratioRow("5 Peak memory, no archive", startup.editor.megabytes, startup.bare.megabytes, "MB", 1.5),
     };
     // With the largest archive the goal is the bare window's memory plus
-    // three times the file; the ratio shown is what the editor takes beyond
-    // the bare window, in file sizes.
+    // one and a half times the file; the ratio shown is what the editor
+    // takes beyond the bare window, in file sizes.
     {
         const StartupSample& with = startup.editorLargest;
         const bool known = with.megabytes >= 0 && startup.bare.megabytes >= 0;
         const double beyond = known ? (with.megabytes - startup.bare.megabytes) / archiveMB : -1;
         rows.push_back({"5 Peak memory, largest archive", format("%.1f MB", with.megabytes),
-                        format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond), "<= bare+3xfile",
-                        known ? (beyond <= 3 ? "yes" : "NO") : "not measured"});
-        const double ratio = with.milliseconds >= 0 && startup.bare.milliseconds > 0
-                                 ? with.milliseconds / startup.bare.milliseconds
-                                 : -1;
-        rows.push_back({"5 Start-up, largest archive", format("%.1f ms", with.milliseconds),
-                        format("%.1f ms", startup.bare.milliseconds), format("%.2fx", ratio), "no goal", ""});
+                        format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile",
+                        known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
     }
-    rows.push_back(ratioRow("6 Export to text (CLI)", cpu(medians, "Export"), cpu(medians, "ExportFloor"), "ms", 3));
-    rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 3));
+    // Starting with the largest archive is at least starting the bare window
+    // and reading the file (the floor of figure 1).
+    {
+        const double loadFloor = cpu(medians, "LoadFloor");
+        const double floor =
+            startup.bare.milliseconds >= 0 && loadFloor >= 0 ? startup.bare.milliseconds + loadFloor : -1;
+        rows.push_back(ratioRow("5 Start-up, largest archive", startup.editorLargest.milliseconds, floor, "ms", 1.75));
+    }
+    rows.push_back(ratioRow("6 Export to text (CLI)", cpu(medians, "Export"), cpu(medians, "ExportFloor"), "ms", 2));
+    rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 2));
     // The PO figures time processes by their CPU time; Google Benchmark
     // reports that manual time as the real time.
     rows.push_back(

@@ -32,7 +32,7 @@ void tearDown(benchmark::State& state, Things&... things)
 }
 
 // 1. Load, as the Load button does it: the file's header and size looked
-// at, the file read whole, then parsed into a fresh store.
+// at, then the file read through a window of 256 KiB into a fresh store.
 void Load(benchmark::State& state)
 {
     const std::string& file = largestFile();

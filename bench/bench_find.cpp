@@ -19,7 +19,7 @@ void FindNoMatch(benchmark::State& state)
     Session session;
     session.gxtFilename.value = bench::largestFile();
     session.editor.Loadgxt_Click();
-    if (!session.dialogs.messages.empty() || session.store().keytableCount != ArchiveStore::maxTables) {
+    if (!session.dialogs.messages.empty() || session.store().tableCount() != ArchiveStore::maxTables) {
         state.SkipWithError("the largest archive did not load");
         return;
     }

@@ -25,7 +25,7 @@ void SelectTable(benchmark::State& state)
         BenchWindow::click(w.keytables, row);
         BenchWindow::settle();
     }
-    if (w.window.editor().store().keyCounts[row + 1] != 3000 || w.keys->model()->rowCount() != 3000)
+    if (w.window.editor().store().keyCount(row + 1) != 3000 || w.keys->model()->rowCount() != 3000)
         state.SkipWithError("the table's keys are not listed");
 }
 
@@ -58,7 +58,7 @@ void MoveTable(benchmark::State& state)
         down = !down;
     }
     const ArchiveStore& store = w.window.editor().store();
-    if (!visibleNameIs(store.keytableNames[down ? 2 : 100], down ? "T001" : "ZZZ"))
+    if (!visibleNameIs(store.tableName(down ? 2 : 100), down ? "T001" : "ZZZ"))
         state.SkipWithError("the table did not move to its place");
 }
 
@@ -77,7 +77,7 @@ void MoveKey(benchmark::State& state)
         w.press("addKey", "AAA");
         BenchWindow::settle();
         state.PauseTiming();
-        const bool placed = store.keyCounts[3] == 3000 && visibleNameIs(store.keyRecords(3, 1).name, "AAA");
+        const bool placed = store.keyCount(3) == 3000 && visibleNameIs(store.keyName(3, 1), "AAA");
         w.press("removeKey");
         BenchWindow::settle();
         state.ResumeTiming();

@@ -15,12 +15,12 @@ using exportformat::nameNotation;
 
 std::string tableLocation(const ArchiveStore& archive, int t)
 {
-    return "table " + std::to_string(t) + " " + nameNotation(archive.keytableNames[t]);
+    return "table " + std::to_string(t) + " " + nameNotation(archive.tableName(t));
 }
 
 std::string keyLocation(const ArchiveStore& archive, int t, int k)
 {
-    return tableLocation(archive, t) + ", key " + std::to_string(k) + " " + nameNotation(archive.keyRecords(t, k).name);
+    return tableLocation(archive, t) + ", key " + std::to_string(k) + " " + nameNotation(archive.keyName(t, k));
 }
 
 // Ordinal order: character by character by character code, as the editor
@@ -76,18 +76,17 @@ std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_v
     const std::vector<gxt::LossyText> lossy = gxt::lossyTexts(archive, bytes);
     auto nextLossy = lossy.begin();
     std::map<std::string, int> tableSlots;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
+    for (int t = 1; t <= archive.tableCount(); ++t) {
         // MAIN stays first: the order starts with slot 2.
-        const NameField* previous = t > 2 ? &archive.keytableNames[t - 1] : nullptr;
-        checkName(archive.keytableNames[t], previous, t, tableSlots, tableLocation(archive, t), "table", warnings);
+        const NameField* previous = t > 2 ? &archive.tableName(t - 1) : nullptr;
+        checkName(archive.tableName(t), previous, t, tableSlots, tableLocation(archive, t), "table", warnings);
 
         std::map<std::string, int> keySlots;
-        for (int k = 1; k <= archive.keyCounts[t]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            const NameField* previousKey = k > 1 ? &archive.keyRecords(t, k - 1).name : nullptr;
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            const NameField* previousKey = k > 1 ? &archive.keyName(t, k - 1) : nullptr;
             const std::string location = keyLocation(archive, t, k);
-            checkName(record.name, previousKey, k, keySlots, location, "key", warnings);
-            const auto nul = record.text.find('\0');
+            checkName(archive.keyName(t, k), previousKey, k, keySlots, location, "key", warnings);
+            const auto nul = archive.keyText(t, k).find('\0');
             if (nul != std::string::npos)
                 warnings.push_back(location + ": text holds a code-0 character at character " + std::to_string(nul + 1)
                                    + "; a save cuts the text there");

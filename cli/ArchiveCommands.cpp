@@ -18,11 +18,9 @@ int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
     int status = success;
-    std::string bytes;
-    const auto archive = loadArchive(operands[0], bytes, err, status);
+    const auto archive = loadArchive(operands[0], err, status);
     if (!archive)
         return status;
-    std::string().swap(bytes); // the store holds all that is written; the file's bytes can go
     const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(*archive, sink); };
     return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err, textReplaces(args));
 }
@@ -96,9 +94,10 @@ int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
         return status;
     const ArchiveStore& archive = *loaded;
     int keys = 0;
-    for (int t = 1; t <= archive.keytableCount; ++t)
-        keys += archive.keyCounts[t];
-    out << "ok: " << counted(std::size_t(archive.keytableCount), "key table") << ", " << counted(std::size_t(keys), "key") << "\n";
+    for (int t = 1; t <= archive.tableCount(); ++t)
+        keys += archive.keyCount(t);
+    out << "ok: " << counted(std::size_t(archive.tableCount()), "key table") << ", "
+        << counted(std::size_t(keys), "key") << "\n";
     const std::vector<std::string> warnings = archivecheck::checkArchive(archive, bytes);
     for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";

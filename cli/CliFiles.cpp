@@ -100,17 +100,36 @@ Replaces textReplaces(const Arguments& args)
     return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
 }
 
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
-                                          int& status)
+namespace {
+
+// The archive that Load made of the file, or nothing, having said why on err.
+std::unique_ptr<ArchiveStore> accepted(gxt::LoadedFile& loaded, const std::string& fileName, std::ostream& err,
+                                       int& status)
 {
-    gxt::LoadedFile loaded = gxt::loadFile(fileName);
     if (!loaded.archive) {
         err << loaded.refusalMessage(fileName) << "\n";
         status = loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems;
         return nullptr;
     }
-    bytes = std::move(loaded.bytes);
     return std::move(loaded.archive);
+}
+
+} // namespace
+
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status)
+{
+    gxt::LoadedFile loaded = gxt::loadFile(fileName);
+    return accepted(loaded, fileName, err, status);
+}
+
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
+                                          int& status)
+{
+    gxt::LoadedFile loaded = gxt::loadFile(fileName, true);
+    std::unique_ptr<ArchiveStore> archive = accepted(loaded, fileName, err, status);
+    if (archive)
+        bytes = std::move(loaded.bytes);
+    return archive;
 }
 
 } // namespace cli

@@ -57,6 +57,8 @@ Replaces textReplaces(const Arguments& args);
 
 // Reads an archive file as the editor's Load does. On failure `status` says
 // whether the file could not be opened or could not be read as an archive.
+std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status);
+// The same from the file read whole, whose bytes are kept in `bytes`.
 std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
                                           int& status);
 

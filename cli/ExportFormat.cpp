@@ -25,12 +25,16 @@ struct Spelling {
     unsigned char length = 0;
 };
 
+// Made for the page of the run, and made again only when that page changes
+// (as in tests that use several).
 const std::array<Spelling, 256>& spellings()
 {
-    static const std::array<Spelling, 256> table = [] {
-        std::array<Spelling, 256> made;
+    static std::array<Spelling, 256> table;
+    static std::uint64_t madeFor = 0;
+    const codepage::Page& page = codepage::current();
+    if (madeFor != page.serial()) {
+        madeFor = page.serial();
         for (int byte = 0; byte < 256; ++byte) {
-            const char32_t ch = codepage::toUnicode(static_cast<unsigned char>(byte));
             std::string spelled;
             switch (byte) {
             case '\\': spelled = "\\\\"; break;
@@ -38,16 +42,15 @@ const std::array<Spelling, 256>& spellings()
             case '\r': spelled = "\\r"; break;
             case '\t': spelled = "\\t"; break;
             default:
-                if (isControl(ch))
+                if (page.isControl(static_cast<unsigned char>(byte)))
                     spelled = {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
                 else
-                    spelled = codepage::encodeUtf8(std::u32string_view(&ch, 1));
+                    spelled = page.utf8(static_cast<unsigned char>(byte));
             }
-            spelled.copy(made[std::size_t(byte)].bytes.data(), 4);
-            made[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
+            spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
+            table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
         }
-        return made;
-    }();
+    }
     return table;
 }
 
@@ -136,7 +139,7 @@ public:
     }
 
     // The text's bytes, spelled, as many at a time as surely fit.
-    bool putText(const std::string& text)
+    bool putText(std::string_view text)
     {
         const auto& spelling = spellings();
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -186,14 +189,14 @@ std::size_t exportLength(const ArchiveStore& archive)
     const auto& spelling = spellings();
     char name[17];
     std::size_t length = 0;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        length += 3 + (t == 1 ? 4 : spellName(archive.keytableNames[std::size_t(t)], name));
-        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            length += spellName(record.name, name) + 2;
-            for (const char c : record.text)
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        length += 3 + (t == 1 ? 4 : spellName(archive.tableName(t), name));
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            const std::string_view text = archive.keyText(t, k);
+            length += spellName(archive.keyName(t, k), name) + 2;
+            for (const char c : text)
                 length += spelling[static_cast<unsigned char>(c)].length;
-            if (!record.text.empty() && record.text.back() == ' ')
+            if (!text.empty() && text.back() == ' ')
                 length += finalSpace.size() - 1;
         }
     }
@@ -212,13 +215,12 @@ namespace {
 
 bool writeText(const ArchiveStore& archive, TextOutput& out)
 {
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.keytableNames[std::size_t(t)]))
-            || !out.put("]\n"))
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.tableName(t))) || !out.put("]\n"))
             return false;
-        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            if (!out.putName(record.name) || !out.put("=") || !out.putText(record.text) || !out.put("\n"))
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            if (!out.putName(archive.keyName(t, k)) || !out.put("=") || !out.putText(archive.keyText(t, k))
+                || !out.put("\n"))
                 return false;
         }
     }

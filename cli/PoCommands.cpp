@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace pocommands {
@@ -79,18 +80,19 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string& outFile = operands.back();
 
     int status = success;
-    std::string sourceBytes, translatedBytes;
-    const auto source = loadArchive(sourceFile, sourceBytes, err, status);
+    const auto source = loadArchive(sourceFile, err, status);
     if (!source)
         return status;
     std::unique_ptr<ArchiveStore> translated;
-    std::unordered_map<std::string, const KeyRecord*> translations;
+    // The texts of the translation by msgctxt; the translation is not
+    // changed while they are used.
+    std::unordered_map<std::string, std::string_view> translations;
     if (fromTranslation) {
-        translated = loadArchive(operands[1], translatedBytes, err, status);
+        translated = loadArchive(operands[1], err, status);
         if (!translated)
             return status;
         for (const KeyContext& place : keyContexts(*translated))
-            translations.emplace(place.context, &translated->keyRecords(place.table, place.key));
+            translations.emplace(place.context, translated->keyText(place.table, place.key));
     }
 
     pofile::Catalog catalog;
@@ -100,25 +102,26 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::vector<KeyContext> places = keyContexts(*source);
     catalog.entries.reserve(places.size());
     for (const KeyContext& place : places) {
-        const KeyRecord& record = source->keyRecords(place.table, place.key);
-        const KeyRecord* translation = nullptr;
+        const std::string_view text = source->keyText(place.table, place.key);
+        std::optional<std::string_view> translation;
         if (const auto found = translations.find(place.context); found != translations.end()) {
             translation = found->second;
             translations.erase(found);
         }
-        if (record.text.empty())
+        if (text.empty())
             continue;
         pofile::Entry entry;
         entry.hasContext = true;
         entry.context = place.context;
         entry.location = place.context;
         const std::string tableName =
-            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->keytableNames[place.table]);
-        entry.comment = "Key table " + tableName + ", key " + exportformat::nameNotation(record.name) + ", "
-                        + counted(record.text.size(), "character");
-        entry.msgid = potext::fromBytes(record.text);
-        if (translation && translation->text != record.text)
-            entry.msgstr = potext::fromBytes(translation->text);
+            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->tableName(place.table));
+        entry.comment = "Key table " + tableName + ", key "
+                        + exportformat::nameNotation(source->keyName(place.table, place.key)) + ", "
+                        + counted(text.size(), "character");
+        entry.msgid = potext::fromBytes(text);
+        if (translation && *translation != text)
+            entry.msgstr = potext::fromBytes(*translation);
         catalog.entries.push_back(std::move(entry));
     }
 
@@ -148,8 +151,8 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const bool useFuzzy = arguments.has("--fuzzy");
 
     int status = success;
-    std::string sourceBytes, poBytes;
-    const auto archive = loadArchive(sourceFile, sourceBytes, err, status);
+    std::string poBytes;
+    const auto archive = loadArchive(sourceFile, err, status);
     if (!archive)
         return status;
     if (!readInput(operands[1], poBytes, err))
@@ -176,7 +179,7 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
         return problems;
     }
     for (pomatching::Matching::Text& text : matching.texts)
-        archive->keyRecords(text.table, text.key).text = std::move(text.bytes);
+        archive->setKeyText(text.table, text.key, text.bytes);
 
     if (const Result<void> fits = gxt::fitsInFile(*archive); !fits) {
         err << "Cannot save " << outFile << ": " << fits.error() << "\n";
@@ -221,13 +224,13 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
 {
     std::vector<KeyContext> contexts;
     std::map<std::string, int> tables;
-    for (int t = 1; t <= archive.keytableCount; ++t) {
+    for (int t = 1; t <= archive.tableCount(); ++t) {
         const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.keytableNames[t]));
+            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
         std::map<std::string, int> keys;
-        for (int k = 1; k <= archive.keyCounts[t]; ++k)
+        for (int k = 1; k <= archive.keyCount(t); ++k)
             contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyRecords(t, k).name))});
+                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
     }
     return contexts;
 }

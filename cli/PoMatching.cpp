@@ -29,7 +29,7 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
     std::size_t sourceTexts = 0;
     for (const pocommands::KeyContext& place : pocommands::keyContexts(archive)) {
         places.emplace(place.context, Place{place.table, place.key});
-        sourceTexts += archive.keyRecords(place.table, place.key).text.empty() ? 0 : 1;
+        sourceTexts += archive.keyText(place.table, place.key).empty() ? 0 : 1;
     }
 
     Matching matching;
@@ -59,9 +59,10 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
                                       + ": an entry with msgid_plural, which a key cannot hold");
             continue;
         }
-        if (entry.msgid != potext::fromBytes(archive.keyRecords(place.table, place.key).text)) {
+        if (entry.msgid != potext::fromBytes(archive.keyText(place.table, place.key))) {
             matching.warnings.push_back(where + ": warning: " + entry.context + ": the msgid is not the key's text in "
-                                        + names.archive + " (a PO made from another version?); the source text is kept");
+                                        + names.archive
+                                        + " (a PO made from another version?); the source text is kept");
             continue;
         }
         if (entry.msgstr.empty())
@@ -77,8 +78,9 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
         // The archive ends each text with a 0 unit: a code 0 would cut the
         // translation there, without a word.
         if (bytes->find('\0') != std::string::npos) {
-            matching.errors.push_back(where + ": " + entry.context
-                                      + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
+            matching.errors.push_back(
+                where + ": " + entry.context
+                + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
             continue;
         }
         matching.texts.push_back({place.table, place.key, std::move(*bytes)});

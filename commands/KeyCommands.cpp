@@ -12,9 +12,9 @@ const std::string keyNamePrompt = "New key name:";
 // being renamed included.
 bool keyExists(const ArchiveStore& store, int t, const std::string& name)
 {
-    const int count = store.keyCounts[t];
+    const int count = store.keyCount(t);
     for (int i = 1; i <= count; ++i) {
-        if (cString(store.keyRecords(t, i).name) == name)
+        if (cString(store.keyName(t, i)) == name)
             return true;
     }
     return false;
@@ -42,8 +42,8 @@ void addKey_Click(Editor& editor)
         return;
     }
     ArchiveStore& store = editor.store();
-    const int t = editor.Keytables.selectedIndex() + 1;
-    if (store.keyCounts[t] >= ArchiveStore::maxKeys) {
+    const int t = editor.selectedTable();
+    if (store.keyCount(t) >= ArchiveStore::maxKeys) {
         editor.showError("Cannot add more than 3000 keys to a key table");
         return;
     }
@@ -54,11 +54,9 @@ void addKey_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    const int n = ++store.keyCounts[t];
-    // The offset is left as it is: only Load and Save use it.
-    KeyRecord& record = store.keyRecords(t, n);
-    record.name = makeName(name);
-    record.text.clear();
+    // An empty text; the offset, which only Load and Save use, is 0.
+    store.addKey(t, makeName(name));
+    const int n = store.keyCount(t);
     editor.Keys.append(codepage::toUtf8(name));
     // The new key ends selected, with its empty text shown, also when it
     // stayed last: a text typed next and applied must go into it.
@@ -73,9 +71,9 @@ void renameKey_Click(Editor& editor)
         return;
     }
     ArchiveStore& store = editor.store();
-    const int t = editor.Keytables.selectedIndex() + 1;
-    const int k = editor.Keys.selectedIndex() + 1;
-    const std::string current = cString(store.keyRecords(t, k).name);
+    const int t = editor.selectedTable();
+    const int k = editor.selectedKey();
+    const std::string current = cString(store.keyName(t, k));
     const std::string name = nameentry::readName(editor, keyNamePrompt, "Rename key", codepage::toUtf8(current));
     if (name.empty() || name == current)
         return;
@@ -84,7 +82,7 @@ void renameKey_Click(Editor& editor)
         return;
     }
     // Text and offset stay with the key.
-    store.keyRecords(t, k).name = makeName(name);
+    store.setKeyName(t, k, makeName(name));
     editor.Keys.setEntryText(k - 1, codepage::toUtf8(name));
     editor.reSortKeys(k);
 }
@@ -95,14 +93,9 @@ void removeKey_Click(Editor& editor)
         editor.showError(error);
         return;
     }
-    ArchiveStore& store = editor.store();
-    const int t = editor.Keytables.selectedIndex() + 1;
-    const int s = editor.Keys.selectedIndex() + 1;
+    const int s = editor.selectedKey();
     const int n = editor.Keys.count();
-    store.keyCounts[t] = store.keyCounts[t] - 1;
-    // Slot n keeps its old record, beyond the new count.
-    for (int i = s; i <= n - 1; ++i)
-        store.keyRecords(t, i) = store.keyRecords(t, i + 1);
+    editor.store().removeKey(editor.selectedTable(), s);
     editor.Keys.removeEntry(s - 1);
     // The key that followed it, or the one before it when it was the last;
     // none (index -1, which empties keyText) when no key is left.

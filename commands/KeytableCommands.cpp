@@ -12,9 +12,9 @@ const std::string tableNamePrompt = "New key table name:";
 // table being renamed included.
 bool keytableExists(const ArchiveStore& store, const std::string& name)
 {
-    const int count = store.keytableCount;
+    const int count = store.tableCount();
     for (int i = 1; i <= count; ++i) {
-        if (cString(store.keytableNames[i]) == name)
+        if (cString(store.tableName(i)) == name)
             return true;
     }
     return false;
@@ -36,7 +36,7 @@ std::string tableSelectionError(const ListBox& Keytables, const std::string& mai
 void addKeytable_Click(Editor& editor)
 {
     ArchiveStore& store = editor.store();
-    if (store.keytableCount >= ArchiveStore::maxTables) {
+    if (store.tableCount() >= ArchiveStore::maxTables) {
         editor.showError("Cannot add more than 100 key tables");
         return;
     }
@@ -47,11 +47,8 @@ void addKeytable_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    const int n = ++store.keytableCount;
-    // The key records of slot n keep whatever they held; with a count of 0
-    // none of them is shown.
-    store.keytableNames[n] = makeName(name);
-    store.keyCounts[n] = 0;
+    store.addTable(makeName(name));
+    const int n = store.tableCount();
     editor.Keytables.append(codepage::toUtf8(name));
     // A table that moved is selected at its place already. One that stayed
     // last is selected too: the next key Add or Apply must go into the table
@@ -68,8 +65,8 @@ void renameKeytable_Click(Editor& editor)
         return;
     }
     ArchiveStore& store = editor.store();
-    const int t = editor.Keytables.selectedIndex() + 1;
-    const std::string old = cString(store.keytableNames[t]);
+    const int t = editor.selectedTable();
+    const std::string old = cString(store.tableName(t));
     const std::string name = nameentry::readName(editor, tableNamePrompt, "Rename key table", codepage::toUtf8(old));
     if (name.empty() || name == old)
         return;
@@ -77,7 +74,7 @@ void renameKeytable_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    store.keytableNames[t] = makeName(name);
+    store.setTableName(t, makeName(name));
     editor.Keytables.setEntryText(t - 1, codepage::toUtf8(name));
     editor.reSortKeytables(t);
 }
@@ -90,18 +87,10 @@ void removeKeytable_Click(Editor& editor)
         return;
     }
     ArchiveStore& store = editor.store();
-    const int s = editor.Keytables.selectedIndex() + 1;
-    const int m = store.keytableCount;
-    store.keytableCount = m - 1;
-    // The tables after it move down one slot. Only the keys in use are
-    // copied; the slots above a table's count, and all of slot m, keep their
-    // old records and are never shown.
-    for (int i = s; i <= m - 1; ++i) {
-        store.keytableNames[i] = store.keytableNames[i + 1];
-        store.keyCounts[i] = store.keyCounts[i + 1];
-        for (int j = 1; j <= store.keyCounts[i]; ++j)
-            store.keyRecords(i, j) = store.keyRecords(i + 1, j);
-    }
+    const int s = editor.selectedTable();
+    const int m = store.tableCount();
+    // The tables after it move down one slot.
+    store.removeTable(s);
     editor.Keytables.removeEntry(s - 1);
     // The table that followed it, or the one before it when it was the last.
     editor.Keytables.setSelectedIndex(s < m ? s - 1 : s - 2);

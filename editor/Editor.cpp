@@ -27,22 +27,21 @@ void Editor::Form_Load()
 
 void Editor::Keytables_Click()
 {
-    const int t = Keytables.selectedIndex() + 1;
-    // With no table selected t is the exchange slot, whose count is whatever
-    // the last exchange of two tables left there, not keys to list.
-    const int n = t == 0 ? 0 : store_->keyCounts[t];
+    const int t = selectedTable();
+    const int n = t == 0 ? 0 : store_->keyCount(t);
     std::vector<std::string> names;
-    names.reserve(std::size_t(std::max(n, 0)));
+    names.reserve(std::size_t(n));
     for (int k = 1; k <= n; ++k)
-        names.push_back(codepage::toUtf8(cString(store_->keyRecords(t, k).name)));
+        names.push_back(codepage::toUtf8(cString(store_->keyName(t, k))));
     Keys.setEntries(std::move(names));
 }
 
 void Editor::Keys_Click()
 {
-    const int t = Keytables.selectedIndex() + 1;
-    const int k = Keys.selectedIndex() + 1;
-    keyText.setText(codepage::toUtf8(store_->keyRecords(t, k).text));
+    // With no key selected the box is emptied.
+    const int t = selectedTable();
+    const int k = selectedKey();
+    keyText.setText(t == 0 || k == 0 ? std::string() : codepage::toUtf8(store_->keyText(t, k)));
 }
 
 void Editor::applyText_Click()
@@ -66,9 +65,7 @@ void Editor::applyText_Click()
         showError("Text has a code-0 character (\u27E600\u27E7), which ends a text in the file");
         return;
     }
-    const int t = Keytables.selectedIndex() + 1;
-    const int k = Keys.selectedIndex() + 1;
-    store_->keyRecords(t, k).text = std::move(*encoded);
+    store_->setKeyText(selectedTable(), selectedKey(), *encoded);
 }
 
 void Editor::clearText_Click()
@@ -108,7 +105,7 @@ std::int32_t Editor::reSortKeys(std::int32_t addedKey)
     Keys.hide();
     // Selecting a key runs Keys_Click only, so the selected table stays the
     // same through all steps.
-    const int t = Keytables.selectedIndex() + 1;
+    const int t = selectedTable();
     std::int32_t slot = addedKey;
     placement::reSortKeys(*store_, t, addedKey, [this, &slot](std::int32_t from, std::int32_t to) {
         mirrorStep(Keys, from, to);
@@ -126,8 +123,8 @@ void Editor::showError(const std::string& message)
 void Editor::fillKeytables()
 {
     std::vector<std::string> names;
-    names.reserve(std::size_t(store_->keytableCount));
-    for (int t = 1; t <= store_->keytableCount; ++t)
-        names.push_back(codepage::toUtf8(cString(store_->keytableNames[t])));
+    names.reserve(std::size_t(store_->tableCount()));
+    for (int t = 1; t <= store_->tableCount(); ++t)
+        names.push_back(codepage::toUtf8(cString(store_->tableName(t))));
     Keytables.setEntries(std::move(names));
 }

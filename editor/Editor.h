@@ -66,6 +66,11 @@ public:
     const ArchiveStore& store() const { return *store_; }
     ArchiveStore& store() { return *store_; }
 
+    // The slots of the selected table and of the selected key of it, 0 when
+    // nothing is selected in the list.
+    int selectedTable() const { return Keytables.selectedIndex() + 1; }
+    int selectedKey() const { return Keys.selectedIndex() + 1; }
+
     // The controls, as the window object's members. List entry i stands for
     // slot i + 1 of the store.
     TextBox& gxtFilename;

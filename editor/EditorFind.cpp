@@ -22,8 +22,8 @@ void Editor::findNext_Click()
 
 void Editor::findAgain()
 {
-    const int table = Keytables.selectedIndex() + 1;
-    const int key = Keys.selectedIndex() + 1;
+    const int table = selectedTable();
+    const int key = selectedKey();
     // After the selected key, so that the selected key itself comes last;
     // with no key selected from the table's first key, and with no table
     // selected from MAIN's.

@@ -3,31 +3,11 @@
 #include "archive/CodePage.h"
 #include "archive/TextEscapes.h"
 
-#include <array>
-
 namespace keysearch {
 
-namespace {
-
-// Every byte upper-cased by the page's rule, looked up rather than worked
-// out: a search that finds nothing folds each of the 13 million bytes of
-// the largest archive.
-const std::array<unsigned char, 256> folded = [] {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[std::size_t(b)] = codepage::upperCase(static_cast<unsigned char>(b));
-    return table;
-}();
-
-unsigned char fold(char c)
-{
-    return folded[static_cast<unsigned char>(c)];
-}
-
-} // namespace
-
 Pattern::Pattern(std::string foldedAnswer)
-    : folded_(std::move(foldedAnswer))
+    : fold_(codepage::current().upperCases())
+    , folded_(std::move(foldedAnswer))
     , startsWithLf_(folded_.front() == '\n')
     , endsWithCr_(folded_.back() == '\r')
 {
@@ -46,7 +26,7 @@ Result<Pattern> Pattern::fromAnswer(std::string_view answer)
 bool Pattern::matchesAt(std::string_view text, std::size_t at) const
 {
     for (std::size_t i = 1; i < folded_.size(); ++i) {
-        if (fold(text[at + i]) != static_cast<unsigned char>(folded_[i]))
+        if (fold_[static_cast<unsigned char>(text[at + i])] != static_cast<unsigned char>(folded_[i]))
             return false;
     }
     if (startsWithLf_ && at > 0 && text[at - 1] == '\r')
@@ -64,7 +44,7 @@ bool Pattern::inText(std::string_view text) const
     const auto first = static_cast<unsigned char>(folded_.front());
     const std::size_t last = text.size() - folded_.size();
     for (std::size_t at = 0; at <= last; ++at) {
-        if (fold(text[at]) == first && matchesAt(text, at))
+        if (fold_[static_cast<unsigned char>(text[at])] == first && matchesAt(text, at))
             return true;
     }
     return false;
@@ -82,18 +62,17 @@ std::optional<Place> findFrom(const ArchiveStore& store, const Pattern& pattern,
 {
     const auto search = [&](int table, int firstKey, int lastKey) -> std::optional<Place> {
         for (int key = firstKey; key <= lastKey; ++key) {
-            const KeyRecord& record = store.keyRecords(table, key);
-            if (pattern.inName(record.name) || pattern.inText(record.text))
+            if (pattern.inName(store.keyName(table, key)) || pattern.inText(store.keyText(table, key)))
                 return Place{table, key};
         }
         return std::nullopt;
     };
-    const int tables = store.keytableCount;
-    if (auto found = search(start.table, start.key, store.keyCounts[std::size_t(start.table)]))
+    const int tables = store.tableCount();
+    if (auto found = search(start.table, start.key, store.keyCount(start.table)))
         return found;
     for (int step = 1; step < tables; ++step) {
         const int table = (start.table - 1 + step) % tables + 1;
-        if (auto found = search(table, 1, store.keyCounts[std::size_t(table)]))
+        if (auto found = search(table, 1, store.keyCount(table)))
             return found;
     }
     return search(start.table, 1, start.key - 1);

@@ -15,8 +15,7 @@
 // free still shows.
 namespace keptstores {
 
-constexpr std::size_t storeBytes =
-    std::size_t(ArchiveStore::maxTables + 1) * (ArchiveStore::maxKeys + 1) * sizeof(KeyRecord);
+constexpr std::size_t storeBytes = ArchiveStore::recordBlockBytes;
 
 // Allocates the kept blocks now, before a target starts counting what it
 // allocates; otherwise they are allocated when first asked for.

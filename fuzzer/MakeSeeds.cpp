@@ -3,8 +3,10 @@
 // made from the test fixtures and the writer, each showing one thing the
 // reader must follow; import/ holds their text forms and texts in the forms
 // that the import tolerates; potext/ holds their texts as PO strings and
-// strings in the other spellings that the PO mapping accepts.
+// strings in the other spellings that the PO mapping accepts; editor/ holds
+// scripts of commands on the editor, each a short session of one kind.
 
+#include "EditorScript.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoText.h"
 #include "gxt/Gxt.h"
@@ -92,11 +94,11 @@ int main(int argc, char** argv)
         if (name != "every-byte" && name.rfind("random-", 0) != 0)
             continue;
         const auto read = gxt::readArchive(bytes);
-        for (int t = 1; read && t <= (*read)->keytableCount; ++t) {
-            for (int k = 1; k <= (*read)->keyCounts[t]; ++k)
-                written = writeSeed(poText, "text-" + std::to_string(++count),
-                                    potext::fromBytes((*read)->keyRecords(t, k).text))
-                          && written;
+        for (int t = 1; read && t <= (*read)->tableCount(); ++t) {
+            for (int k = 1; k <= (*read)->keyCount(t); ++k)
+                written =
+                    writeSeed(poText, "text-" + std::to_string(++count), potext::fromBytes((*read)->keyText(t, k)))
+                    && written;
         }
     }
     const std::pair<const char*, std::string> poStrings[] = {
@@ -108,5 +110,140 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, text] : poStrings)
         written = writeSeed(poText, name, text) && written;
+
+    using namespace editorscript;
+    const std::string editor = std::string(argv[1]) + "/editor";
+    const std::pair<const char*, Script> scripts[] = {
+        // Tables placed by name, MAIN first; a double-click on MAIN.
+        {"tables", Script()
+                       .addTable("bbb")
+                       .addTable("CCC")
+                       .addTable("AAA")
+                       .addTable("ZZZ")
+                       .renameTable("EEE")
+                       .selectTable(1)
+                       .renameTable("zzz")
+                       .removeTable()
+                       .doubleClickTable(0, "X")
+                       .removeTable()
+                       .selectTable(-1)
+                       .removeTable()},
+        // Keys placed by name, their texts, removal of the first and the last.
+        {"keys", Script()
+                     .addKey("A")
+                     .selectTable(0)
+                     .addKey("BBB")
+                     .addKey("CCC")
+                     .addKey("AAA")
+                     .type("Hello\nworld")
+                     .apply()
+                     .selectKey(2)
+                     .clear()
+                     .apply()
+                     .doubleClickKey(1, "ABC")
+                     .removeKey()
+                     .selectKey(0)
+                     .removeKey()
+                     .renameKey("")
+                     .selectKey(-1)
+                     .renameKey("X")},
+        // Names cut to 7 characters, upper-cased, repeated, and refused.
+        {"names", Script()
+                      .selectTable(0)
+                      .addKey("abcdefghij")
+                      .addKey("ABCDEFGX")
+                      .addKey("main")
+                      .addTable("main")
+                      .addKey("  x")
+                      .addKey("\u00e9t\u00e9")
+                      .addKey("\u0141")
+                      .addKey(std::string_view("a\0b", 3))
+                      .addKey("\u00ff\u00df\u00b5")
+                      .addKey("\u20ac")
+                      .renameKey("\u20ac")},
+        // Texts with line breaks, escapes, characters the page holds and
+        // ones it cannot hold, and a code 0, which Apply refuses; saved and loaded.
+        {"texts", Script()
+                      .selectTable(0)
+                      .addKey("T")
+                      .type("a\r\nb\rc\u2028d\u27e60A\u27e7\u27e60d\u27e7\u27e681\u27e7\u00a0\u20ac")
+                      .apply()
+                      .type("\u27e641\u27e7")
+                      .apply()
+                      .type("\u2603")
+                      .apply()
+                      .type("x\u27e600\u27e7y")
+                      .apply()
+                      .save(FileA)
+                      .load(FileA)},
+        // Every kind of file for Load and Save.
+        {"files", Script()
+                      .addTable("T")
+                      .save(FileA)
+                      .load(FileB)
+                      .load(FileBroken)
+                      .load(FileEmpty)
+                      .load(FileNotes)
+                      .load(FileNoFolder)
+                      .load(FileEmptyName)
+                      .save(FileNotes)
+                      .save(FileNoFolder)
+                      .save(FileEmptyName)
+                      .save(FileBroken)
+                      .load(FileBroken)
+                      .save(FileEmpty)
+                      .load(FileA)},
+        // An archive out of order, on the command line: placement stays
+        // local, names read from the file are renamed and found.
+        {"unsorted", Script(FileFixture)
+                         .addKey("B")
+                         .doubleClickKey(1, "abc")
+                         .doubleClickKey(2, "ABCDEFGH")
+                         .doubleClickKey(3, "ABC")
+                         .selectTable(1)
+                         .addKey("K0")
+                         .renameTable("bbb")
+                         .addTable("BBB")
+                         .find("dup")
+                         .findNext()
+                         .findNext()
+                         .save(FileFixture)
+                         .load(FileFixture)},
+        // Find through line breaks and escapes, from no selection and round.
+        {"find", Script()
+                     .findNext("x")
+                     .selectTable(0)
+                     .addKey("K")
+                     .type("one\ntwo\u27e60D\u27e7three\u27e60A\u27e7")
+                     .apply()
+                     .addTable("T")
+                     .addKey("X")
+                     .selectTable(-1)
+                     .find("\u27e60A\u27e7")
+                     .find("\n")
+                     .find("\u27e60D\u27e7")
+                     .find("E\nT")
+                     .find("")
+                     .findNext()
+                     .find("\u2603")},
+        // The capacity: 100 tables, and 3000 keys in a table.
+        {"hundred", Script().load(FileHundred).addTable("A").selectTable(99).removeTable().addTable("A").addTable("B")},
+        {"many-keys", Script(FileManyKeys).addKey("A").selectKey(2999).removeKey().addKey("ZZZ").save(FileB)},
+        // Neither list selected after keys were placed.
+        {"no-selection", Script()
+                             .selectTable(0)
+                             .addKey("A")
+                             .type("secret")
+                             .apply()
+                             .addKey("B")
+                             .selectKey(0)
+                             .renameKey("Z")
+                             .selectTable(-1)
+                             .selectKey(-1)
+                             .apply()
+                             .renameKey("C")},
+    };
+    for (const auto& [name, script] : scripts)
+        written = writeSeed(editor, name, script.bytes()) && written;
     return written ? 0 : 1;
 }

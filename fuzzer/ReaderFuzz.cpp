@@ -1,7 +1,9 @@
 // libFuzzer target over the reader, on bytes in memory. For every input the
 // reader either refuses it with a message that says where, or returns an
 // archive that the writer writes and the reader reads back as the same
-// archive. Any other outcome aborts, and libFuzzer keeps the input.
+// archive. Read from a file through the window that Load reads through,
+// the input is refused alike or gives exactly the same archive. Any other
+// outcome aborts, and libFuzzer keeps the input.
 //
 // "The same archive", for an archive A read from the input, written as W
 // and read back from W as B:
@@ -22,21 +24,26 @@
 //
 // Allocation: while the reader runs, the bytes it holds at once stay below
 // the store's fixed records plus a small multiple of the input's size. The
-// store is made at full capacity (101 x 3001 records) for any archive, so
+// store is made at full capacity (100 x 3000 records) for any archive, so
 // that part does not grow with the input and is counted apart.
 
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "gxt/Gxt.h"
+#include "gxt/GxtCheck.h"
 
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 const char* const fuzzcheck::property = "reader";
 
@@ -93,35 +100,66 @@ std::string_view nameOf(const NameField& field)
 
 bool holdsCodeZero(const ArchiveStore& archive)
 {
-    for (int t = 1; t <= archive.keytableCount; ++t)
-        for (int k = 1; k <= archive.keyCounts[std::size_t(t)]; ++k)
-            if (archive.keyRecords(t, k).text.find('\0') != std::string::npos)
+    for (int t = 1; t <= archive.tableCount(); ++t)
+        for (int k = 1; k <= archive.keyCount(t); ++k)
+            if (archive.keyText(t, k).find('\0') != std::string::npos)
                 return true;
     return false;
 }
 
 void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 {
-    check(a.keytableCount == b.keytableCount, "the number of tables changed");
-    check(nameOf(a.keytableNames[1]) == nameOf(makeName("MAIN"))
-              && nameOf(b.keytableNames[1]) == nameOf(makeName("MAIN")),
+    check(a.tableCount() == b.tableCount(), "the number of tables changed");
+    check(nameOf(a.tableName(1)) == nameOf(makeName("MAIN")) && nameOf(b.tableName(1)) == nameOf(makeName("MAIN")),
           "table 1 is not MAIN");
-    for (int t = 1; t <= a.keytableCount; ++t) {
+    for (int t = 1; t <= a.tableCount(); ++t) {
         const std::string table = "table " + std::to_string(t);
-        check(nameOf(a.keytableNames[std::size_t(t)]) == nameOf(b.keytableNames[std::size_t(t)]),
-              "the name of " + table + " changed");
-        const int keys = a.keyCounts[std::size_t(t)];
-        check(keys == b.keyCounts[std::size_t(t)], "the number of keys of " + table + " changed");
+        check(nameOf(a.tableName(t)) == nameOf(b.tableName(t)), "the name of " + table + " changed");
+        const int keys = a.keyCount(t);
+        check(keys == b.keyCount(t), "the number of keys of " + table + " changed");
         for (int k = 1; k <= keys; ++k) {
             const std::string key = "key " + std::to_string(k) + " of " + table;
-            const KeyRecord& before = a.keyRecords(t, k);
-            const KeyRecord& after = b.keyRecords(t, k);
-            check(nameOf(before.name) == nameOf(after.name), "the name of " + key + " changed");
-            check(after.text == std::string_view(before.text).substr(0, before.text.find('\0')),
-                  "the text of " + key + " changed");
-            const std::int64_t shift = std::int64_t(a.keyRecords(t, 1).offset) - b.keyRecords(t, 1).offset;
-            check(b.keyRecords(t, 1).offset == 0 && std::int64_t(before.offset) - after.offset == shift,
+            check(nameOf(a.keyName(t, k)) == nameOf(b.keyName(t, k)), "the name of " + key + " changed");
+            const std::string_view before = a.keyText(t, k);
+            check(b.keyText(t, k) == before.substr(0, before.find('\0')), "the text of " + key + " changed");
+            const std::int64_t shift = std::int64_t(a.keyOffset(t, 1)) - b.keyOffset(t, 1);
+            check(b.keyOffset(t, 1) == 0 && std::int64_t(a.keyOffset(t, k)) - b.keyOffset(t, k) == shift,
                   "the offset of " + key + " does not lead to its text");
+        }
+    }
+}
+
+// Read from a file through the window Load reads through, the input is
+// refused alike or gives the same archive, in every byte of every name and
+// text and in every offset. read is the reader's archive from memory, null
+// when it refused the input with `error`.
+void checkReadThroughWindow(std::string_view input, const ArchiveStore* read, const std::string& error)
+{
+    const int fd = ::memfd_create("archive", MFD_CLOEXEC);
+    check(fd >= 0 && ::write(fd, input.data(), input.size()) == ssize_t(input.size()), "cannot make a file in memory");
+    int readError = 0;
+    const auto windowed = gxt::readArchiveFile(fd, std::int64_t(input.size()), readError);
+    ::close(fd);
+    check(readError == 0, "reading the file in memory failed");
+    if (!read) {
+        check(!windowed && windowed.error() == error,
+              "read through the window, the input is refused otherwise: " + windowed.error());
+        return;
+    }
+    check(windowed.ok(), "read through the window, the input is refused: " + windowed.error());
+    const ArchiveStore& a = *read;
+    const ArchiveStore& b = **windowed;
+    check(a.tableCount() == b.tableCount(), "read through the window, the number of tables differs");
+    for (int t = 1; t <= a.tableCount(); ++t) {
+        const std::string table = "table " + std::to_string(t);
+        check(nameOf(a.tableName(t)) == nameOf(b.tableName(t)),
+              "read through the window, the name of " + table + " differs");
+        check(a.keyCount(t) == b.keyCount(t), "read through the window, the number of keys of " + table + " differs");
+        for (int k = 1; k <= a.keyCount(t); ++k) {
+            const std::string key = "key " + std::to_string(k) + " of " + table;
+            check(nameOf(a.keyName(t, k)) == nameOf(b.keyName(t, k)) && a.keyText(t, k) == b.keyText(t, k)
+                      && a.keyOffset(t, k) == b.keyOffset(t, k),
+                  "read through the window, " + key + " differs");
         }
     }
 }
@@ -158,13 +196,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!read) {
         checkRefusal(read.error(), size);
+        checkReadThroughWindow(input, nullptr, read.error());
         return 0;
     }
     check(read.error().empty(), "an archive came with an error: " + read.error());
 
     ArchiveStore& a = **read;
+    checkReadThroughWindow(input, &a, {});
     const bool cutTexts = holdsCodeZero(a);
     const std::string written = gxt::writeArchive(a);
+    gxt::setTextOffsets(a);
     auto again = gxt::readArchive(written);
     check(again.ok(), "what the writer wrote is refused: " + again.error());
     checkSameArchive(a, **again);

@@ -30,9 +30,9 @@ Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 // reason readArchive refuses the file whatever follows the header.
 Result<std::int32_t> readHeader(std::string_view bytes);
 
-// Lays the archive out as a file and sets each key's offset to the absolute
-// position of its text.
-std::string writeArchive(ArchiveStore& archive);
+// Lays the archive out as a file, in memory. The store is left as it is:
+// setTextOffsets gives the keys the offsets of the texts in that file.
+std::string writeArchive(const ArchiveStore& archive);
 
 // Sets each key's offset to the absolute position of its text in the file
 // that the writer makes of the archive, as a save that went through does.
@@ -129,10 +129,14 @@ struct LoadedFile {
 
 // Reads an archive file as Load does: opened as InputFile opens it, refused
 // by its size alone, unread, when it is longer than any archive can be
-// (maxFileLength), else read whole and parsed by readArchive. Running out of
-// memory is a refusal like any other (cannotOpen, "Cannot allocate
-// memory"), never an end of the program.
-LoadedFile loadFile(const std::string& fileName);
+// (maxFileLength), else read by the reader of readArchive through a window
+// of a fixed size, front to back as the blocks come, so that the texts are
+// decoded straight into the store and the file is never held whole in
+// memory (the file's bytes stay empty). With keepBytes the file is read
+// whole instead, and its bytes come with the archive. Running out of memory
+// is a refusal like any other (cannotOpen, "Cannot allocate memory"), never
+// an end of the program.
+LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
 
 // Replaces a file with bytes: writes a temporary file in the same folder,
 // flushes it to disk and renames it over the old one, so that the old file

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace gxt {
 
@@ -14,5 +16,9 @@ namespace gxt {
 // system's error number when a read failed (the reason then only says
 // where the reading stopped), else 0.
 Result<void> checkArchiveFile(int fd, std::int64_t size, int& readError);
+
+// The same walk building the archive, as readArchive builds it from the
+// file's bytes in memory, its texts decoded from the window into the store.
+Result<std::unique_ptr<ArchiveStore>> readArchiveFile(int fd, std::int64_t size, int& readError);
 
 } // namespace gxt

@@ -203,7 +203,7 @@ LoadedFile refused(LoadedFile::Refusal refusal, std::string reason)
 // Load's steps on an open file. The header comes first and alone, and the
 // size next: a file that is no archive, or longer than any archive can be,
 // is refused before memory is taken for it.
-LoadedFile loadOpened(InputFile& file)
+LoadedFile loadOpened(InputFile& file, bool keepBytes)
 {
     using Refusal = LoadedFile::Refusal;
     LoadedFile loaded;
@@ -218,6 +218,20 @@ LoadedFile loadOpened(InputFile& file)
         return refused(Refusal::notAnArchive, tables.error());
     if (file.size() > std::size_t(maxFileLength))
         return refused(Refusal::notAnArchive, tooLongForAnArchive(file.size()));
+    if (!keepBytes) {
+        // Through a window, front to back: the texts go straight into the
+        // store, and the file's pages are never touched in memory of ours.
+        int readError = 0;
+        Result<std::unique_ptr<ArchiveStore>> read =
+            readArchiveFile(file.descriptor(), std::int64_t(file.size()), readError);
+        if (readError != 0)
+            return refused(Refusal::cannotOpen, systemError(readError).message);
+        if (!read)
+            return refused(Refusal::notAnArchive, read.error());
+        bytes.clear();
+        loaded.archive = std::move(*read);
+        return loaded;
+    }
     if (Result<void> read = readToEnd(file, bytes, std::size_t(maxFileLength)); !read)
         return refused(Refusal::cannotOpen, read.error());
     if (bytes.size() > std::size_t(maxFileLength))
@@ -254,13 +268,13 @@ std::string LoadedFile::refusalMessage(const std::string& shownName) const
     return shownName + " is not a valid GXT archive: " + reason;
 }
 
-LoadedFile loadFile(const std::string& fileName)
+LoadedFile loadFile(const std::string& fileName, bool keepBytes)
 {
     try {
         Result<InputFile> file = InputFile::open(fileName);
         if (!file)
             return refused(LoadedFile::Refusal::cannotOpen, file.error());
-        return loadOpened(*file);
+        return loadOpened(*file, keepBytes);
     } catch (const std::bad_alloc&) {
         return refused(LoadedFile::Refusal::cannotOpen, outOfMemory().message);
     }

@@ -30,13 +30,13 @@ std::optional<std::int64_t> readInt32(std::string_view bytes, std::int64_t at)
 // multiple of 4 after the texts. Nothing is known past a field that is missing.
 std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive, std::string_view bytes)
 {
-    std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.keytableCount) + 1);
+    std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.tableCount()) + 1);
     const auto directorySize = readInt32(bytes, magicSize);
     if (!directorySize)
         return starts;
     std::int64_t position = headerSize + std::int64_t(*directorySize);
-    for (int t = 1; t <= archive.keytableCount; ++t) {
-        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCounts[t])
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCount(t))
                     + magicSize;
         const auto dataSize = readInt32(bytes, position);
         if (!dataSize)
@@ -70,11 +70,11 @@ std::vector<LossyText> lossyTexts(const ArchiveStore& archive, std::string_view 
 {
     std::vector<LossyText> lossy;
     const auto starts = dataStarts(archive, bytes);
-    for (int t = 1; t <= archive.keytableCount; ++t) {
+    for (int t = 1; t <= archive.tableCount(); ++t) {
         if (!starts[std::size_t(t)])
             continue;
-        for (int k = 1; k <= archive.keyCounts[t]; ++k) {
-            LossyText text = scanUnits(bytes, *starts[std::size_t(t)] + archive.keyRecords(t, k).offset);
+        for (int k = 1; k <= archive.keyCount(t); ++k) {
+            LossyText text = scanUnits(bytes, *starts[std::size_t(t)] + archive.keyOffset(t, k));
             if (text.units > 0) {
                 text.table = t;
                 text.key = k;

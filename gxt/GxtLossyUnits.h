@@ -12,9 +12,9 @@ namespace gxt {
 struct LossyText {
     int table = 0;
     int key = 0;
-    int units = 0;              // how many of its units are above 255
-    unsigned firstUnit = 0;     // the first of them
-    std::int64_t firstAt = 0;   // and its byte in the file
+    int units = 0;            // how many of its units are above 255
+    unsigned firstUnit = 0;   // the first of them
+    std::int64_t firstAt = 0; // and its byte in the file
 };
 
 // The texts of `bytes` that were read with loss, in table and key order.

@@ -109,6 +109,24 @@ std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned cha
     return (p - begin) / unitSize;
 }
 
+// Every unit gives its low byte as the character: 65 and 321 both give 'A',
+// 256 gives a NUL inside the text, and a unit with the top bit set gives its
+// low byte as well.
+void decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= characters; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));
+    }
+#endif
+    for (; i < characters; ++i)
+        out[i] = char(units[i * unitSize]);
+}
+
 // The file's bytes held in memory.
 class MemoryBytes {
 public:
@@ -208,7 +226,9 @@ private:
 // Walks the table blocks. With Keep, it fills a store of its own, which
 // the caller takes only when the whole file was read; without, it only
 // finds whether the file would be read, and so takes no store: the
-// archive's texts are measured, not copied.
+// archive's texts are measured, not copied. A table's texts are decoded
+// once all of them were measured, into one block of the store of just
+// their size.
 template<typename Bytes, bool Keep>
 class Reader {
 public:
@@ -244,7 +264,9 @@ private:
         return false;
     }
 
-    void decodeText(const unsigned char* begin, std::int64_t length, std::string& text) const;
+    // Decodes the text of `length` units at pos into `out`, through the
+    // bytes a window's size at a time.
+    bool decodeText(std::int64_t pos, std::int64_t length, char* out);
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -269,8 +291,9 @@ private:
     std::unique_ptr<ArchiveStore> archive_;
     // The text offsets of the table being read: with the bytes read
     // through a window, the key entries may be gone by the time their
-    // texts are looked at.
+    // texts are looked at. And the lengths of its texts.
     std::vector<std::int32_t> offsets_;
+    std::vector<std::uint32_t> lengths_;
     std::string error_;
 };
 
@@ -288,10 +311,8 @@ bool Reader<Bytes, Keep>::read()
     const std::int32_t tables = *counted;
     const std::int32_t directorySize = int32From(header + magicSize);
 
-    if constexpr (Keep) {
+    if constexpr (Keep)
         archive_ = std::make_unique<ArchiveStore>();
-        archive_->keytableCount = tables;
-    }
     // The table directory is skipped unread, by exactly the size it claims:
     // blocks are found one after another, not through its block offsets.
     pos_ = headerSize + std::int64_t(directorySize);
@@ -311,10 +332,10 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
         if (!name)
             return false;
         if constexpr (Keep)
-            archive_->keytableNames[std::size_t(t)] = nameFrom(name);
+            archive_->addTable(nameFrom(name));
         pos_ += nameSize;
     } else if constexpr (Keep) {
-        archive_->keytableNames[1] = makeName("MAIN");
+        archive_->addTable(makeName("MAIN"));
     }
 
     std::int32_t keySize;
@@ -344,15 +365,10 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
         for (int k = 1; k <= keys; ++k) {
             const unsigned char* entry = entries + std::int64_t(k - 1) * entrySize;
             offsets_[std::size_t(k - 1)] = int32From(entry);
-            if constexpr (Keep) {
-                KeyRecord& record = archive_->keyRecords(t, k);
-                record.offset = offsets_[std::size_t(k - 1)];
-                record.name = nameFrom(entry + sizeFieldSize);
-            }
+            if constexpr (Keep)
+                archive_->addKey(t, nameFrom(entry + sizeFieldSize), {}, offsets_[std::size_t(k - 1)]);
         }
     }
-    if constexpr (Keep)
-        archive_->keyCounts[std::size_t(t)] = keys;
     pos_ = entriesAt + std::int64_t(keys) * entrySize;
 
     std::int32_t textSize;
@@ -363,6 +379,8 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
 
     // Each text through its own offset: texts may lie in any order, overlap,
     // or share their ends.
+    lengths_.resize(std::size_t(keys));
+    const std::int64_t charactersBefore = textCharacters_;
     for (int k = 1; k <= keys; ++k) {
         const std::int32_t offset = offsets_[std::size_t(k - 1)];
         const std::int64_t textAt = dataStart + offset;
@@ -376,6 +394,11 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
         const std::int64_t length = bytes_.textLength(textAt);
         if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
+        if (std::uint64_t(length) > ArchiveStore::maxTextLength)
+            return fail(at("the text" + ofKey(k, t) + " has more than " + std::to_string(ArchiveStore::maxTextLength)
+                               + " characters",
+                           textAt));
+        lengths_[std::size_t(k - 1)] = std::uint32_t(length);
         // Every key has a text of its own in the store, however many keys
         // share one in the file, so a small file whose keys all point at one
         // long text would ask for memory that grows with the square of its
@@ -391,8 +414,17 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
                                + ofKey(k, t),
                            entryAt));
         }
-        if constexpr (Keep)
-            decodeText(bytes_.at(textAt, length * unitSize), length, archive_->keyRecords(t, k).text);
+    }
+    if constexpr (Keep) {
+        const std::int64_t characters = textCharacters_ - charactersBefore;
+        if (characters > 0)
+            archive_->reserveTexts(std::size_t(keys), std::size_t(characters));
+        for (int k = 1; k <= keys; ++k) {
+            const std::int64_t length = lengths_[std::size_t(k - 1)];
+            if (!decodeText(dataStart + offsets_[std::size_t(k - 1)], length, archive_->textRoom(std::size_t(length))))
+                return fail(endsInside("the text" + ofKey(k, t), dataStart + offsets_[std::size_t(k - 1)]));
+            archive_->setKeyTextFromRoom(t, k, std::size_t(length));
+        }
     }
 
     const std::int64_t textsEnd = dataStart + textSize;
@@ -411,26 +443,22 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
     return true;
 }
 
-// Every unit gives its low byte as the character: 65 and 321 both give 'A',
-// 256 gives a NUL inside the text, and a unit with the top bit set gives its
-// low byte as well.
 template<typename Bytes, bool Keep>
-void Reader<Bytes, Keep>::decodeText(const unsigned char* begin, std::int64_t length, std::string& text) const
+bool Reader<Bytes, Keep>::decodeText(std::int64_t pos, std::int64_t length, char* out)
 {
-    const auto characters = std::size_t(length);
-    text.resize(characters);
-    char* const out = text.data();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= characters; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i * unitSize));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(units, lowBytes), zero));
+    // A window's size of units at a time: the bytes in memory come whole.
+    constexpr std::int64_t most = FileWindow::windowSize / unitSize;
+    while (length > 0) {
+        const std::int64_t units = std::min(length, most);
+        const unsigned char* const at = bytes_.at(pos, units * unitSize);
+        if (!at)
+            return false;
+        decodeUnits(at, std::size_t(units), out);
+        pos += units * unitSize;
+        out += units;
+        length -= units;
     }
-#endif
-    for (; i < characters; ++i)
-        out[i] = char(begin[i * unitSize]);
+    return true;
 }
 
 } // namespace
@@ -440,6 +468,17 @@ Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
     MemoryBytes memory(bytes);
     Reader<MemoryBytes, true> reader(memory);
     if (!reader.read())
+        return Failure{reader.error()};
+    return reader.archive();
+}
+
+Result<std::unique_ptr<ArchiveStore>> readArchiveFile(int fd, std::int64_t size, int& readError)
+{
+    FileWindow window(fd, size);
+    Reader<FileWindow, true> reader(window);
+    const bool read = reader.read();
+    readError = window.readError();
+    if (!read)
         return Failure{reader.error()};
     return reader.archive();
 }

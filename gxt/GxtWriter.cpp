@@ -70,7 +70,7 @@ public:
 
     // One unit per character: its code as the low byte, high byte 0; then
     // the 0 unit that ends the text. A long text goes out in several pieces.
-    bool putText(const std::string& text)
+    bool putText(std::string_view text)
     {
         const char* characters = text.data();
         std::size_t left = text.size();
@@ -121,21 +121,21 @@ struct Plan {
 // of its text.
 Plan plan(const ArchiveStore& archive, ArchiveStore* offsets = nullptr)
 {
-    const int tables = archive.keytableCount;
+    const int tables = archive.tableCount();
     Plan plan;
     plan.blockStarts.assign(std::size_t(tables) + 1, 0);
     plan.textLengths.assign(std::size_t(tables) + 1, 0);
     std::int64_t pos = headerSize + std::int64_t(tables) * entrySize;
     for (int t = 1; t <= tables; ++t) {
-        const int keys = archive.keyCounts[std::size_t(t)];
+        const int keys = archive.keyCount(t);
         plan.blockStarts[std::size_t(t)] = pos;
         const std::int64_t dataStart =
             pos + (t > 1 ? nameSize : 0) + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
         pos = dataStart;
         for (int k = 1; k <= keys; ++k) {
             if (offsets)
-                offsets->keyRecords(t, k).offset = std::int32_t(pos);
-            pos += unitSize * (std::int64_t(archive.keyRecords(t, k).text.size()) + 1);
+                offsets->setKeyOffset(t, k, std::int32_t(pos));
+            pos += unitSize * (std::int64_t(archive.keyText(t, k).size()) + 1);
         }
         plan.textLengths[std::size_t(t)] = pos - dataStart;
         if (t < tables)
@@ -147,24 +147,23 @@ Plan plan(const ArchiveStore& archive, ArchiveStore* offsets = nullptr)
 
 bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
 {
-    const int tables = archive.keytableCount;
+    const int tables = archive.tableCount();
     if (!out.putMagic(tablesMagic) || !out.put32(tables * entrySize))
         return false;
 
     for (int t = 1; t <= tables; ++t) {
-        if (!out.putName(archive.keytableNames[std::size_t(t)])
-            || !out.put32(std::int32_t(plan.blockStarts[std::size_t(t)])))
+        if (!out.putName(archive.tableName(t)) || !out.put32(std::int32_t(plan.blockStarts[std::size_t(t)])))
             return false;
     }
 
     for (int t = 1; t <= tables; ++t) {
-        const int keys = archive.keyCounts[std::size_t(t)];
+        const int keys = archive.keyCount(t);
         const std::int64_t texts = plan.textLengths[std::size_t(t)];
         std::int64_t dataStart =
             plan.blockStarts[std::size_t(t)] + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
         // Table 1's name stands only in the directory; its block starts at "TKEY".
         if (t > 1) {
-            if (!out.putName(archive.keytableNames[std::size_t(t)]))
+            if (!out.putName(archive.tableName(t)))
                 return false;
             dataStart += nameSize;
         }
@@ -173,15 +172,14 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
         // Each text follows the one before it; the offsets are relative to the data start.
         std::int64_t textOffset = 0;
         for (int k = 1; k <= keys; ++k) {
-            const KeyRecord& record = archive.keyRecords(t, k);
-            if (!out.put32(std::int32_t(textOffset)) || !out.putName(record.name))
+            if (!out.put32(std::int32_t(textOffset)) || !out.putName(archive.keyName(t, k)))
                 return false;
-            textOffset += unitSize * (std::int64_t(record.text.size()) + 1);
+            textOffset += unitSize * (std::int64_t(archive.keyText(t, k).size()) + 1);
         }
         if (!out.putMagic(textsMagic) || !out.put32(std::int32_t(texts)))
             return false;
         for (int k = 1; k <= keys; ++k) {
-            if (!out.putText(archive.keyRecords(t, k).text))
+            if (!out.putText(archive.keyText(t, k)))
                 return false;
         }
         // The alignment bytes, up to where the next block starts.
@@ -215,9 +213,9 @@ void setTextOffsets(ArchiveStore& archive)
     plan(archive, &archive);
 }
 
-std::string writeArchive(ArchiveStore& archive)
+std::string writeArchive(const ArchiveStore& archive)
 {
-    const Plan layout = plan(archive, &archive);
+    const Plan layout = plan(archive);
     std::string bytes(std::size_t(layout.fileLength), '\0');
     Output out(bytes.data(), bytes.size(), nullptr);
     write(archive, layout, out);

@@ -27,17 +27,12 @@ struct StoreBuilder {
     StoreBuilder() { store->setUpEmpty(); }
     StoreBuilder& table(const NameField& name)
     {
-        const int t = ++store->keytableCount;
-        store->keytableNames[t] = name;
-        store->keyCounts[t] = 0;
+        store->addTable(name);
         return *this;
     }
     StoreBuilder& key(const NameField& name, const std::string& text)
     {
-        const int t = store->keytableCount;
-        KeyRecord& record = store->keyRecords(t, ++store->keyCounts[t]);
-        record.name = name;
-        record.text = text;
+        store->addKey(store->tableCount(), name, text);
         return *this;
     }
 };

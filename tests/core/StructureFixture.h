@@ -44,13 +44,8 @@ inline std::string raw(const NameField& f)
 
 inline void putKeys(ArchiveStore& store, int t, const std::string& table, const std::vector<std::string>& keys)
 {
-    store.keyCounts[t] = int(keys.size());
-    for (int k = 1; k <= int(keys.size()); ++k) {
-        KeyRecord& record = store.keyRecords(t, k);
-        record.name = field(keys[k - 1]);
-        record.text = table + "/" + keys[k - 1];
-        record.offset = 10 * t + k;
-    }
+    for (int k = 1; k <= int(keys.size()); ++k)
+        store.addKey(t, field(keys[k - 1]), table + "/" + keys[k - 1], 10 * t + k);
 }
 
 // Fills the store with MAIN (with mainKeys) and the given tables in the given
@@ -62,13 +57,12 @@ inline void setUp(Session& s, const std::vector<Table>& tables, const std::vecto
     store.setUpEmpty();
     putKeys(store, 1, "MAIN", mainKeys);
     for (const Table& table : tables) {
-        const int t = ++store.keytableCount;
-        store.keytableNames[t] = field(table.name);
-        putKeys(store, t, table.name, table.keys);
+        store.addTable(field(table.name));
+        putKeys(store, store.tableCount(), table.name, table.keys);
     }
     std::vector<std::string> entries;
-    for (int t = 1; t <= store.keytableCount; ++t)
-        entries.push_back(codepage::toUtf8(cString(store.keytableNames[t])));
+    for (int t = 1; t <= store.tableCount(); ++t)
+        entries.push_back(codepage::toUtf8(cString(store.tableName(t))));
     s.Keytables.setEntries(entries);
     s.Keys.setEntries({});
 }
@@ -76,24 +70,24 @@ inline void setUp(Session& s, const std::vector<Table>& tables, const std::vecto
 inline std::vector<std::string> tableNames(const ArchiveStore& store)
 {
     std::vector<std::string> names;
-    for (int t = 1; t <= store.keytableCount; ++t)
-        names.push_back(cString(store.keytableNames[t]));
+    for (int t = 1; t <= store.tableCount(); ++t)
+        names.push_back(cString(store.tableName(t)));
     return names;
 }
 
 inline std::vector<std::string> keyNames(const ArchiveStore& store, int t)
 {
     std::vector<std::string> names;
-    for (int k = 1; k <= store.keyCounts[t]; ++k)
-        names.push_back(cString(store.keyRecords(t, k).name));
+    for (int k = 1; k <= store.keyCount(t); ++k)
+        names.push_back(cString(store.keyName(t, k)));
     return names;
 }
 
 inline std::vector<std::string> keyTexts(const ArchiveStore& store, int t)
 {
     std::vector<std::string> texts;
-    for (int k = 1; k <= store.keyCounts[t]; ++k)
-        texts.push_back(store.keyRecords(t, k).text);
+    for (int k = 1; k <= store.keyCount(t); ++k)
+        texts.emplace_back(store.keyText(t, k));
     return texts;
 }
 
@@ -141,13 +135,12 @@ inline Snapshot snapshot(Session& s)
 {
     Snapshot shot;
     const ArchiveStore& store = s.store();
-    for (int t = 1; t <= store.keytableCount; ++t) {
-        shot.tableFields.push_back(raw(store.keytableNames[t]));
+    for (int t = 1; t <= store.tableCount(); ++t) {
+        shot.tableFields.push_back(raw(store.tableName(t)));
         std::vector<std::string> keys;
-        for (int k = 1; k <= store.keyCounts[t]; ++k) {
-            const KeyRecord& r = store.keyRecords(t, k);
-            keys.push_back(raw(r.name) + "|" + r.text + "|" + std::to_string(r.offset));
-        }
+        for (int k = 1; k <= store.keyCount(t); ++k)
+            keys.push_back(raw(store.keyName(t, k)) + "|" + std::string(store.keyText(t, k)) + "|"
+                           + std::to_string(store.keyOffset(t, k)));
         shot.keys.push_back(keys);
     }
     shot.keytableEntries = s.Keytables.entries;

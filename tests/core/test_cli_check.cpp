@@ -20,13 +20,9 @@ std::unique_ptr<ArchiveStore> makeArchive(const std::vector<Table>& tables)
 {
     auto store = std::make_unique<ArchiveStore>();
     for (const Table& table : tables) {
-        const int t = ++store->keytableCount;
-        store->keytableNames[t] = table.name;
-        store->keyCounts[t] = int(table.keys.size());
-        for (std::size_t k = 0; k < table.keys.size(); ++k) {
-            store->keyRecords(t, int(k) + 1).name = table.keys[k].first;
-            store->keyRecords(t, int(k) + 1).text = table.keys[k].second;
-        }
+        store->addTable(table.name);
+        for (const auto& [name, text] : table.keys)
+            store->addKey(store->tableCount(), name, text);
     }
     return store;
 }
@@ -80,8 +76,8 @@ TEST(ArchiveCheck, FindsUnitsAbove255ThroughTheBlocksTheReaderWalked)
     const std::string bytes = clifixtures::oddArchive();
     const auto read = gxt::readArchive(bytes);
     ASSERT_TRUE(read.ok()) << read.error();
-    ASSERT_EQ((*read)->keyRecords(1, 1).text, "AB\0C"s);
-    ASSERT_EQ((*read)->keyRecords(2, 2).text, "AB");
+    ASSERT_EQ((*read)->keyText(1, 1), "AB\0C"s);
+    ASSERT_EQ((*read)->keyText(2, 2), "AB");
 
     const std::vector<std::string> expected = {
         "table 1 MAIN, key 1 K: text holds a code-0 character at character 3; a save cuts the text there",

@@ -381,20 +381,20 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
         const int tables = pick(1, 5);
         for (int t = 1; t <= tables; ++t) {
             if (t > 1) {
-                store->keytableCount = t;
-                store->keyCounts[t] = 0;
-                for (char& c : store->keytableNames[t])
+                NameField name;
+                for (char& c : name)
                     c = static_cast<char>(pick(0, 255));
+                store->addTable(name);
             }
             const int keys = pick(0, 6);
             for (int k = 1; k <= keys; ++k) {
-                KeyRecord& record = store->keyRecords(t, k);
-                for (char& c : record.name)
+                NameField name;
+                for (char& c : name)
                     c = static_cast<char>(pick(0, 255));
-                record.text.clear();
+                std::string text;
                 for (int i = pick(0, 30); i > 0; --i)
-                    record.text.push_back(static_cast<char>(pick(1, 255))); // a 0 would end the text on reading
-                store->keyCounts[t] = k;
+                    text.push_back(static_cast<char>(pick(1, 255))); // a 0 would end the text on reading
+                store->addKey(t, name, text);
             }
         }
         const std::string file = write("random.gxt", gxt::writeArchive(*store));

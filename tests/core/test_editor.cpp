@@ -29,9 +29,7 @@ std::string field(const NameField& f)
 struct Loaded : Session {
     Loaded()
     {
-        ArchiveStore& s = store();
-        s.keytableCount = 2;
-        s.keytableNames[2] = fillName("SECOND\0\0"s);
+        store().addTable(fillName("SECOND\0\0"s));
         setKeys(1, {{makeName("HELLO"), "Hello, world"}, {makeName("BYE"), "Bye\r\nnow"}});
         setKeys(2, {{fillName("ABC\0XYZ\0"s), "\x80 5"}});
         Keytables.entries = {"MAIN", "SECOND"};
@@ -39,11 +37,8 @@ struct Loaded : Session {
 
     void setKeys(int t, std::vector<std::pair<NameField, std::string>> keys)
     {
-        store().keyCounts[t] = int(keys.size());
-        for (int k = 1; k <= int(keys.size()); ++k) {
-            store().keyRecords(t, k).name = keys[k - 1].first;
-            store().keyRecords(t, k).text = keys[k - 1].second;
-        }
+        for (const auto& [name, text] : keys)
+            store().addKey(t, name, text);
     }
 };
 
@@ -61,9 +56,9 @@ TEST(StartUp, NoArgumentGivesMainAloneWithNothingSelected)
     EXPECT_TRUE(session.dialogs.messages.empty());
 
     const ArchiveStore& store = session.store();
-    EXPECT_EQ(store.keytableCount, 1);
-    EXPECT_EQ(field(store.keytableNames[1]), "MAIN\0   "s);
-    EXPECT_EQ(store.keyCounts[1], 0);
+    EXPECT_EQ(store.tableCount(), 1);
+    EXPECT_EQ(field(store.tableName(1)), "MAIN\0   "s);
+    EXPECT_EQ(store.keyCount(1), 0);
 }
 
 TEST(StartUp, TheArgumentTextGoesIntoTheFileBoxUnchanged)
@@ -95,8 +90,7 @@ TEST(Selection, NoTableSelectedListsNoKeys)
 {
     Loaded session;
     session.Keytables.userSelect(0);
-    // The exchange slot's count is what the last exchange of two tables left.
-    session.store().keyCounts[0] = 2;
+    ASSERT_EQ(session.Keys.entries.size(), 2u);
     session.Keytables.setSelectedIndex(-1);
     EXPECT_TRUE(session.Keys.entries.empty());
 }
@@ -127,8 +121,7 @@ TEST(Apply, ReportsAMissingSelectionAndChangesNothing)
     session.Keytables.userSelect(0); // MAIN, which has no keys
     session.editor.applyText_Click();
     EXPECT_EQ(session.dialogs.messages, errorBox("No key selected"));
-    EXPECT_EQ(session.store().keyRecords(1, 0).text, "");
-    EXPECT_EQ(session.store().keyRecords(1, 1).text, "");
+    EXPECT_EQ(session.store().keyCount(1), 0);
 }
 
 TEST(Apply, StoresTheTextInTheSelectedKeyOnly)
@@ -140,9 +133,9 @@ TEST(Apply, StoresTheTextInTheSelectedKeyOnly)
     session.editor.applyText_Click();
 
     EXPECT_TRUE(session.dialogs.messages.empty());
-    EXPECT_EQ(session.store().keyRecords(1, 2).text, "Caf\xE9 \x92ok\x92");
-    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
-    EXPECT_EQ(session.store().keyRecords(2, 1).text, "\x80 5");
+    EXPECT_EQ(session.store().keyText(1, 2), "Caf\xE9 \x92ok\x92");
+    EXPECT_EQ(session.store().keyText(1, 1), "Hello, world");
+    EXPECT_EQ(session.store().keyText(2, 1), "\x80 5");
     EXPECT_EQ(session.Keys.entries, (std::vector<std::string>{"HELLO", "BYE"}));
     EXPECT_EQ(session.Keys.selected, 1);
 }
@@ -156,7 +149,7 @@ TEST(Apply, RefusesACharacterThePageCannotHold)
     session.editor.applyText_Click();
 
     EXPECT_EQ(session.dialogs.messages, errorBox("Text has characters that cannot be stored: \u0141"));
-    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
+    EXPECT_EQ(session.store().keyText(1, 1), "Hello, world");
     EXPECT_EQ(session.keyText.value, "fine \u20AC, then \u0141 and \u0100");
 }
 
@@ -171,10 +164,10 @@ TEST(Apply, GivesBackEveryByteOfAnUneditedText)
     Loaded session;
     session.Keytables.userSelect(0);
     for (const std::string& text : texts) {
-        session.store().keyRecords(1, 2).text = text;
+        session.store().setKeyText(1, 2, text);
         session.Keys.userSelect(1);
         session.editor.applyText_Click();
-        EXPECT_EQ(session.store().keyRecords(1, 2).text, text) << codepage::toUtf8(text);
+        EXPECT_EQ(session.store().keyText(1, 2), text) << codepage::toUtf8(text);
     }
     EXPECT_TRUE(session.dialogs.messages.empty());
 }
@@ -186,18 +179,18 @@ TEST(Apply, GivesBackEveryByteOfAnUneditedText)
 TEST(Apply, RefusesACodeZeroCharacter)
 {
     Loaded session;
-    session.store().keyRecords(1, 2).text = "loaded\0with a code 0"s;
+    session.store().setKeyText(1, 2, "loaded\0with a code 0"s);
     session.Keytables.userSelect(0);
     for (const int k : {0, 1}) {
         session.Keys.userSelect(k);
-        const std::string before = session.store().keyRecords(1, k + 1).text;
+        const std::string before(session.store().keyText(1, k + 1));
         session.keyText.value = k == 0 ? "X \0 Y"s : session.keyText.value;
         session.dialogs.messages.clear();
         session.editor.applyText_Click();
 
         EXPECT_EQ(session.dialogs.messages,
                   errorBox("Text has a code-0 character (\u27E600\u27E7), which ends a text in the file"));
-        EXPECT_EQ(session.store().keyRecords(1, k + 1).text, before);
+        EXPECT_EQ(session.store().keyText(1, k + 1), before);
     }
 }
 
@@ -208,9 +201,9 @@ TEST(Clear, EmptiesTheBoxAndOnlyApplyStoresIt)
     session.Keys.userSelect(0);
     session.editor.clearText_Click();
     EXPECT_EQ(session.keyText.value, "");
-    EXPECT_EQ(session.store().keyRecords(1, 1).text, "Hello, world");
+    EXPECT_EQ(session.store().keyText(1, 1), "Hello, world");
 
     session.editor.applyText_Click();
-    EXPECT_EQ(session.store().keyRecords(1, 1).text, "");
+    EXPECT_EQ(session.store().keyText(1, 1), "");
     EXPECT_TRUE(session.dialogs.messages.empty());
 }

@@ -17,13 +17,13 @@ namespace {
 
 void expectSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 {
-    ASSERT_EQ(a.keytableCount, b.keytableCount);
-    for (int t = 1; t <= a.keytableCount; ++t) {
-        EXPECT_EQ(a.keytableNames[t], b.keytableNames[t]) << "table " << t;
-        ASSERT_EQ(a.keyCounts[t], b.keyCounts[t]) << "table " << t;
-        for (int k = 1; k <= a.keyCounts[t]; ++k) {
-            EXPECT_EQ(a.keyRecords(t, k).name, b.keyRecords(t, k).name) << "table " << t << " key " << k;
-            EXPECT_EQ(a.keyRecords(t, k).text, b.keyRecords(t, k).text) << "table " << t << " key " << k;
+    ASSERT_EQ(a.tableCount(), b.tableCount());
+    for (int t = 1; t <= a.tableCount(); ++t) {
+        EXPECT_EQ(a.tableName(t), b.tableName(t)) << "table " << t;
+        ASSERT_EQ(a.keyCount(t), b.keyCount(t)) << "table " << t;
+        for (int k = 1; k <= a.keyCount(t); ++k) {
+            EXPECT_EQ(a.keyName(t, k), b.keyName(t, k)) << "table " << t << " key " << k;
+            EXPECT_EQ(a.keyText(t, k), b.keyText(t, k)) << "table " << t << " key " << k;
         }
     }
 }
@@ -76,8 +76,8 @@ TEST(ExportFormat, NamesTheEditorWouldNotMakeKeepTheirBytesInHex)
         EXPECT_EQ(exportText(*b.store), text);
         const auto back = importText(text);
         ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
-        EXPECT_EQ(back.archive->keytableNames[2], field(c.bytes)) << c.notation;
-        EXPECT_EQ(back.archive->keyRecords(2, 1).name, field(c.bytes)) << c.notation;
+        EXPECT_EQ(back.archive->tableName(2), field(c.bytes)) << c.notation;
+        EXPECT_EQ(back.archive->keyName(2, 1), field(c.bytes)) << c.notation;
     }
 }
 
@@ -105,7 +105,7 @@ TEST(ExportFormat, TextsMapThroughTheCodePageWithEscapes)
         EXPECT_EQ(exportText(*b.store), text);
         const auto back = importText(text);
         ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
-        EXPECT_EQ(back.archive->keyRecords(1, 1).text, c.bytes) << c.line;
+        EXPECT_EQ(back.archive->keyText(1, 1), c.bytes) << c.line;
     }
 }
 
@@ -179,7 +179,7 @@ TEST(ExportFormat, ImportKeepsTheStoreLimits)
         keys += "K" + std::to_string(k) + "=\n";
     const auto full = importText(keys);
     ASSERT_NE(full.archive, nullptr);
-    EXPECT_EQ(full.archive->keyCounts[2], 3000);
+    EXPECT_EQ(full.archive->keyCount(2), 3000);
     EXPECT_EQ(importError(keys + "EXTRA=\n"), "3003: more than 3000 keys in key table BIG");
 }
 
@@ -216,7 +216,7 @@ TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
             }
         }
     }
-    EXPECT_EQ(importText(texts[2]).archive->keyRecords(1, 1).text.size(), 120000u * 3);
+    EXPECT_EQ(importText(texts[2]).archive->keyText(1, 1).size(), 120000u * 3);
 
     // A source that fails ends the import with its reason at line 0.
     int calls = 0;
@@ -289,5 +289,5 @@ TEST(ExportFormat, ImportNamesTheLinesOfTextsWithACodeZero)
     const auto result = importText("[MAIN]\nA=x\\x00y\nB=\\x10\\x000\nC=\\x01\n");
     ASSERT_NE(result.archive, nullptr) << result.error;
     EXPECT_EQ(result.codeZeroLines, (std::vector<int>{2, 3}));
-    EXPECT_EQ(result.archive->keyRecords(1, 1).text, "x\0y"s);
+    EXPECT_EQ(result.archive->keyText(1, 1), "x\0y"s);
 }

@@ -34,18 +34,19 @@ void setUpArchive(Session& s)
     setUp(s, {{"CAFE", {"MENU", "SCHOOL"}}, {"DOCKS", {"SHIP", "GREET"}}, {"ZONE", {"LONE", "ENDCR", "ABC"}}},
           {"HELLO", "BYE"});
     ArchiveStore& store = s.store();
-    store.keyRecords(1, 1).text = "Hello, world";
-    store.keyRecords(1, 2).text = "Bye\r\nnow";
-    store.keyRecords(2, 1).text = "Caf\xE9 cr\xE8me"; // Café crème
-    store.keyRecords(2, 2).text = "\xC9"
-                                  "COLE ET \x8C"
-                                  "UVRE"; // ÉCOLE ET ŒUVRE
-    store.keyRecords(3, 1).text = "Ship ahoy";
-    store.keyRecords(3, 2).text = "say hello";
-    store.keyRecords(4, 1).text = "lone\nLF";
-    store.keyRecords(4, 2).text = "end\r";
-    store.keyRecords(4, 3).name = fillName("ABC\0XYZ\0"s);
-    store.keyRecords(4, 3).text = "x";
+    store.setKeyText(1, 1, "Hello, world");
+    store.setKeyText(1, 2, "Bye\r\nnow");
+    store.setKeyText(2, 1, "Caf\xE9 cr\xE8me"); // Café crème
+    store.setKeyText(2, 2,
+                     "\xC9"
+                     "COLE ET \x8C"
+                     "UVRE"); // ÉCOLE ET ŒUVRE
+    store.setKeyText(3, 1, "Ship ahoy");
+    store.setKeyText(3, 2, "say hello");
+    store.setKeyText(4, 1, "lone\nLF");
+    store.setKeyText(4, 2, "end\r");
+    store.setKeyName(4, 3, fillName("ABC\0XYZ\0"s));
+    store.setKeyText(4, 3, "x");
 }
 
 // The archive above with list entries (table, key) selected by clicks and an
@@ -67,7 +68,7 @@ void expectSelected(Session& s, int table, int key)
     EXPECT_EQ(s.Keytables.selected, table);
     EXPECT_EQ(s.Keys.selected, key);
     EXPECT_EQ(s.Keys.entries, utf8(keyNames(s.store(), table + 1)));
-    EXPECT_EQ(s.keyText.value, codepage::toUtf8(s.store().keyRecords(table + 1, key + 1).text));
+    EXPECT_EQ(s.keyText.value, codepage::toUtf8(s.store().keyText(table + 1, key + 1)));
 }
 
 TEST(Find, SelectsTheFirstMatchFromWhereTheSelectionIs)
@@ -204,7 +205,7 @@ TEST(Find, MovingDropsAnEditThatWasNotAppliedAndStayingKeepsIt)
     s.dialogs.answers = {"ship"};
     s.editor.findKey_Click();
     expectSelected(s, 2, 0);
-    EXPECT_EQ(s.store().keyRecords(1, 1).text, "Hello, world");
+    EXPECT_EQ(s.store().keyText(1, 1), "Hello, world");
 
     // The only match is the selected key: the selection does not move, no
     // click runs, and the edit stays for Apply.

@@ -269,6 +269,20 @@ TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
     EXPECT_EQ(s.Keys.selected, -1);
 }
 
+// Load reads a text wherever in the file its offset points, as the reader
+// does: a file laid out otherwise than the writer lays it out is read whole.
+TEST(LoadAndSave, LoadReadsATextOutsideItsBlock)
+{
+    TempDir dir;
+    std::string bytes = workedExampleBytes;
+    bytes.replace(104, 4, le32(72 - 124)); // XTRA's K1 at MAIN's "Bye"
+    Session s(dir.add("a.gxt", bytes));
+    EXPECT_TRUE(s.dialogs.messages.empty());
+    Contents expected = workedExample;
+    expected[1].keys[0] = {N("K1"), "Bye", 72 - 124};
+    EXPECT_EQ(contentsOf(s.store()), expected);
+}
+
 TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
 {
     TempDir dir;
@@ -400,9 +414,9 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     // The worked example with the key HI's text long enough that the file
     // comes to one byte more than the offsets can address.
     const std::int64_t otherBytes = std::int64_t(workedExampleBytes.size()) - 2 * 2;
-    store.keyRecords(1, 2).text.assign(std::size_t((gxt::maxFileLength + 1 - otherBytes) / 2), 'x');
+    store.setKeyText(1, 2, std::string(std::size_t((gxt::maxFileLength + 1 - otherBytes) / 2), 'x'));
     ASSERT_EQ(gxt::archiveLength(store), gxt::maxFileLength + 1);
-    const std::int32_t offsetBefore = store.keyRecords(1, 2).offset;
+    const std::int32_t offsetBefore = store.keyOffset(1, 2);
 
     s.editor.Savegxt_Click();
 
@@ -414,7 +428,7 @@ TEST(LoadAndSave, SaveRefusesAnArchiveTooLargeForItsOffsets)
     EXPECT_EQ(readBytes(name), workedExampleBytes);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
     // The refused save leaves the store as it was, offsets included.
-    EXPECT_EQ(store.keyRecords(1, 2).offset, offsetBefore);
+    EXPECT_EQ(store.keyOffset(1, 2), offsetBefore);
 }
 
 // "~/" at the start of the File box stands for the home folder, for Load and

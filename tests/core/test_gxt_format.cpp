@@ -2,9 +2,11 @@
 #include "gxt/GxtLayout.h"
 
 #include "support/GxtFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace fixtures;
@@ -95,6 +97,7 @@ TEST(GxtFormat, FixturesReadAndWriteBothWays)
 
         auto store = storeOf(c.contents);
         EXPECT_EQ(escaped(gxt::writeArchive(*store)), escaped(c.bytes));
+        gxt::setTextOffsets(*store);
         std::vector<std::int32_t> offsets;
         for (const Table& table : contentsOf(*store))
             for (const Key& key : table.keys)
@@ -148,17 +151,57 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
     }
 }
 
+// Load reads a file through a window of 256 KiB, front to back as the
+// blocks come, and gets what the reader gets from the bytes in memory,
+// wherever the texts lie: also a text longer than the window, texts out of
+// order, and a text that points back into the block before.
+TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
+{
+    std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
+    textInTheBlockBefore.replace(104, 4, le32(72 - 124));
+    std::mt19937 random(7);
+    Contents large = randomContents(random, 8, 400, 600);
+    large[0].keys.push_back({N("LONG"), std::string(300'000, 'L'), 0}); // 600 KB of units
+    std::string largeBytes = gxt::writeArchive(*storeOf(large));
+    // Keys 1 and 2 of MAIN trade texts, so that the window goes back.
+    std::string backAndForth = largeBytes;
+    if (large[0].keys.size() >= 2) {
+        backAndForth.replace(std::size_t(8 + 12 * large.size() + 8), 4,
+                             le32(le32At(largeBytes, 8 + 12 * large.size() + 8 + 12)));
+        backAndForth.replace(std::size_t(8 + 12 * large.size() + 8 + 12), 4, le32(0));
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"as the writer lays it out", workedExampleBytes},
+        {"a text in the block before", textInTheBlockBefore},
+        {"a large archive", largeBytes},
+        {"texts out of order", backAndForth},
+        {"the store's capacity of keys", threeThousandKeysBytes()},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gxt::LoadedFile loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
+        ASSERT_TRUE(loaded.archive) << loaded.reason;
+        EXPECT_EQ(contentsOf(*loaded.archive), read(c.bytes));
+        EXPECT_TRUE(loaded.bytes.empty());
+    }
+    EXPECT_GT(largeBytes.size(), std::size_t(1) << 20); // four windows and more
+}
+
 TEST(GxtReader, TakesTheStoresCapacity)
 {
     const auto tables = gxt::readArchive(hundredTablesBytes());
     ASSERT_EQ(tables.error(), "");
-    EXPECT_EQ((*tables)->keytableCount, 100);
-    EXPECT_EQ(field((*tables)->keytableNames[100]), N("T100"));
+    EXPECT_EQ((*tables)->tableCount(), 100);
+    EXPECT_EQ(field((*tables)->tableName(100)), N("T100"));
 
     const auto many = gxt::readArchive(threeThousandKeysBytes());
     ASSERT_EQ(many.error(), "");
-    EXPECT_EQ((*many)->keyCounts[1], 3000);
-    EXPECT_EQ(field((*many)->keyRecords(1, 3000).name), N("3000"));
+    EXPECT_EQ((*many)->keyCount(1), 3000);
+    EXPECT_EQ(field((*many)->keyName(1, 3000)), N("3000"));
 }
 
 // Any archive that the writer makes reads back as the same archive: names
@@ -183,6 +226,7 @@ TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
 
         // A load gives each text's offset from its block's data start, a
         // save the absolute one: the same text, counted from another place.
+        gxt::setTextOffsets(*store);
         const Contents saved = contentsOf(*store);
         for (std::size_t t = 0; t < saved.size(); ++t)
             for (std::size_t k = 0; k < saved[t].keys.size(); ++k)

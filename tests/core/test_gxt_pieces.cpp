@@ -13,18 +13,13 @@ namespace {
 void fill(ArchiveStore& store)
 {
     store.setUpEmpty();
-    store.keytableCount = 3;
-    store.keytableNames[2] = makeName("BIG");
-    store.keytableNames[3] = makeName("SMALL");
-    store.keyCounts[1] = 0;
-    store.keyCounts[2] = 3;
-    store.keyRecords(2, 1) = {makeName("A"), "x", 0};
-    store.keyRecords(2, 2) = {makeName("LONG"), std::string(300'000, 'L'), 0};
-    store.keyRecords(2, 3) = {makeName("Z"), "", 0};
-    store.keyCounts[3] = 3000;
+    store.addTable(makeName("BIG"));
+    store.addTable(makeName("SMALL"));
+    store.addKey(2, makeName("A"), "x");
+    store.addKey(2, makeName("LONG"), std::string(300'000, 'L'));
+    store.addKey(2, makeName("Z"), "");
     for (int k = 1; k <= 3000; ++k)
-        store.keyRecords(3, k) = {makeName("K" + std::to_string(k)),
-                                  std::string(std::size_t(k % 97), char(k % 255 + 1)), 0};
+        store.addKey(3, makeName("K" + std::to_string(k)), std::string(std::size_t(k % 97), char(k % 255 + 1)));
 }
 
 TEST(GxtPieces, AddUpToTheWholeFileAndLeaveTheOffsets)
@@ -33,6 +28,7 @@ TEST(GxtPieces, AddUpToTheWholeFileAndLeaveTheOffsets)
     fill(whole);
     fill(pieced);
     const std::string expected = gxt::writeArchive(whole);
+    gxt::setTextOffsets(whole);
 
     std::vector<std::size_t> sizes;
     std::string joined;
@@ -44,14 +40,15 @@ TEST(GxtPieces, AddUpToTheWholeFileAndLeaveTheOffsets)
     EXPECT_GT(sizes.size(), 2u);
     EXPECT_EQ(joined.size(), expected.size());
     EXPECT_TRUE(joined == expected);
-    // Writing in pieces leaves the offsets to the save that goes through;
-    // setting them afterwards gives what the whole-file writer set.
-    EXPECT_EQ(pieced.keyRecords(3, 3000).offset, 0);
+    // Writing leaves the offsets to the save that goes through; setting them
+    // afterwards gives the positions of the texts in the file written.
+    EXPECT_EQ(pieced.keyOffset(3, 3000), 0);
     gxt::setTextOffsets(pieced);
     for (int t = 2; t <= 3; ++t) {
-        for (int k = 1; k <= whole.keyCounts[t]; ++k)
-            ASSERT_EQ(pieced.keyRecords(t, k).offset, whole.keyRecords(t, k).offset) << t << " " << k;
+        for (int k = 1; k <= whole.keyCount(t); ++k)
+            ASSERT_EQ(pieced.keyOffset(t, k), whole.keyOffset(t, k)) << t << " " << k;
     }
+    EXPECT_EQ(joined.substr(std::size_t(pieced.keyOffset(2, 2)), 4), std::string("L\0L\0", 4));
 }
 
 TEST(GxtPieces, AStoppedSinkEndsTheWriting)

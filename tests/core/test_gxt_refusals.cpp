@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
@@ -153,9 +154,9 @@ TEST(GxtReader, KeysMayShareTextsUpToSixteenCharactersAByte)
     ASSERT_EQ(atTheLimit.size(), 2500u);
     const auto read = gxt::readArchive(atTheLimit);
     ASSERT_EQ(read.error(), "");
-    ASSERT_EQ((*read)->keyCounts[1], 100);
+    ASSERT_EQ((*read)->keyCount(1), 100);
     for (int k = 1; k <= 100; ++k)
-        EXPECT_EQ((*read)->keyRecords(1, k).text, std::string(400, 'a')) << k;
+        EXPECT_EQ((*read)->keyText(1, k), std::string(400, 'a')) << k;
 }
 
 // A refused file changes nothing: the archive, both lists with their

@@ -110,7 +110,9 @@ TEST(KeyCommands, AddStoresTheNameWithAnEmptyText)
         Session s;
         setUp(s, {{"TAB", {"abc"}}});
         ArchiveStore& store = s.store();
-        store.keyRecords(2, 2) = {makeName("GONE"), "old text", 5}; // left by a removal
+        // A key that a removal left behind in the slot the new key takes.
+        store.addKey(2, makeName("GONE"), "old text", 5);
+        store.removeKey(2, 2);
         s.Keytables.userSelect(1);
         s.dialogs.answers = {c.answer};
 
@@ -118,10 +120,10 @@ TEST(KeyCommands, AddStoresTheNameWithAnEmptyText)
 
         EXPECT_TRUE(s.dialogs.messages.empty());
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{addBox});
-        ASSERT_EQ(store.keyCounts[2], 2);
+        ASSERT_EQ(store.keyCount(2), 2);
         const int slot = c.entry < "abc" ? 1 : 2;
-        EXPECT_EQ(raw(store.keyRecords(2, slot).name), c.field);
-        EXPECT_EQ(store.keyRecords(2, slot).text, "");
+        EXPECT_EQ(raw(store.keyName(2, slot)), c.field);
+        EXPECT_EQ(store.keyText(2, slot), "");
         EXPECT_EQ(s.Keys.entries[slot - 1], c.entry);
         EXPECT_EQ(s.Keys.entries, utf8(keyNames(store, 2)));
     }
@@ -164,9 +166,8 @@ TEST(KeyCommands, RenameKeepsTextAndOffsetAndStaysSelected)
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{renameBox("abcdefgh")});
         EXPECT_EQ(s.Keys.entries, c.keys);
         EXPECT_EQ(s.Keys.selected, c.selected);
-        const KeyRecord& renamed = s.store().keyRecords(2, c.selected + 1);
-        EXPECT_EQ(renamed.text, "TAB/abcdefgh");
-        EXPECT_EQ(renamed.offset, 21);
+        EXPECT_EQ(s.store().keyText(2, c.selected + 1), "TAB/abcdefgh");
+        EXPECT_EQ(s.store().keyOffset(2, c.selected + 1), 21);
         EXPECT_EQ(s.keyText.value, "TAB/abcdefgh");
     }
 }
@@ -199,13 +200,13 @@ TEST(KeyCommands, RemoveSelectsTheNeighbour)
         EXPECT_TRUE(s.dialogs.inputs.empty());
         EXPECT_EQ(s.Keys.entries, c.remaining);
         EXPECT_EQ(keyNames(s.store(), 2), c.remaining);
-        EXPECT_EQ(s.store().keyCounts[2], int(c.remaining.size()));
+        EXPECT_EQ(s.store().keyCount(2), int(c.remaining.size()));
         EXPECT_EQ(s.Keys.selected, c.selected);
         EXPECT_EQ(s.keyText.value, c.text);
-        for (int k = 1; k <= s.store().keyCounts[2]; ++k)
-            EXPECT_EQ(s.store().keyRecords(2, k).text, "TAB/" + c.remaining[k - 1]);
+        for (int k = 1; k <= s.store().keyCount(2); ++k)
+            EXPECT_EQ(s.store().keyText(2, k), "TAB/" + c.remaining[k - 1]);
         EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "TAB"}));
-        EXPECT_EQ(s.store().keyCounts[1], 1);
+        EXPECT_EQ(s.store().keyCount(1), 1);
     }
 }
 
@@ -228,13 +229,13 @@ TEST(KeyCommands, FullTableRefusesAnotherKeyUntilOneIsRemoved)
 
     s.Keys.userSelect(1500);
     removeKey_Click(s.editor);
-    EXPECT_EQ(s.store().keyCounts[2], 2999);
+    EXPECT_EQ(s.store().keyCount(2), 2999);
     EXPECT_EQ(s.Keys.selected, 1500);
     EXPECT_EQ(s.keyText.value, "TAB/K11502");
 
     s.dialogs.answers = {"k11501"};
     addKey_Click(s.editor);
-    EXPECT_EQ(s.store().keyCounts[2], 3000);
+    EXPECT_EQ(s.store().keyCount(2), 3000);
     EXPECT_EQ(s.Keys.selected, 1500);
     EXPECT_EQ(s.Keys.entries, utf8(keyNames(s.store(), 2)));
     EXPECT_EQ(s.dialogs.messages.size(), 1u);

@@ -103,9 +103,9 @@ TEST(KeytableCommands, AddStoresTheNameCutUpperCasedAndWithItsNul)
 
         addKeytable_Click(s.editor);
 
-        ASSERT_EQ(s.store().keytableCount, 2);
-        EXPECT_EQ(raw(s.store().keytableNames[2]), c.field);
-        EXPECT_EQ(s.store().keyCounts[2], 0);
+        ASSERT_EQ(s.store().tableCount(), 2);
+        EXPECT_EQ(raw(s.store().tableName(2)), c.field);
+        EXPECT_EQ(s.store().keyCount(2), 0);
         EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", c.entry}));
         EXPECT_EQ(s.dialogs.inputs, std::vector<Shown>{addBox});
         EXPECT_TRUE(s.dialogs.messages.empty());
@@ -136,7 +136,7 @@ TEST(KeytableCommands, RenameOfNamesReadFromAFile)
         EXPECT_TRUE(s.dialogs.messages.empty());
         EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", c.renamed}));
         EXPECT_EQ(s.Keytables.selected, 1);
-        EXPECT_EQ(codepage::toUtf8(cString(s.store().keytableNames[2])), c.renamed);
+        EXPECT_EQ(codepage::toUtf8(cString(s.store().tableName(2))), c.renamed);
         EXPECT_EQ(keyTexts(s.store(), 2), Names{c.name + "/K1"});
     }
 }
@@ -199,7 +199,7 @@ TEST(KeytableCommands, RemoveSelectsTheNeighbour)
         EXPECT_EQ(s.Keys.selected, -1);
         EXPECT_EQ(s.keyText.value, text);
         // The tables that moved down kept their keys.
-        for (int t = 1; t <= s.store().keytableCount; ++t) {
+        for (int t = 1; t <= s.store().tableCount(); ++t) {
             for (const std::string& keyText : keyTexts(s.store(), t))
                 EXPECT_EQ(keyText.substr(0, keyText.find('/')), c.remaining[t - 1]);
         }
@@ -217,7 +217,7 @@ TEST(KeytableCommands, TableAddedAfterARemovalShowsNoKeys)
     s.Keytables.userSelect(1);
 
     EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "CCC"}));
-    EXPECT_EQ(s.store().keyCounts[2], 0);
+    EXPECT_EQ(s.store().keyCount(2), 0);
     EXPECT_TRUE(s.Keys.entries.empty());
 }
 
@@ -238,7 +238,7 @@ TEST(KeytableCommands, HundredTablesRefuseAnotherAndRemoveAsUsual)
     EXPECT_EQ(snapshot(s), before);
 
     removeKeytable_Click(s.editor);
-    EXPECT_EQ(s.store().keytableCount, 99);
+    EXPECT_EQ(s.store().tableCount(), 99);
     EXPECT_EQ(s.Keytables.selected, 50);
     EXPECT_EQ(s.Keytables.entries[50], "T1052");
 

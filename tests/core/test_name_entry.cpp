@@ -24,6 +24,7 @@ TEST(NameEntry, CutsToSevenCharactersThenUpperCases)
         {"\u0161\u0153\u017E\u00F7", "\x8A\x8C\x8E\xF7"s},                               // š œ ž up, ÷ stays
         {"\u20ACuro", "\x80URO"s},
         {"abcdefg\u2713", "ABCDEFG"}, // the unstorable 8th character is cut away first
+        {"abcdefg\0"s, "ABCDEFG"},    // and so is a code-0 character
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -43,6 +44,11 @@ TEST(NameEntry, RefusesCharactersTheCodePageCannotStore)
         {"\u4E2D\u6587", "\u4E2D"}, // the first such character
         {"x\U0001F600y", "\U0001F600"},
         {"ab\xFF", "\uFFFD"}, // malformed UTF-8
+        // Code 0 would end the name: "A\0B" would be listed, compared with
+        // the other names and saved as "A".
+        {"a\0b"s, "\u27E600\u27E7"},
+        {"\0\u2713"s, "\u27E600\u27E7"},
+        {"\u2713\0"s, "\u2713"},
     };
     for (const auto& c : cases) {
         const Result<std::string> made = nameentry::makeNewName(c.answer);

@@ -89,14 +89,11 @@ TEST(TablePlacement, AddedTableMovesToItsPlace)
     }
 }
 
-TEST(TablePlacement, MovedTableTakesAllItsKeySlotsAlong)
+TEST(TablePlacement, MovedTableTakesItsKeysAlong)
 {
     Session s;
     setUp(s, {{"BBB", {"B1", "B2"}}, {"CCC", {"C1"}}, {"DDD\0XYZW"s, {"D1", "D2", "D3"}}});
     ArchiveStore& store = s.store();
-    // Records beyond the counts, as a removed table leaves them behind.
-    store.keyRecords(2, 3) = {makeName("OLD"), "left over", 7};
-    store.keyRecords(2, 3000) = {makeName("LAST"), "far away", 9};
     s.Keytables.userSelect(1);
     s.Keys.userSelect(1);
     EXPECT_EQ(s.keyText.value, "BBB/B2");
@@ -112,21 +109,17 @@ TEST(TablePlacement, MovedTableTakesAllItsKeySlotsAlong)
     EXPECT_EQ(s.Keys.selected, -1);
     EXPECT_EQ(s.keyText.value, "BBB/B2"); // a table step leaves the text box alone
 
-    EXPECT_EQ(raw(store.keytableNames[4]), "EEE\0    "s);
-    EXPECT_EQ(store.keyCounts[4], 2);
+    EXPECT_EQ(raw(store.tableName(4)), "EEE\0    "s);
+    EXPECT_EQ(store.keyCount(4), 2);
     EXPECT_EQ(keyTexts(store, 4), (Names{"BBB/B1", "BBB/B2"}));
-    EXPECT_EQ(store.keyRecords(4, 2).offset, 22);
-    EXPECT_EQ(cString(store.keyRecords(4, 3).name), "OLD");
-    EXPECT_EQ(store.keyRecords(4, 3).text, "left over");
-    EXPECT_EQ(store.keyRecords(4, 3000).text, "far away");
-    EXPECT_EQ(store.keyRecords(4, 3000).offset, 9);
+    EXPECT_EQ(store.keyOffset(4, 2), 22);
 
     // The tables passed moved one slot each, whole fields and keys with them.
-    EXPECT_EQ(store.keyCounts[2], 1);
+    EXPECT_EQ(store.keyCount(2), 1);
     EXPECT_EQ(keyTexts(store, 2), (Names{"CCC/C1"}));
-    EXPECT_EQ(raw(store.keytableNames[3]), "DDD\0XYZW"s);
+    EXPECT_EQ(raw(store.tableName(3)), "DDD\0XYZW"s);
     EXPECT_EQ(keyTexts(store, 3), (Names{"DDD\0XYZW/D1"s, "DDD\0XYZW/D2"s, "DDD\0XYZW/D3"s}));
-    EXPECT_EQ(store.keyRecords(3, 3).offset, 43); // was table 4, key 3
+    EXPECT_EQ(store.keyOffset(3, 3), 43); // was table 4, key 3
 }
 
 TEST(TablePlacement, HundredthTableStaysInTheLastSlotOrMovesToTheFirst)
@@ -143,8 +136,8 @@ TEST(TablePlacement, HundredthTableStaysInTheLastSlotOrMovesToTheFirst)
 
         addKeytable_Click(s.editor);
 
-        EXPECT_EQ(s.store().keytableCount, 100);
-        EXPECT_EQ(cString(s.store().keytableNames[slot]), added);
+        EXPECT_EQ(s.store().tableCount(), 100);
+        EXPECT_EQ(cString(s.store().tableName(slot)), added);
         EXPECT_EQ(s.Keytables.entries[slot - 1], added);
         EXPECT_EQ(clicks.runs, std::max(100 - slot, 1));
         EXPECT_EQ(s.Keytables.selected, slot - 1);
@@ -203,18 +196,17 @@ TEST(KeyPlacement, AddedOrRenamedKeyMovesToItsPlace)
         if (c.steps > 0 || !c.rename) {
             // The moved or added key is selected and its stored text shown.
             EXPECT_EQ(s.Keys.selected, c.selectedAfter);
-            EXPECT_EQ(s.keyText.value, s.store().keyRecords(t, c.selectedAfter + 1).text);
+            EXPECT_EQ(s.keyText.value, s.store().keyText(t, c.selectedAfter + 1));
         } else {
             EXPECT_EQ(s.Keys.selected, before.keySelected);
             EXPECT_EQ(s.keyText.value, before.keyText);
         }
         // Every key kept its own text.
-        for (int k = 1; k <= s.store().keyCounts[t]; ++k) {
-            const KeyRecord& r = s.store().keyRecords(t, k);
-            const std::string name = cString(r.name);
+        for (int k = 1; k <= s.store().keyCount(t); ++k) {
+            const std::string name = cString(s.store().keyName(t, k));
             if (name == c.answer || name == codepage::upperCase(c.answer))
                 continue;
-            EXPECT_EQ(r.text, "TAB/" + name);
+            EXPECT_EQ(s.store().keyText(t, k), "TAB/" + name);
         }
     }
 }
@@ -225,10 +217,10 @@ TEST(KeyPlacement, AddedKeyAtCapacityStaysInTheLastSlot)
     for (int k = 1; k <= 2999; ++k)
         keys.push_back("K" + std::to_string(10000 + k));
     Session s;
-    setUp(s, {{"TAB", keys}});
     // Slot 3001 of table 2 does not exist; with the records laid out one
-    // table after another, reading it would find the record (3, 0).
-    s.store().keyRecords(3, 0).name = makeName("A");
+    // table after another, reading it would find the first key of the next
+    // table, which sorts first.
+    setUp(s, {{"TAB", keys}, {"TAC", {"A"}}});
     s.Keytables.userSelect(1);
     s.Keys.userSelect(7);
     ClickCounter clicks(s.Keys);
@@ -236,12 +228,12 @@ TEST(KeyPlacement, AddedKeyAtCapacityStaysInTheLastSlot)
 
     addKey_Click(s.editor);
 
-    EXPECT_EQ(s.store().keyCounts[2], 3000);
-    EXPECT_EQ(cString(s.store().keyRecords(2, 3000).name), "Z");
+    EXPECT_EQ(s.store().keyCount(2), 3000);
+    EXPECT_EQ(cString(s.store().keyName(2, 3000)), "Z");
     EXPECT_EQ(s.Keys.entries.back(), "Z");
     EXPECT_EQ(clicks.runs, 1);
     EXPECT_EQ(s.Keys.selected, 2999);
-    EXPECT_EQ(cString(s.store().keyRecords(3, 0).name), "A");
+    EXPECT_EQ(cString(s.store().keyName(3, 1)), "A");
 }
 
 TEST(Placement, HidesTheListAndShowsItAgainAlsoWhenNothingMoves)

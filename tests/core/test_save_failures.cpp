@@ -31,15 +31,12 @@ namespace {
 // About 10 MB: 16 tables of 3000 keys, each with a text of 100 characters.
 void fillLarge(ArchiveStore& store)
 {
-    store.keytableCount = 16;
+    store.setUpEmpty();
     for (int t = 1; t <= 16; ++t) {
-        store.keytableNames[std::size_t(t)] = makeName(t == 1 ? "MAIN" : "T" + std::to_string(t));
-        store.keyCounts[std::size_t(t)] = 3000;
-        for (int k = 1; k <= 3000; ++k) {
-            KeyRecord& record = store.keyRecords(t, k);
-            record.name = makeName("K" + std::to_string(k));
-            record.text = std::string(100, char('a' + (t + k) % 26));
-        }
+        if (t > 1)
+            store.addTable(makeName("T" + std::to_string(t)));
+        for (int k = 1; k <= 3000; ++k)
+            store.addKey(t, makeName("K" + std::to_string(k)), std::string(100, char('a' + (t + k) % 26)));
     }
 }
 
@@ -324,7 +321,7 @@ TEST(SaveRefused, AFileThatTheUserMayNotWrite)
             if (root && !becomeOtherUser())
                 return std::string("cannot become another user");
             Session s(name);
-            s.store().keyRecords(1, 1).text = "changed";
+            s.store().setKeyText(1, 1, "changed");
             s.editor.Savegxt_Click();
             return messagesOf(s);
         });
@@ -339,15 +336,22 @@ TEST(SaveRefused, AFileThatTheUserMayNotWrite)
 }
 
 // Memory that runs out while a file is loaded is a refusal like any other:
-// the editor says so and keeps its archive. The child may take less address
-// space than the file, a sparse one of 1.5 GiB that begins as an archive.
+// the editor says so and keeps its archive. The child may take 1 GiB of
+// address space; the file, a sparse one of 1.5 GiB, is an archive whose
+// 3000 keys all share one text of 400,000 characters, which the store holds
+// once for each key: 1.2 billion characters, within the reader's limit of
+// 16 for each byte of the file.
 TEST(LoadRefused, WhenMemoryRunsOut)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
     TempDir dir;
-    const std::string big = dir.add("big.gxt", workedExampleBytes);
+    std::string shared = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
+    for (int k = 1; k <= 3000; ++k)
+        shared += le32(0) + N("K" + std::to_string(k));
+    shared += "TDAT" + le32(800002) + text(std::string(400000, 'a'));
+    const std::string big = dir.add("big.gxt", shared);
     fs::resize_file(big, std::uintmax_t(3) << 29);
     const std::string good = dir.add("good.gxt", workedExampleBytes);
     const std::string said = childSays([&] {
@@ -359,7 +363,7 @@ TEST(LoadRefused, WhenMemoryRunsOut)
             return std::string("cannot limit the address space");
         s.gxtFilename.value = big;
         s.editor.Loadgxt_Click();
-        return messagesOf(s) + std::to_string(s.store().keytableCount) + " tables\n";
+        return messagesOf(s) + std::to_string(s.store().tableCount()) + " tables\n";
     });
     EXPECT_EQ(said, "Error: Cannot open " + big + ": Cannot allocate memory\n2 tables\n");
 }

@@ -121,11 +121,11 @@ TEST(Scenario, LoadEditTheStructureAndTextsThenSave)
     EXPECT_TRUE(s.dialogs.messages.empty());
     EXPECT_EQ(readBytes(folder.file("out.gxt")), savedArchive());
     const ArchiveStore& store = s.store();
-    EXPECT_EQ(store.keyRecords(1, 1).offset, 96);
-    EXPECT_EQ(store.keyRecords(1, 2).offset, 104);
-    EXPECT_EQ(store.keyRecords(2, 1).offset, 148);
-    EXPECT_EQ(store.keyRecords(3, 1).offset, 196);
-    EXPECT_EQ(store.keyRecords(4, 1).offset, 244);
+    EXPECT_EQ(store.keyOffset(1, 1), 96);
+    EXPECT_EQ(store.keyOffset(1, 2), 104);
+    EXPECT_EQ(store.keyOffset(2, 1), 148);
+    EXPECT_EQ(store.keyOffset(3, 1), 196);
+    EXPECT_EQ(store.keyOffset(4, 1), 244);
 }
 
 } // namespace

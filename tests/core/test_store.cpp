@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace std::string_literals;
 
 namespace {
@@ -41,38 +45,228 @@ TEST(NameField, FillRuleAndEditorNames)
     EXPECT_EQ(cString(makeName("  X")), "  X");
 }
 
-TEST(ArchiveStore, FullCapacityWithUnwrittenNamesAsNuls)
-{
-    ArchiveStore store;
-    EXPECT_EQ(store.keytableCount, 0);
-    EXPECT_EQ(field(store.keytableNames[100]), std::string(8, '\0'));
-    const KeyRecord& last = store.keyRecords(100, 3000);
-    EXPECT_EQ(field(last.name), std::string(8, '\0'));
-    EXPECT_EQ(last.text, "");
-    EXPECT_EQ(last.offset, 0);
+namespace {
 
-    store.setUpEmpty();
-    EXPECT_EQ(store.keytableCount, 1);
-    EXPECT_EQ(field(store.keytableNames[1]), "MAIN\0   "s);
-    EXPECT_EQ(store.keyCounts[1], 0);
+// The tables and keys in use, each key as name|text|offset, for comparing a
+// whole store at once.
+std::vector<std::vector<std::string>> contents(const ArchiveStore& store)
+{
+    std::vector<std::vector<std::string>> tables;
+    for (int t = 1; t <= store.tableCount(); ++t) {
+        std::vector<std::string> table{cString(store.tableName(t))};
+        for (int k = 1; k <= store.keyCount(t); ++k)
+            table.push_back(cString(store.keyName(t, k)) + "|" + std::string(store.keyText(t, k)) + "|"
+                            + std::to_string(store.keyOffset(t, k)));
+        tables.push_back(table);
+    }
+    return tables;
 }
 
-TEST(ArchiveStore, TablesReachedLateHoldUnwrittenRecords)
+using Contents = std::vector<std::vector<std::string>>;
+
+// MAIN with K1, K2; A with A1, A2, A3; B empty.
+void fill(ArchiveStore& store)
+{
+    store.setUpEmpty();
+    store.addKey(1, makeName("K1"), "one", 11);
+    store.addKey(1, makeName("K2"), "two", 12);
+    store.addTable(makeName("A"));
+    store.addKey(2, makeName("A1"), "a one");
+    store.addKey(2, makeName("A2"), "");
+    store.addKey(2, makeName("A3"), "a three", 23);
+    store.addTable(makeName("B"));
+}
+
+const Contents filled = {
+    {"MAIN", "K1|one|11", "K2|two|12"},
+    {"A", "A1|a one|0", "A2||0", "A3|a three|23"},
+    {"B"},
+};
+
+} // namespace
+
+TEST(ArchiveStore, StartsWithoutTablesAndSetsUpMainAlone)
 {
     ArchiveStore store;
-    const ArchiveStore& view = store;
-    EXPECT_EQ(field(view.keyRecords(7, 12).name), std::string(8, '\0'));
+    EXPECT_EQ(store.tableCount(), 0);
+    store.setUpEmpty();
+    EXPECT_EQ(contents(store), (Contents{{"MAIN"}}));
+    EXPECT_EQ(field(store.tableName(1)), "MAIN\0   "s);
 
-    store.keyRecords(7, 12).text = "written";
-    store.keyRecords(7, 12).offset = 40;
-    EXPECT_EQ(view.keyRecords(7, 12).text, "written");
-    EXPECT_EQ(view.keyRecords(7, 12).offset, 40);
-    // The other records of that table, and those of another table reached
-    // only now, are as never written.
-    const KeyRecord* const others[] = {&view.keyRecords(7, 11), &store.keyRecords(8, 12), &view.keyRecords(9, 1)};
-    for (const KeyRecord* record : others) {
-        EXPECT_EQ(field(record->name), std::string(8, '\0'));
-        EXPECT_EQ(record->text, "");
-        EXPECT_EQ(record->offset, 0);
+    // Setting up again drops every table, key and text.
+    fill(store);
+    store.setUpEmpty();
+    EXPECT_EQ(contents(store), (Contents{{"MAIN"}}));
+    EXPECT_EQ(store.textBytesHeld(), 0u);
+}
+
+TEST(ArchiveStore, AddsAtTheEndAndKeepsFieldsTextsAndOffsetsWhole)
+{
+    ArchiveStore store;
+    fill(store);
+    EXPECT_EQ(contents(store), filled);
+    // Name fields keep all 8 bytes, texts every byte, NULs included.
+    store.addKey(3, fillName("ABC\0XYZ\0"s), "a\0b\xFF"s, -5);
+    EXPECT_EQ(field(store.keyName(3, 1)), "ABC\0XYZ\0"s);
+    EXPECT_EQ(store.keyText(3, 1), "a\0b\xFF"s);
+    EXPECT_EQ(store.keyOffset(3, 1), -5);
+}
+
+TEST(ArchiveStore, SetsOneFieldOfOneEntry)
+{
+    ArchiveStore store;
+    fill(store);
+    store.setTableName(2, makeName("C"));
+    store.setKeyName(2, 3, makeName("A9"));
+    store.setKeyText(2, 1, "changed");
+    store.setKeyText(1, 2, "");
+    store.setKeyOffset(1, 1, 99);
+    EXPECT_EQ(contents(store), (Contents{
+                                   {"MAIN", "K1|one|99", "K2||12"},
+                                   {"C", "A1|changed|0", "A2||0", "A9|a three|23"},
+                                   {"B"},
+                               }));
+}
+
+TEST(ArchiveStore, RemovingClosesTheGap)
+{
+    ArchiveStore store;
+    fill(store);
+    store.removeKey(2, 1);
+    EXPECT_EQ(contents(store), (Contents{{"MAIN", "K1|one|11", "K2|two|12"}, {"A", "A2||0", "A3|a three|23"}, {"B"}}));
+    store.removeKey(2, 2);
+    store.removeKey(1, 1);
+    EXPECT_EQ(contents(store), (Contents{{"MAIN", "K2|two|12"}, {"A", "A2||0"}, {"B"}}));
+
+    fill(store);
+    store.removeTable(2);
+    EXPECT_EQ(contents(store), (Contents{{"MAIN", "K1|one|11", "K2|two|12"}, {"B"}}));
+    // A table or key added where one was removed starts without keys or text.
+    store.addTable(makeName("N"));
+    store.addKey(3, makeName("N1"));
+    store.addKey(2, makeName("B1"));
+    EXPECT_EQ(contents(store), (Contents{{"MAIN", "K1|one|11", "K2|two|12"}, {"B", "B1||0"}, {"N", "N1||0"}}));
+}
+
+TEST(ArchiveStore, ExchangedEntriesTradeSlotsWithAllTheyHold)
+{
+    ArchiveStore store;
+    fill(store);
+    store.exchangeTables(2, 3);
+    EXPECT_EQ(contents(store), (Contents{filled[0], filled[2], filled[1]}));
+    store.exchangeTables(3, 2);
+    EXPECT_EQ(contents(store), filled);
+
+    store.exchangeKeys(2, 1, 3);
+    EXPECT_EQ(contents(store), (Contents{filled[0], {"A", "A3|a three|23", "A2||0", "A1|a one|0"}, filled[2]}));
+
+    // Table 1 trades like any other; keeping MAIN first is the callers' rule.
+    store.exchangeTables(1, 3);
+    EXPECT_EQ(cString(store.tableName(1)), "B");
+    EXPECT_EQ(store.keyCount(1), 0);
+    EXPECT_EQ(store.keyText(3, 2), "two");
+}
+
+TEST(ArchiveStore, HoldsItsFullCapacity)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    for (int t = 2; t <= ArchiveStore::maxTables; ++t)
+        store.addTable(makeName("T" + std::to_string(t)));
+    for (int k = 1; k <= ArchiveStore::maxKeys; ++k) {
+        store.addKey(1, makeName(std::to_string(k)), "first " + std::to_string(k));
+        store.addKey(100, makeName(std::to_string(k)), "last " + std::to_string(k));
     }
+    EXPECT_EQ(store.tableCount(), 100);
+    EXPECT_EQ(store.keyText(1, 3000), "first 3000");
+    EXPECT_EQ(store.keyText(100, 1), "last 1");
+    EXPECT_EQ(store.keyText(100, 3000), "last 3000");
+    store.exchangeTables(1, 100);
+    EXPECT_EQ(store.keyText(1, 3000), "last 3000");
+    EXPECT_EQ(store.keyText(100, 3000), "first 3000");
+}
+
+TEST(ArchiveStore, TextsMayComeFromTheStoreItself)
+{
+    ArchiveStore store;
+    fill(store);
+    store.addKey(3, makeName("COPY"), store.keyText(2, 3));
+    store.setKeyText(1, 1, store.keyText(1, 2));
+    store.setKeyText(1, 2, store.keyText(1, 2).substr(1));
+    EXPECT_EQ(contents(store)[0], (std::vector<std::string>{"MAIN", "K1|two|11", "K2|wo|12"}));
+    EXPECT_EQ(store.keyText(3, 1), "a three");
+}
+
+TEST(ArchiveStore, TextsMadeInTheRoomItGives)
+{
+    ArchiveStore store;
+    fill(store);
+    std::memcpy(store.textRoom(10), "made here!", 10);
+    store.setKeyTextFromRoom(2, 2, 4);
+    std::memcpy(store.textRoom(3), "new", 3);
+    store.setKeyTextFromRoom(2, 1, 0);
+    EXPECT_EQ(contents(store)[1], (std::vector<std::string>{"A", "A1||0", "A2|made|0", "A3|a three|23"}));
+
+    // Texts reserved together lie in one block of just their size.
+    ArchiveStore reserved;
+    reserved.setUpEmpty();
+    reserved.reserveTexts(3, 300);
+    const std::size_t held = reserved.textBytesHeld();
+    EXPECT_LT(held, 400u);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string text(100, char('0' + k));
+        reserved.addKey(1, makeName("K" + std::to_string(k)));
+        std::memcpy(reserved.textRoom(text.size()), text.data(), text.size());
+        reserved.setKeyTextFromRoom(1, k, text.size());
+    }
+    EXPECT_EQ(reserved.textBytesHeld(), held);
+    EXPECT_EQ(reserved.keyText(1, 3), std::string(100, '3'));
+}
+
+// Lengths of one byte and of several are kept apart from the texts' bytes.
+TEST(ArchiveStore, TextsOfAnyLength)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    const std::size_t lengths[] = {1, 127, 128, 300, 16383, 16384, 70000, 2'100'000};
+    for (const std::size_t length : lengths) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = char(i * 7 + length);
+        store.addKey(1, makeName(std::to_string(length)), text);
+    }
+    for (int k = 1; k <= store.keyCount(1); ++k) {
+        const std::size_t length = lengths[k - 1];
+        ASSERT_EQ(store.keyText(1, k).size(), length);
+        for (std::size_t i = 0; i < length; ++i)
+            ASSERT_EQ(store.keyText(1, k)[i], char(i * 7 + length)) << length << " at " << i;
+    }
+}
+
+// A text that changes is written anew; once most of the bytes held are texts
+// no key uses, the texts in use are kept together again, so memory stays
+// within a small multiple of the texts in use.
+TEST(ArchiveStore, TextsChangedOftenTakeBoundedMemory)
+{
+    ArchiveStore store;
+    fill(store);
+    const std::string big(100'000, 'x');
+    for (int round = 0; round < 200; ++round) {
+        store.setKeyText(1, 1, big + std::to_string(round));
+        EXPECT_LE(store.textBytesHeld(), 8 * big.size()) << "round " << round;
+    }
+    EXPECT_EQ(store.keyText(1, 1), big + "199");
+    EXPECT_EQ(contents(store)[1], filled[1]);
+
+    // Removing keys and tables drops their texts in the same way.
+    for (int round = 0; round < 50; ++round) {
+        store.addTable(makeName("GONE"));
+        store.addKey(store.tableCount(), makeName("G"), big);
+        store.addKey(2, makeName("G"), big);
+        store.removeTable(store.tableCount());
+        store.removeKey(2, 4);
+        EXPECT_LE(store.textBytesHeld(), 8 * big.size()) << "round " << round;
+    }
+    EXPECT_EQ(contents(store)[1], filled[1]);
+    EXPECT_EQ(store.tableCount(), 3);
 }

@@ -72,12 +72,10 @@ using Contents = std::vector<Table>;
 inline Contents contentsOf(const ArchiveStore& store)
 {
     Contents tables;
-    for (int t = 1; t <= store.keytableCount; ++t) {
-        Table table{field(store.keytableNames[std::size_t(t)]), {}};
-        for (int k = 1; k <= store.keyCounts[std::size_t(t)]; ++k) {
-            const KeyRecord& r = store.keyRecords(t, k);
-            table.keys.push_back({field(r.name), r.text, r.offset});
-        }
+    for (int t = 1; t <= store.tableCount(); ++t) {
+        Table table{field(store.tableName(t)), {}};
+        for (int k = 1; k <= store.keyCount(t); ++k)
+            table.keys.push_back({field(store.keyName(t, k)), std::string(store.keyText(t, k)), store.keyOffset(t, k)});
         tables.push_back(std::move(table));
     }
     return tables;
@@ -86,17 +84,10 @@ inline Contents contentsOf(const ArchiveStore& store)
 inline std::unique_ptr<ArchiveStore> storeOf(const Contents& tables)
 {
     auto store = std::make_unique<ArchiveStore>();
-    store->keytableCount = std::int32_t(tables.size());
-    for (std::size_t t = 1; t <= tables.size(); ++t) {
-        const Table& table = tables[t - 1];
-        table.name.copy(store->keytableNames[t].data(), 8);
-        store->keyCounts[t] = std::int32_t(table.keys.size());
-        for (std::size_t k = 1; k <= table.keys.size(); ++k) {
-            KeyRecord& r = store->keyRecords(int(t), int(k));
-            table.keys[k - 1].name.copy(r.name.data(), 8);
-            r.text = table.keys[k - 1].text;
-            r.offset = table.keys[k - 1].offset;
-        }
+    for (const Table& table : tables) {
+        store->addTable(fillName(table.name));
+        for (const Key& key : table.keys)
+            store->addKey(store->tableCount(), fillName(key.name), key.text, key.offset);
     }
     return store;
 }

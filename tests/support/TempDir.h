@@ -11,9 +11,11 @@
 // A fresh folder for one test's files, removed with everything in it at the end.
 class TempDir {
 public:
-    TempDir()
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    // In another folder than the system's temporary one.
+    explicit TempDir(const std::filesystem::path& base)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrendel-test-XXXXXX").string();
+        std::string pattern = (base / "tavrendel-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;

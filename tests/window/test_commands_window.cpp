@@ -98,7 +98,7 @@ TEST_F(CommandsWindow, AddedTablesMoveToTheirPlaceInTheList)
     press("removeKeytable");
     EXPECT_EQ(rows(keytables), (QStringList{"MAIN", "BBB", QString::fromUtf8("\u00c9T\u00c9")}));
     EXPECT_EQ(currentRow(keytables), 2);
-    EXPECT_EQ(window.editor().store().keytableCount, 3);
+    EXPECT_EQ(window.editor().store().tableCount(), 3);
 }
 
 TEST_F(CommandsWindow, DoubleClickOnAKeySelectsItAndRenamesIt)

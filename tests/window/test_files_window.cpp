@@ -53,7 +53,7 @@ TEST(FilesWindow, StartedWithAnArchiveShowsItsTablesWithMainSelected)
     EXPECT_EQ(w.selectedRow("Keytables"), 0);
     EXPECT_EQ(w.entries("Keys"), (QStringList{"BYE", "HI"}));
     EXPECT_EQ(w.selectedRow("Keys"), -1);
-    EXPECT_EQ(w.main.editor().store().keytableCount, 2);
+    EXPECT_EQ(w.main.editor().store().tableCount(), 2);
 }
 
 TEST(FilesWindow, LoadOfASmallerArchiveKeepsTheText)

@@ -23,10 +23,9 @@ TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
     MainWindow window{"", &dialogs};
     const WindowProbe probe(&window);
     ArchiveStore& store = window.editor().store();
-    store.keyCounts[1] = 3;
-    store.keyRecords(1, 1) = {makeName("FIRST"), "nothing here", 0};
-    store.keyRecords(1, 2) = {makeName("HELLO"), "Hello, world", 0};
-    store.keyRecords(1, 3) = {makeName("WORLD"), "second", 0};
+    store.addKey(1, makeName("FIRST"), "nothing here");
+    store.addKey(1, makeName("HELLO"), "Hello, world");
+    store.addKey(1, makeName("WORLD"), "second");
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -31,9 +31,8 @@ protected:
     void putKeysIntoMain(const std::string& firstText)
     {
         ArchiveStore& store = window.editor().store();
-        store.keyCounts[1] = 2;
-        store.keyRecords(1, 1) = {makeName("HELLO"), firstText, 0};
-        store.keyRecords(1, 2) = {makeName("WORLD"), "second", 0};
+        store.addKey(1, makeName("HELLO"), firstText);
+        store.addKey(1, makeName("WORLD"), "second");
     }
 
     ScriptedDialogs dialogs;
@@ -150,13 +149,13 @@ TEST_F(MainWindowTest, ClicksShowKeysAndTextsAndApplyAndClearStoreIt)
 
     QTest::keyClicks(keyText, "changed ");
     press("applyText");
-    EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, "changed first");
+    EXPECT_EQ(window.editor().store().keyText(1, 1), "changed first");
 
     press("clearText");
     EXPECT_EQ(keyText->toPlainText(), "");
-    EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, "changed first");
+    EXPECT_EQ(window.editor().store().keyText(1, 1), "changed first");
     press("applyText");
-    EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, "");
+    EXPECT_EQ(window.editor().store().keyText(1, 1), "");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -171,7 +170,7 @@ TEST_F(MainWindowTest, ApplyWithoutAnEditStoresEveryByteAsItWas)
     clickEntry("Keytables", 0);
     clickEntry("Keys", 0);
     press("applyText");
-    EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, text);
+    EXPECT_EQ(window.editor().store().keyText(1, 1), text);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -195,5 +194,5 @@ TEST_F(MainWindowTest, ApplyRefusesWhatTheFileCannotHold)
     press("applyText");
     EXPECT_EQ(dialogs.messages.back(),
               (Shown{"Text has a code-0 character (\u27E600\u27E7), which ends a text in the file", "Error", ""}));
-    EXPECT_EQ(window.editor().store().keyRecords(1, 1).text, "first");
+    EXPECT_EQ(window.editor().store().keyText(1, 1), "first");
 }

@@ -35,9 +35,9 @@ TEST_F(SafeEditsWindow, AKeyAddedLastIsSelectedAndTakesTheNextApply)
     press("applyText");
 
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(store().keyRecords(1, 1).text, "Bye");
-    EXPECT_EQ(cString(store().keyRecords(1, 3).name), "ZZZZ");
-    EXPECT_EQ(store().keyRecords(1, 3).text, "meant for ZZZZ");
+    EXPECT_EQ(store().keyText(1, 1), "Bye");
+    EXPECT_EQ(cString(store().keyName(1, 3)), "ZZZZ");
+    EXPECT_EQ(store().keyText(1, 3), "meant for ZZZZ");
 }
 
 TEST_F(SafeEditsWindow, ATableAddedLastIsSelectedAndTakesTheNextKey)
@@ -56,10 +56,10 @@ TEST_F(SafeEditsWindow, ATableAddedLastIsSelectedAndTakesTheNextKey)
 
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(entries("Keys"), QStringList{"NEW"});
-    EXPECT_EQ(store().keyCounts[3], 1);
-    EXPECT_EQ(cString(store().keyRecords(3, 1).name), "NEW");
-    EXPECT_EQ(store().keyCounts[1], 2);
-    EXPECT_EQ(store().keyCounts[2], 1);
+    EXPECT_EQ(store().keyCount(3), 1);
+    EXPECT_EQ(cString(store().keyName(3, 1)), "NEW");
+    EXPECT_EQ(store().keyCount(1), 2);
+    EXPECT_EQ(store().keyCount(2), 1);
 }
 
 // After a refused Load the File box still names the refused file: Save must
@@ -110,7 +110,7 @@ TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileAndALoadedOneButNotABrokenArchive
         setFileName(name);
         if (c.load) {
             press("Loadgxt");
-            ASSERT_EQ(store().keyCounts[1], 2);
+            ASSERT_EQ(store().keyCount(1), 2);
         }
         dialogs.messages.clear();
 
