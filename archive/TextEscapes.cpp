@@ -1,6 +1,7 @@
 #include "archive/TextEscapes.h"
 
 #include "archive/CodePage.h"
+#include "archive/Utf8.h"
 
 namespace textescapes {
 namespace {
@@ -20,14 +21,22 @@ int hexValue(char32_t ch)
     return -1;
 }
 
+// Controls are below U+00A0 and the page's own characters for its undefined
+// bytes at the very end of Unicode; nothing between is escaped, nor is
+// printable ASCII, whichever byte holds it.
+bool isEscapedIn(const codepage::Page& page, char32_t ch)
+{
+    if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x10FF00))
+        return false;
+    const auto byte = page.byte(ch);
+    return byte && page.isControl(*byte);
+}
+
 } // namespace
 
 bool isEscaped(char32_t ch)
 {
-    if (ch < 0x20 || ch == 0x7F)
-        return true;
-    // The C1 controls that stand for the page's undefined bytes.
-    return ch >= 0x80 && ch < 0xA0 && codepage::toUnicode(static_cast<unsigned char>(ch)) == ch;
+    return isEscapedIn(codepage::current(), ch);
 }
 
 int escapedCharacter(char32_t open, char32_t high, char32_t low, char32_t close)
@@ -38,12 +47,15 @@ int escapedCharacter(char32_t open, char32_t high, char32_t low, char32_t close)
     const int l = hexValue(low);
     if (h < 0 || l < 0)
         return -1;
-    const char32_t ch = char32_t(h * 16 + l);
-    return isEscaped(ch) ? int(ch) : -1;
+    // The escape names a byte, whose character it stands for.
+    const codepage::Page& page = codepage::current();
+    const auto byte = static_cast<unsigned char>(h * 16 + l);
+    return page.isControl(byte) ? int(page.character(byte)) : -1;
 }
 
 std::string toShown(std::string_view text)
 {
+    const codepage::Page& page = codepage::current();
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -53,22 +65,26 @@ std::string toShown(std::string_view text)
             ++i;
             continue;
         }
-        // Escaped characters are ASCII or the two bytes C2 xx of a C1 control;
-        // every other byte is copied as it is.
+        // Escaped characters are ASCII, the two bytes C2 xx of a C1 control
+        // or the four bytes F4 8F Bx xx of U+10FF00 and on; every other byte
+        // is copied as it is.
         const auto byte = static_cast<unsigned char>(c);
         char32_t ch = byte;
         std::size_t length = 1;
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            ch = 0x80 | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            length = 2;
+        if (byte == 0xC2 || byte == 0xF4) {
+            const utf8::Decoded decoded = utf8::decodeAt(text, i);
+            ch = decoded.ch;
+            length = decoded.length;
         } else if (byte >= 0x80) {
             shown.push_back(c);
             continue;
         }
-        if (ch != '\t' && isEscaped(ch)) {
+        if (ch != '\t' && isEscapedIn(page, ch)) {
+            // The escape names the character's byte.
+            const unsigned value = *page.byte(ch);
             shown += openUtf8;
-            shown.push_back(hexDigits[ch >> 4]);
-            shown.push_back(hexDigits[ch & 0xF]);
+            shown.push_back(hexDigits[value >> 4]);
+            shown.push_back(hexDigits[value & 0xF]);
             shown += closeUtf8;
         } else {
             shown.append(text.substr(i, length));

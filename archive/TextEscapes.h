@@ -7,12 +7,14 @@
 // in the msgstr of a PO file. It shows what a text box cannot show faithfully
 // and gives back exactly the text it was made from:
 // - CR LF is a line break (LF), TAB a tab;
-// - every other control character that the code page holds (0..31, DEL and
-//   the page's five C1 controls), a lone CR or LF included, is its code in
-//   hex between white square brackets, U+27E6 and U+27E7: ⟦0D⟧ for a lone CR.
-//   The brackets are outside the code page, so no stored text shows the same
-//   way, and an escape that is broken stays as its brackets, which the code
-//   page refuses, rather than becoming something else.
+// - every other control character that the code page holds (C0, DEL and
+//   C1), a lone CR or LF included, and the character of each byte that the
+//   page leaves undefined, is its byte in hex between white square
+//   brackets, U+27E6 and U+27E7: ⟦0D⟧ for a lone CR, ⟦81⟧ for the undefined
+//   byte 0x81 of windows-1252. The brackets are outside the code page, so no
+//   stored text shows the same way, and an escape that is broken stays as its
+//   brackets, which the code page refuses, rather than becoming something
+//   else.
 // Both directions work on UTF-8: the code page's characters on one side, the
 // shown form on the other.
 namespace textescapes {
@@ -21,12 +23,14 @@ constexpr char32_t escapeOpen = 0x27E6;
 constexpr char32_t escapeClose = 0x27E7;
 constexpr int escapeLength = 4; // ⟦, two hex digits, ⟧
 
-// Whether a character is shown as an escape when it stands alone: the
-// controls above, TAB and LF among them.
+// Whether a character of the code page is shown as an escape when it
+// stands alone: the controls and undefined bytes above, TAB and LF among
+// them.
 bool isEscaped(char32_t ch);
 
-// The character that the escape `open high low close` stands for, or -1 when
-// those four characters are no escape. Hex digits may be of either case.
+// The character that the escape `open high low close` stands for (that of
+// the byte it names), or -1 when those four characters are no escape. Hex
+// digits may be of either case.
 int escapedCharacter(char32_t open, char32_t high, char32_t low, char32_t close);
 
 // A text (UTF-8 of code page characters) in its shown form.

@@ -2,13 +2,11 @@
 
 #include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
-#include "gxt/GxtLayout.h"
+#include "gxt/GxtLossyUnits.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <map>
-#include <optional>
 
 namespace archivecheck {
 namespace {
@@ -56,16 +54,6 @@ void checkName(const NameField& field, const NameField* previous, int slot, std:
         warn("name field has other bytes than spaces after its NUL");
 }
 
-std::optional<std::int64_t> readInt32(std::string_view bytes, std::int64_t at)
-{
-    if (at < 0 || at + 4 > std::int64_t(bytes.size()))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[std::size_t(at + i)]);
-    return std::int32_t(value);
-}
-
 std::string hex16(unsigned value)
 {
     char buffer[8];
@@ -73,52 +61,11 @@ std::string hex16(unsigned value)
     return buffer;
 }
 
-// Scans the units of the text at `start` as the reader does, up to its 0
-// unit, and warns when one of them was above 255.
-void checkUnits(std::string_view bytes, std::int64_t start, const std::string& location,
-                std::vector<std::string>& warnings)
+// The warning about a text that the reader kept only the low bytes of.
+std::string lossyWarning(const gxt::LossyText& text)
 {
-    int lossy = 0;
-    std::int64_t firstAt = 0;
-    unsigned firstUnit = 0;
-    for (std::int64_t at = start; at >= 0 && at + 2 <= std::int64_t(bytes.size()); at += gxt::layout::unitSize) {
-        const unsigned unit = static_cast<unsigned char>(bytes[std::size_t(at)])
-                              | unsigned(static_cast<unsigned char>(bytes[std::size_t(at + 1)])) << 8;
-        if (unit == 0)
-            break;
-        if (unit > 255 && lossy++ == 0) {
-            firstAt = at;
-            firstUnit = unit;
-        }
-    }
-    if (lossy > 0)
-        warnings.push_back(location + ": text has " + std::to_string(lossy) + " unit" + (lossy == 1 ? "" : "s")
-                           + " above 255, read with loss (first " + hex16(firstUnit) + " at byte "
-                           + std::to_string(firstAt) + ")");
-}
-
-// The data start of each table's block, found the way the reader found the
-// blocks: the table directory is skipped by its size, a block's key entries
-// take 12 bytes for each counted key, and the next block starts at the first
-// multiple of 4 after the texts. Nothing is known past a field that is missing.
-std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive, std::string_view bytes)
-{
-    std::vector<std::optional<std::int64_t>> starts(std::size_t(archive.tableCount()) + 1);
-    using namespace gxt::layout;
-    const auto directorySize = readInt32(bytes, magicSize);
-    if (!directorySize)
-        return starts;
-    std::int64_t position = headerSize + std::int64_t(*directorySize);
-    for (int t = 1; t <= archive.tableCount(); ++t) {
-        position += (t > 1 ? nameSize : 0) + magicSize + sizeFieldSize + entrySize * std::int64_t(archive.keyCount(t))
-                    + magicSize;
-        const auto dataSize = readInt32(bytes, position);
-        if (!dataSize)
-            break;
-        starts[std::size_t(t)] = position + sizeFieldSize;
-        position = alignBlock(position + sizeFieldSize + *dataSize);
-    }
-    return starts;
+    return std::to_string(text.units) + " unit" + (text.units == 1 ? "" : "s") + " above 255, read with loss (first "
+           + hex16(text.firstUnit) + " at byte " + std::to_string(text.firstAt) + ")";
 }
 
 } // namespace
@@ -126,7 +73,8 @@ std::vector<std::optional<std::int64_t>> dataStarts(const ArchiveStore& archive,
 std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_view bytes)
 {
     std::vector<std::string> warnings;
-    const auto starts = dataStarts(archive, bytes);
+    const std::vector<gxt::LossyText> lossy = gxt::lossyTexts(archive, bytes);
+    auto nextLossy = lossy.begin();
     std::map<std::string, int> tableSlots;
     for (int t = 1; t <= archive.tableCount(); ++t) {
         // MAIN stays first: the order starts with slot 2.
@@ -142,8 +90,8 @@ std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_v
             if (nul != std::string::npos)
                 warnings.push_back(location + ": text holds a code-0 character at character " + std::to_string(nul + 1)
                                    + "; a save cuts the text there");
-            if (starts[std::size_t(t)])
-                checkUnits(bytes, *starts[std::size_t(t)] + archive.keyOffset(t, k), location, warnings);
+            if (nextLossy != lossy.end() && nextLossy->table == t && nextLossy->key == k)
+                warnings.push_back(location + ": text has " + lossyWarning(*nextLossy++));
         }
     }
     return warnings;

@@ -10,7 +10,21 @@
 
 #include <unistd.h>
 
+#ifndef TAVRENDEL_VERSION
+#define TAVRENDEL_VERSION "unknown"
+#endif
+
 namespace cli {
+
+std::string_view version()
+{
+    return TAVRENDEL_VERSION;
+}
+
+std::string counted(std::size_t count, std::string_view what)
+{
+    return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
 
 bool Arguments::has(std::string_view option) const
 {
@@ -92,14 +106,9 @@ namespace {
 std::unique_ptr<ArchiveStore> accepted(gxt::LoadedFile& loaded, const std::string& fileName, std::ostream& err,
                                        int& status)
 {
-    if (loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen) {
-        err << "Cannot open " << fileName << ": " << loaded.reason << "\n";
-        status = badUsage;
-        return nullptr;
-    }
     if (!loaded.archive) {
-        err << fileName << " is not a valid GXT archive: " << loaded.reason << "\n";
-        status = problems;
+        err << loaded.refusalMessage(fileName) << "\n";
+        status = loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems;
         return nullptr;
     }
     return std::move(loaded.archive);

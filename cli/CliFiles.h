@@ -3,6 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "cli/CommandOutput.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,6 +25,13 @@ struct Arguments {
 
     bool has(std::string_view option) const;
 };
+
+// The program's version, as --version and the PO files it writes show it.
+std::string_view version();
+
+// A count and what it counts, in the plural unless it is 1: "1 key",
+// "2 key tables".
+std::string counted(std::size_t count, std::string_view what);
 
 // How a command names its input or output file in messages: "<stdin>" for
 // "-" read from standard input, as compilers name it, else the name given.

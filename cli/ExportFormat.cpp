@@ -25,12 +25,16 @@ struct Spelling {
     unsigned char length = 0;
 };
 
+// Made for the page of the run, and made again only when that page changes
+// (as in tests that use several).
 const std::array<Spelling, 256>& spellings()
 {
-    static const std::array<Spelling, 256> table = [] {
-        std::array<Spelling, 256> made;
+    static std::array<Spelling, 256> table;
+    static std::uint64_t madeFor = 0;
+    const codepage::Page& page = codepage::current();
+    if (madeFor != page.serial()) {
+        madeFor = page.serial();
         for (int byte = 0; byte < 256; ++byte) {
-            const char32_t ch = codepage::toUnicode(static_cast<unsigned char>(byte));
             std::string spelled;
             switch (byte) {
             case '\\': spelled = "\\\\"; break;
@@ -38,16 +42,15 @@ const std::array<Spelling, 256>& spellings()
             case '\r': spelled = "\\r"; break;
             case '\t': spelled = "\\t"; break;
             default:
-                if (isControl(ch))
+                if (page.isControl(static_cast<unsigned char>(byte)))
                     spelled = {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
                 else
-                    spelled = codepage::encodeUtf8(std::u32string_view(&ch, 1));
+                    spelled = page.utf8(static_cast<unsigned char>(byte));
             }
-            spelled.copy(made[std::size_t(byte)].bytes.data(), 4);
-            made[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
+            spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
+            table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
         }
-        return made;
-    }();
+    }
     return table;
 }
 

@@ -32,9 +32,10 @@
 // Texts: each byte is the character the code page gives it, except
 //   \\  backslash        \n  line feed       \r  carriage return
 //   \t  tab              \xHH  the byte HH: the other control characters
-//                              (00-1F, 7F and the page's five C1 controls)
-//                              and a space that ends the text, which editors
-//                              that strip trailing blanks would lose.
+//                              (C0, DEL, C1), the bytes that the page leaves
+//                              undefined and a space that ends the text,
+//                              which editors that strip trailing blanks
+//                              would lose.
 // A code 0 inside a text is written as \x00, so the export describes the
 // store exactly even where a save would cut the text.
 //

@@ -3,6 +3,7 @@
 #include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoFile.h"
+#include "cli/PoMatching.h"
 #include "cli/PoText.h"
 #include "gxt/Gxt.h"
 
@@ -13,10 +14,6 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-
-#ifndef TAVRENDEL_VERSION
-#define TAVRENDEL_VERSION "unknown"
-#endif
 
 namespace pocommands {
 namespace {
@@ -71,12 +68,8 @@ std::string makeHeader(const std::string& sourceFile)
              "MIME-Version: 1.0\n"
              "Content-Type: text/plain; charset=UTF-8\n"
              "Content-Transfer-Encoding: 8bit\n"
-             "X-Generator: tavrendel-cli " TAVRENDEL_VERSION "\n";
-}
-
-std::string counted(std::size_t count, std::string_view what)
-{
-    return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+             "X-Generator: tavrendel-cli "
+           + std::string(cli::version()) + "\n";
 }
 
 int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -149,16 +142,6 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     return writeCommandOutput(outFile, *bytes, out, err, textReplaces(arguments));
 }
 
-struct Counts {
-    std::size_t translated = 0, fuzzy = 0, untranslated = 0, warnings = 0;
-};
-
-// Where an entry is in the PO: FILE:LINE.
-std::string at(const std::string& file, const pofile::Entry& entry)
-{
-    return entry.line > 0 ? file + ":" + std::to_string(entry.line) : file;
-}
-
 int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
@@ -186,109 +169,28 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
         return problems;
     }
 
-    enum class Use { source, translated, fuzzy };
-    struct Place {
-        int table;
-        int key;
-        const pofile::Entry* entry = nullptr;
-        Use use = Use::source;
-    };
-    std::unordered_map<std::string, Place> places;
-    std::size_t sourceTexts = 0;
-    for (const KeyContext& place : keyContexts(*archive)) {
-        places.emplace(place.context, Place{place.table, place.key});
-        sourceTexts += archive->keyText(place.table, place.key).empty() ? 0 : 1;
-    }
-
-    Counts counts;
-    counts.warnings = warnings.size();
-    std::vector<std::string> errors;
-    std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    // Applied once every entry was read.
-    struct Translated {
-        int table;
-        int key;
-        std::string text;
-    };
-    std::vector<Translated> texts;
-    const auto warn = [&](const std::string& message) {
-        err << message << "\n";
-        ++counts.warnings;
-    };
-    for (const pofile::Entry& entry : catalog->entries) {
-        if (entry.obsolete)
-            continue;
-        const std::string where = at(poFile, entry);
-        if (!entry.hasContext) {
-            warn(where + ": warning: an entry without msgctxt names no key; it is ignored");
-            continue;
-        }
-        if (const auto [first, added] = firstLines.emplace(entry.context, entry.line); !added) {
-            errors.push_back(where + ": " + entry.context + ": duplicate msgctxt, first at line "
-                             + std::to_string(first->second));
-            continue;
-        }
-        const auto found = places.find(entry.context);
-        if (found == places.end()) {
-            warn(where + ": warning: " + entry.context + " names no key of " + sourceFile + "; it is ignored");
-            continue;
-        }
-        Place& place = found->second;
-        place.entry = &entry;
-        if (entry.plural) {
-            errors.push_back(where + ": " + entry.context + ": an entry with msgid_plural, which a key cannot hold");
-            continue;
-        }
-        if (entry.msgid != potext::fromBytes(archive->keyText(place.table, place.key))) {
-            warn(where + ": warning: " + entry.context + ": the msgid is not the key's text in " + sourceFile
-                 + " (a PO made from another version?); the source text is kept");
-            continue;
-        }
-        if (entry.msgstr.empty())
-            continue;
-        place.use = entry.fuzzy ? Use::fuzzy : Use::translated;
-        if (entry.fuzzy && !useFuzzy)
-            continue;
-        auto bytes = potext::toBytes(entry.msgstr);
-        if (!bytes) {
-            errors.push_back(where + ": " + entry.context + ": msgstr: " + bytes.error());
-            continue;
-        }
-        // The archive ends each text with a 0 unit: a code 0 would cut the
-        // translation there, without a word.
-        if (bytes->find('\0') != std::string::npos) {
-            errors.push_back(where + ": " + entry.context
-                             + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
-            continue;
-        }
-        texts.push_back({place.table, place.key, std::move(*bytes)});
-    }
-    if (!errors.empty()) {
-        for (const std::string& error : errors)
+    pomatching::Matching matching = pomatching::matchEntries(*catalog, *archive, {poFile, sourceFile}, useFuzzy);
+    for (const std::string& warning : matching.warnings)
+        err << warning << "\n";
+    if (!matching.errors.empty()) {
+        for (const std::string& error : matching.errors)
             err << error << "\n";
-        err << poFile << ": " << counted(errors.size(), "problem") << "; nothing written\n";
+        err << poFile << ": " << counted(matching.errors.size(), "problem") << "; nothing written\n";
         return problems;
     }
+    for (pomatching::Matching::Text& text : matching.texts)
+        archive->setKeyText(text.table, text.key, text.bytes);
 
-    for (const Translated& translated : texts)
-        archive->setKeyText(translated.table, translated.key, translated.text);
-    for (const auto& [context, place] : places) {
-        counts.translated += place.use == Use::translated ? 1 : 0;
-        counts.fuzzy += place.use == Use::fuzzy ? 1 : 0;
-    }
-    counts.untranslated = sourceTexts - counts.translated - counts.fuzzy;
-
-    if (gxt::archiveLength(*archive) > gxt::maxFileLength) {
-        err << "Cannot save " << outFile << ": the archive would be larger than " << gxt::maxFileLength
-            << " bytes, more than its offsets can address\n";
+    if (const Result<void> fits = gxt::fitsInFile(*archive); !fits) {
+        err << "Cannot save " << outFile << ": " << fits.error() << "\n";
         return problems;
     }
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(*archive, sink); };
     if (const int status = writeCommandOutput(outFile, write, out, err, archiveReplaces(arguments)); status != success)
         return status;
-    err << "po2gxt: " << counts.translated << " translated, " << counts.fuzzy
-        << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << counts.untranslated << " untranslated, "
-        << counted(counts.warnings, "warning") << "\n";
+    err << "po2gxt: " << matching.translated << " translated, " << matching.fuzzy
+        << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << matching.untranslated << " untranslated, "
+        << counted(warnings.size() + matching.warnings.size(), "warning") << "\n";
     return success;
 }
 

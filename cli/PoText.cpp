@@ -2,6 +2,7 @@
 
 #include "archive/CodePage.h"
 #include "archive/TextEscapes.h"
+#include "archive/Utf8.h"
 
 #include <cstdio>
 
@@ -24,13 +25,13 @@ std::string fromBytes(std::string_view bytes)
 
 Result<std::string> toBytes(std::string_view text)
 {
-    const std::u32string chars = codepage::decodeUtf8(text);
-    if (codepage::encodeUtf8(chars) != text)
+    if (!utf8::isValid(text))
         return Failure{"not valid UTF-8"};
+    const std::u32string chars = utf8::decode(text);
     for (const char32_t ch : chars) {
         if (ch != '\n' && ch != '\t' && textescapes::isEscaped(ch)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%02X", unsigned(ch));
+            char hex[8]; // the escape names the character's byte
+            std::snprintf(hex, sizeof hex, "%02X", unsigned(*codepage::fromUnicode(ch)));
             return Failure{"control character " + codePoint(ch) + " (write it as \u27E6" + hex + "\u27E7)"};
         }
     }

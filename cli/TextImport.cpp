@@ -1,4 +1,5 @@
 #include "archive/CodePage.h"
+#include "archive/Utf8.h"
 #include "cli/ExportFormat.h"
 #include "cli/TextFormCharacters.h"
 
@@ -37,13 +38,6 @@ std::string codePoint(char32_t ch)
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
     return buffer;
-}
-
-// The length of the UTF-8 sequence that starts with `lead`; 0 for a byte
-// that cannot start one.
-std::size_t sequenceLength(unsigned char lead)
-{
-    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
 }
 
 // A byte that stands for itself in a text.
@@ -97,6 +91,7 @@ private:
     bool finishName();
     bool finishKey();
     bool addText(const char* bytes, std::size_t count);
+    bool addCharacter(char32_t ch);
     bool addTextByte(unsigned char byte)
     {
         const char c = char(byte);
@@ -119,6 +114,9 @@ private:
     }
 
     std::unique_ptr<ArchiveStore> archive_;
+    const codepage::Page& page_ = codepage::current();
+    // Printable ASCII is its own byte in most pages.
+    const bool keepsAscii_ = page_.keepsAscii();
     State state_ = State::byteOrderMark;
     int line_ = 1;
     // Empty lines may end the text; only one before another line is
@@ -148,9 +146,7 @@ private:
 
     // The UTF-8 sequence being read.
     Purpose sequenceFor_ = Purpose::text;
-    std::size_t sequenceLength_ = 0;
     std::size_t sequenceLeft_ = 0;
-    char32_t sequenceValue_ = 0;
     std::string sequenceBytes_;
 
     // The length of the archive's file so far, as Save would write it.
@@ -210,7 +206,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     char* out = start;
     while (p < end) {
         const unsigned char byte = *p;
-        if (isPlain(byte)) {
+        if (isPlain(byte) && keepsAscii_) {
             *out++ = char(byte);
             ++p;
             continue;
@@ -231,16 +227,13 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             p += 4;
             continue;
         }
-        const std::size_t length = sequenceLength(byte);
-        if (length < 2 || std::size_t(end - p) < length)
+        if (byte < 0x80)
             break;
-        char32_t ch = byte & (0x7F >> length);
-        std::size_t i = 1;
-        for (; i < length && (p[i] & 0xC0) == 0x80; ++i)
-            ch = (ch << 6) | (p[i] & 0x3F);
-        static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        const auto stored = i == length && ch >= shortest[length] ? codepage::fromUnicode(ch) : std::nullopt;
-        if (!stored || isControl(ch))
+        // A sequence that the piece cuts is not UTF-8 here: the byte machine
+        // takes it.
+        const auto [ch, length] = utf8::decodeAt(std::string_view(reinterpret_cast<const char*>(p), end - p), 0);
+        const auto stored = ch != utf8::notUtf8 ? page_.byte(ch) : std::nullopt;
+        if (!stored || page_.isControl(*stored))
             break;
         *out++ = char(*stored);
         p += length;
@@ -327,7 +320,7 @@ bool Importer::ordinary(unsigned char byte)
     case State::afterHeader: return fault("nothing may follow the ] of a key table header");
     case State::text:
         if (isPlain(byte))
-            return addTextByte(byte);
+            return keepsAscii_ ? addTextByte(byte) : addCharacter(byte);
         if (byte == '\\') {
             state_ = State::escape;
             return true;
@@ -366,7 +359,6 @@ bool Importer::ordinary(unsigned char byte)
     case State::sequence:
         if ((byte & 0xC0) != 0x80)
             return fault("not valid UTF-8");
-        sequenceValue_ = (sequenceValue_ << 6) | (byte & 0x3F);
         sequenceBytes_.push_back(char(byte));
         return --sequenceLeft_ > 0 || completeSequence();
     case State::refused: return false;
@@ -376,25 +368,23 @@ bool Importer::ordinary(unsigned char byte)
 
 bool Importer::startSequence(unsigned char lead, Purpose purpose)
 {
-    const std::size_t length = sequenceLength(lead);
+    const std::size_t length = utf8::sequenceLength(lead);
     if (length < 2)
         return fault("not valid UTF-8");
     sequenceFor_ = purpose;
-    sequenceLength_ = length;
     sequenceLeft_ = length - 1;
-    sequenceValue_ = lead & (0x7F >> length);
     sequenceBytes_.assign(1, char(lead));
     state_ = State::sequence;
     return true;
 }
 
-// Code points that the page cannot hold (surrogates, values past U+10FFFF)
-// are let through as UTF-8 and refused as characters, with their code point.
+// The sequence's bytes, gathered whatever pieces they came in, are decoded
+// as everywhere else: an overlong form, a surrogate or a value past U+10FFFF
+// is not UTF-8.
 bool Importer::completeSequence()
 {
-    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const char32_t ch = sequenceValue_;
-    if (ch < shortest[sequenceLength_])
+    const auto [ch, length] = utf8::decodeAt(sequenceBytes_, 0);
+    if (ch == utf8::notUtf8 || length != sequenceBytes_.size())
         return fault("not valid UTF-8");
     switch (sequenceFor_) {
     case Purpose::name:
@@ -403,13 +393,36 @@ bool Importer::completeSequence()
     case Purpose::escape: return fault("unknown escape \\" + sequenceBytes_);
     case Purpose::text: break;
     }
-    const auto stored = codepage::fromUnicode(ch);
-    if (!stored)
-        return fault("character " + codePoint(ch) + " is not in the code page");
-    if (isControl(ch))
-        return fault("control character " + codePoint(ch) + " must be written as an escape");
     state_ = State::text;
-    return addTextByte(*stored);
+    return addCharacter(ch);
+}
+
+// A character written raw in a text, as its byte in the page. One that the
+// page does not hold is composed (NFC) with the character before it, or
+// else on its own, so that a text that arrives decomposed (e and U+0301) is
+// stored as é where the page holds é.
+bool Importer::addCharacter(char32_t ch)
+{
+    const auto composedOne = [&](std::u32string characters) -> std::optional<unsigned char> {
+        const std::u32string composed = utf8::decode(utf8::composed(utf8::encode(characters)));
+        const auto stored = composed.size() == 1 ? page_.byte(composed[0]) : std::nullopt;
+        return stored && !page_.isControl(*stored) ? stored : std::nullopt;
+    };
+    if (const auto stored = page_.byte(ch)) {
+        if (page_.isControl(*stored))
+            return fault("control character " + codePoint(ch) + " must be written as an escape");
+        return addTextByte(*stored);
+    }
+    char* last = scratchUsed_ > 0 ? scratch_.get() + scratchUsed_ - 1 : !keyText_.empty() ? &keyText_.back() : nullptr;
+    if (last && !page_.isControl(static_cast<unsigned char>(*last))) {
+        if (const auto both = composedOne({page_.character(static_cast<unsigned char>(*last)), ch})) {
+            *last = char(*both);
+            return true;
+        }
+    }
+    if (const auto alone = composedOne({ch}))
+        return addTextByte(*alone);
+    return fault("character " + codePoint(ch) + " is not in the code page");
 }
 
 bool Importer::startName(bool header, bool first)

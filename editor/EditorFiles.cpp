@@ -12,12 +12,8 @@ void Editor::Loadgxt_Click()
     }
     // Messages name the file as it was typed.
     gxt::LoadedFile loaded = gxt::loadFile(expandHome(fileName));
-    if (loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen) {
-        showError("Cannot open " + fileName + ": " + loaded.reason);
-        return;
-    }
     if (!loaded.archive) {
-        showError(fileName + " is not a valid GXT archive: " + loaded.reason);
+        showError(loaded.refusalMessage(fileName));
         return;
     }
     store_ = std::move(loaded.archive);
@@ -33,9 +29,8 @@ void Editor::Savegxt_Click()
         showError("No file name");
         return;
     }
-    if (gxt::archiveLength(*store_) > gxt::maxFileLength) {
-        showError("Cannot save " + fileName + ": the archive would be larger than " + std::to_string(gxt::maxFileLength)
-                  + " bytes, more than its offsets can address");
+    if (const Result<void> fits = gxt::fitsInFile(*store_); !fits) {
+        showError("Cannot save " + fileName + ": " + fits.error());
         return;
     }
     const std::string expanded = expandHome(fileName);

@@ -3,31 +3,11 @@
 #include "archive/CodePage.h"
 #include "archive/TextEscapes.h"
 
-#include <array>
-
 namespace keysearch {
 
-namespace {
-
-// Every byte upper-cased by the page's rule, looked up rather than worked
-// out: a search that finds nothing folds each of the 13 million bytes of
-// the largest archive.
-const std::array<unsigned char, 256> folded = [] {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[std::size_t(b)] = codepage::upperCase(static_cast<unsigned char>(b));
-    return table;
-}();
-
-unsigned char fold(char c)
-{
-    return folded[static_cast<unsigned char>(c)];
-}
-
-} // namespace
-
 Pattern::Pattern(std::string foldedAnswer)
-    : folded_(std::move(foldedAnswer))
+    : fold_(codepage::current().upperCases())
+    , folded_(std::move(foldedAnswer))
     , startsWithLf_(folded_.front() == '\n')
     , endsWithCr_(folded_.back() == '\r')
 {
@@ -46,7 +26,7 @@ Result<Pattern> Pattern::fromAnswer(std::string_view answer)
 bool Pattern::matchesAt(std::string_view text, std::size_t at) const
 {
     for (std::size_t i = 1; i < folded_.size(); ++i) {
-        if (fold(text[at + i]) != static_cast<unsigned char>(folded_[i]))
+        if (fold_[static_cast<unsigned char>(text[at + i])] != static_cast<unsigned char>(folded_[i]))
             return false;
     }
     if (startsWithLf_ && at > 0 && text[at - 1] == '\r')
@@ -64,7 +44,7 @@ bool Pattern::inText(std::string_view text) const
     const auto first = static_cast<unsigned char>(folded_.front());
     const std::size_t last = text.size() - folded_.size();
     for (std::size_t at = 0; at <= last; ++at) {
-        if (fold(text[at]) == first && matchesAt(text, at))
+        if (fold_[static_cast<unsigned char>(text[at])] == first && matchesAt(text, at))
             return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ private:
     explicit Pattern(std::string folded);
     bool matchesAt(std::string_view text, std::size_t at) const;
 
+    // Every byte upper-cased by the page's rule, looked up rather than
+    // worked out: a search that finds nothing folds each of the 13 million
+    // bytes of the largest archive.
+    std::array<unsigned char, 256> fold_;
     std::string folded_;
     // The text box shows CR LF as one line break, so an answer that starts
     // with a lone LF (`⟦0A⟧`) does not find the LF of a line break, nor one

@@ -7,7 +7,7 @@ namespace nameentry {
 
 Result<std::string> makeNewName(std::string_view answer)
 {
-    std::u32string characters = codepage::decodeUtf8(answer);
+    std::u32string characters = codepage::toStore(answer);
     if (characters.size() > std::size_t(maxNameLength))
         characters.resize(std::size_t(maxNameLength));
     // A code-0 character ends the name in its field, so a name that held one

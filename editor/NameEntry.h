@@ -13,9 +13,10 @@ namespace nameentry {
 // Names that the user enters are at most this many characters long.
 constexpr int maxNameLength = 7;
 
-// The new name made from an input box's answer, which arrives as UTF-8: cut
-// to its first 7 characters (not bytes), converted to the code page and
-// upper-cased by the page's rule; spaces are kept. An empty name means that
+// The new name made from an input box's answer, which arrives as UTF-8:
+// composed (é for e and U+0301) where the page needs it, cut to its first 7
+// characters (not bytes), converted to the code page and upper-cased by the
+// page's rule; spaces are kept. An empty name means that
 // the answer was empty or cancelled, and the command ends silently. Fails
 // when a character cannot be stored in the code page, or is code 0, which
 // would end the name.

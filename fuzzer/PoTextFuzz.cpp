@@ -1,7 +1,8 @@
 // libFuzzer target over the step from a PO msgstr to code page bytes. For
 // every input the mapping either refuses it with a message, or gives bytes
 // that map back exactly: written as a PO string they read back to the same
-// bytes, and that string is the input itself, but for the other spellings of
+// bytes, and that string is the input itself (or its composed form, when
+// the page holds the input only composed), but for the other spellings of
 // the same text that the text box also accepts (hex digits in lower case,
 // ⟦09⟧ for a tab, ⟦0D⟧⟦0A⟧ for a line break). The written string holds no
 // control character but line feed and tab. Any other outcome aborts, and
@@ -9,6 +10,7 @@
 
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
+#include "archive/Utf8.h"
 #include "cli/PoText.h"
 
 #include <cstdint>
@@ -88,8 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto again = potext::toBytes(written);
     check(again.ok(), "the written string is refused: " + again.error() + "\n" + written);
     check(*again == *bytes, "the written string reads back to other bytes\n" + written);
-    // The input was accepted, so it is UTF-8.
-    check(codepage::decodeUtf8(written) == canonical(codepage::decodeUtf8(input)),
+    // The input was accepted, so it is UTF-8: mapped as it is, or composed
+    // when the page could not hold it as it is.
+    const std::u32string writtenCharacters = codepage::decodeUtf8(written);
+    check(writtenCharacters == canonical(codepage::decodeUtf8(input))
+              || writtenCharacters == canonical(codepage::decodeUtf8(utf8::composed(input))),
           "the written string is not the input's spelling\n" + written);
     for (const char c : written) {
         const auto byte = static_cast<unsigned char>(c);

@@ -44,6 +44,14 @@ void setTextOffsets(ArchiveStore& archive);
 std::int64_t archiveLength(const ArchiveStore& archive);
 constexpr std::int64_t maxFileLength = 0x7FFFFFFF;
 
+// Why an archive cannot be written when it would be longer than `largest`
+// bytes (maxFileLength, or a lower limit that a test sets).
+std::string tooLongReason(std::int64_t largest = maxFileLength);
+
+// Whether writeArchive can make a file of the archive; fails with
+// tooLongReason, which the caller puts after "Cannot save NAME: ".
+Result<void> fitsInFile(const ArchiveStore& archive);
+
 // Receives bytes in order, a piece at a time; returns false to stop.
 using ByteSink = std::function<bool(std::string_view piece)>;
 
@@ -113,6 +121,10 @@ struct LoadedFile {
     // Why it was refused: the system's reason for a file that cannot be
     // opened or read, or what makes the file no archive.
     std::string reason;
+
+    // The message of a refusal, naming the file as the user gave it:
+    // "Cannot open NAME: reason" or "NAME is not a valid GXT archive: reason".
+    std::string refusalMessage(const std::string& shownName) const;
 };
 
 // Reads an archive file as Load does: opened as InputFile opens it, refused

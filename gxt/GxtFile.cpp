@@ -261,6 +261,13 @@ Result<std::string> readFile(const std::string& fileName)
     }
 }
 
+std::string LoadedFile::refusalMessage(const std::string& shownName) const
+{
+    if (refusal == Refusal::cannotOpen)
+        return "Cannot open " + shownName + ": " + reason;
+    return shownName + " is not a valid GXT archive: " + reason;
+}
+
 LoadedFile loadFile(const std::string& fileName, bool keepBytes)
 {
     try {

@@ -49,6 +49,19 @@ constexpr std::int32_t countFromSize(std::int32_t size)
     return std::int32_t(size < 0 ? -count : count);
 }
 
+// The signed 32-bit number whose little-endian bytes start at p.
+constexpr std::int32_t int32From(const unsigned char* p)
+{
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                        | std::uint32_t(p[3]) << 24);
+}
+
+// The 16-bit unit whose little-endian bytes start at p.
+constexpr unsigned unitFrom(const unsigned char* p)
+{
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
 // The first multiple of 4 at or after offset.
 constexpr std::int64_t alignBlock(std::int64_t offset)
 {

@@ -61,8 +61,7 @@ Result<std::int32_t> readHeader(std::string_view bytes)
         return Failure{endsInside("the file header", 0)};
     const std::int64_t sizeAt = magicSize; // the magic word is not compared
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + sizeAt;
-    const std::int32_t directorySize = std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8
-                                                    | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    const std::int32_t directorySize = int32From(p);
     const std::string sizeText = "the directory size " + std::to_string(directorySize);
     if (directorySize < 0)
         return Failure{at(sizeText + " is negative", sizeAt)};
@@ -77,12 +76,6 @@ Result<std::int32_t> readHeader(std::string_view bytes)
 }
 
 namespace {
-
-std::int32_t int32From(const unsigned char* p)
-{
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                        | std::uint32_t(p[3]) << 24);
-}
 
 NameField nameFrom(const unsigned char* p)
 {

@@ -196,6 +196,18 @@ std::int64_t archiveLength(const ArchiveStore& archive)
     return plan(archive).fileLength;
 }
 
+std::string tooLongReason(std::int64_t largest)
+{
+    return "the archive would be larger than " + std::to_string(largest) + " bytes, more than its offsets can address";
+}
+
+Result<void> fitsInFile(const ArchiveStore& archive)
+{
+    if (archiveLength(archive) > maxFileLength)
+        return Failure{tooLongReason()};
+    return {};
+}
+
 void setTextOffsets(ArchiveStore& archive)
 {
     plan(archive, &archive);

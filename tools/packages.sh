@@ -1,5 +1,6 @@
 # The Debian packages each command of the project needs.
-BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev)
+# libutf8proc-dev: the code page's capitals and the composing of decomposed text.
+BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev libutf8proc-dev)
 # gettext: the tests check our PO files with its msgfmt, msgcat, msgmerge and msgen.
 # desktop-file-utils, appstream: their validators check the desktop entry and the metadata.
 # shared-mime-info, xdg-utils, libfile-mimeinfo-perl, libglib2.0-bin: the file type on an
@@ -16,8 +17,9 @@ BENCH_PACKAGES=(libbenchmark-dev gettext)
 # which come in the runtime package of the default clang's own version
 # (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13):
 # fuzzRuntimePackage names it once clang is installed.
-# The fuzz targets link the command-line tool's library, and so libgettextpo.
-FUZZ_PACKAGES=(clang cmake make libgettextpo-dev)
+# The fuzz targets link the command-line tool's library, and so libgettextpo,
+# and the code page's, and so utf8proc.
+FUZZ_PACKAGES=(clang cmake make libgettextpo-dev libutf8proc-dev)
 fuzzRuntimePackage() {
     echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }

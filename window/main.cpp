@@ -1,10 +1,22 @@
+#include "archive/CodePage.h"
 #include "editor/CommandLine.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char** argv)
 {
+    // The code page is chosen before anything reads a text, and one that
+    // cannot be used ends the editor before it opens a window, or needs a
+    // display.
+    const Result<std::optional<std::string>> page = takeCodePage(argc, argv);
+    const Result<void> chosen = page ? codepage::chooseAtStart(*page) : Result<void>(Failure{page.error()});
+    if (!chosen) {
+        std::cerr << "tavrendel: " << chosen.error() << "\n";
+        return 2;
+    }
     QApplication app(argc, argv);
     // Wayland takes a window's icon from the desktop entry of this name, not
     // from the window; the installed entry is tavrendel.desktop.

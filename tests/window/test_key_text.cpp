@@ -1,6 +1,7 @@
 #include "window/KeyTextBox.h"
 
 #include "archive/CodePage.h"
+#include "support/PageFixtures.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -46,6 +47,20 @@ TEST_F(KeyTextTest, GivesBackEveryCodeAndEveryLineBreakUnchanged)
         const std::string text = codepage::toUtf8(bytes);
         box.setText(text);
         EXPECT_EQ(box.text(), text) << "shown as " << shown().toStdString();
+    }
+}
+
+TEST_F(KeyTextTest, GivesBackEveryByteInEveryPage)
+{
+    TempDir dir;
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every.push_back(char(b));
+    for (const std::string& name : pagefixtures::testPages(dir)) {
+        pagefixtures::ScopedCodePage page(name);
+        const std::string text = codepage::toUtf8(every);
+        box.setText(text);
+        EXPECT_EQ(box.text(), text) << name << " shown as " << shown().toStdString();
     }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli/CliFiles.h"
+
+#include <ostream>
+
+// The commands that read or write an archive as a whole: export writes its
+// text form, import builds it from that text, check loads it and warns about
+// what the editor would not make. Each returns the exit status.
+namespace cli {
+
+int runExport(const Arguments& args, std::ostream& out, std::ostream& err);
+int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
+int runCheck(const Arguments& args, std::ostream& out, std::ostream& err);
+
+} // namespace cli
