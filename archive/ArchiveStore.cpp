@@ -18,6 +18,8 @@ constexpr std::size_t toleratedUnused = 256 * 1024;
 
 } // namespace
 
+static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
+
 ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
