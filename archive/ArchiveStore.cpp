@@ -256,9 +256,10 @@ NameField fillName(std::string_view text)
 
 NameField makeName(std::string_view name)
 {
-    std::string withNul(name);
-    withNul.push_back('\0');
-    return fillName(withNul);
+    NameField field = fillName(name);
+    if (name.size() < field.size())
+        field[name.size()] = '\0';
+    return field;
 }
 
 std::string cString(std::string_view Text)
