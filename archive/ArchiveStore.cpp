@@ -18,6 +18,8 @@ constexpr std::size_t toleratedUnused = 256 * 1024;
 
 } // namespace
 
+static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
+
 ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
@@ -85,14 +87,15 @@ void ArchiveStore::setKeyText(int t, int k, std::string_view text)
 {
     // With every block in use, room for the text may first move all texts,
     // this one among them when it is one of the store's.
-    if (texts_.size() == maxTextBlocks) {
+    if (texts_.size() == maxTextBlocks && !text.empty()) {
         const std::string copy(text);
         std::memcpy(textRoom(copy.size()), copy.data(), copy.size());
         setKeyTextFromRoom(t, k, copy.size());
         return;
     }
     // Copied before anything is dropped, so the text may be one of the store's.
-    std::memcpy(textRoom(text.size()), text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(textRoom(text.size()), text.data(), text.size());
     setKeyTextFromRoom(t, k, text.size());
 }
 
@@ -253,9 +256,10 @@ NameField fillName(std::string_view text)
 
 NameField makeName(std::string_view name)
 {
-    std::string withNul(name);
-    withNul.push_back('\0');
-    return fillName(withNul);
+    NameField field = fillName(name);
+    if (name.size() < field.size())
+        field[name.size()] = '\0';
+    return field;
 }
 
 std::string cString(std::string_view Text)

@@ -69,8 +69,8 @@ public:
     int keyCount(int t) const { return keyCounts_[tableSlot(t)]; }
 
     const NameField& keyName(int t, int k) const { return key(t, k).name; }
-    // The text's bytes stay where they are until the next change of a text,
-    // a removal or setUpEmpty.
+    // The text's bytes stay where they are until the next call of a member
+    // function that changes the store.
     std::string_view keyText(int t, int k) const { return textOf(key(t, k).text); }
     std::int32_t keyOffset(int t, int k) const { return key(t, k).offset; }
 
