@@ -85,6 +85,12 @@ void ArchiveStore::addKey(int t, const NameField& name, std::string_view text, s
 
 void ArchiveStore::setKeyText(int t, int k, std::string_view text)
 {
+    // An empty text takes no room; its view may not point anywhere.
+    if (text.empty()) {
+        roomLength_ = 0;
+        setKeyTextFromRoom(t, k, 0);
+        return;
+    }
     // With every block in use, room for the text may first move all texts,
     // this one among them when it is one of the store's.
     if (texts_.size() == maxTextBlocks && !text.empty()) {

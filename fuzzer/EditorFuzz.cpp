@@ -363,13 +363,10 @@ public:
         };
         listed(session.Keytables, model_.tableEntries(), model_.table, "key table");
         listed(session.Keys, model_.keyEntries(), model_.key, "key");
-        if (model_.keyText.bytes) {
-            const std::string shown = editormodel::pageToUtf8(*model_.keyText.bytes);
-            require(session.keyText.text() == shown, [&] {
-                return "the text box holds " + printable(session.keyText.shown) + ", read as "
-                       + printable(session.keyText.text()) + "; the model " + printable(shown);
-            });
-        }
+        require(session.keyText.text() == model_.keyText, [&] {
+            return "the text box holds " + printable(session.keyText.shown) + ", read as "
+                   + printable(session.keyText.text()) + "; the model " + printable(model_.keyText);
+        });
     }
 
     // The tables, names and texts of an archive the editor holds or a file

@@ -1,7 +1,11 @@
 #include "EditorModel.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
 
 namespace editormodel {
 namespace {
@@ -66,6 +70,32 @@ std::u32string decodeUtf8(std::string_view utf8)
         i += length;
     }
     return out;
+}
+
+std::string encodeUtf8(std::u32string_view characters)
+{
+    std::string out;
+    for (const char32_t ch : characters)
+        appendUtf8(out, ch);
+    return out;
+}
+
+// The characters as the page is to store them: as they are when it holds
+// them all, otherwise in Unicode's composed form (NFC), which utf8proc makes;
+// what is no UTF-8 stays as it is, to be refused.
+std::u32string storedCharacters(std::string_view utf8)
+{
+    std::u32string characters = decodeUtf8(utf8);
+    if (std::all_of(characters.begin(), characters.end(), [](char32_t ch) { return pageByte(ch).has_value(); }))
+        return characters;
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()), utf8proc_ssize_t(utf8.size()), &composed,
+                     utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(composed, &std::free);
+    if (length < 0)
+        return characters;
+    return decodeUtf8(std::string_view(reinterpret_cast<const char*>(composed), std::size_t(length)));
 }
 
 Converted toPage(std::u32string_view characters)
@@ -234,7 +264,7 @@ std::string upperCase(std::string_view bytes)
 
 Converted nameFromAnswer(std::string_view answer)
 {
-    std::u32string characters = decodeUtf8(answer);
+    std::u32string characters = storedCharacters(answer);
     if (characters.size() > maxNameCharacters)
         characters.resize(maxNameCharacters);
     // Code 0 would end the name: it is refused as the text box shows it.
@@ -247,7 +277,7 @@ Converted nameFromAnswer(std::string_view answer)
     return name;
 }
 
-Converted textFromTyped(std::string_view typed)
+std::string typedText(std::string_view typed)
 {
     const std::u32string characters = decodeUtf8(typed);
     std::u32string text;
@@ -269,7 +299,12 @@ Converted textFromTyped(std::string_view typed)
         }
         text.push_back(ch);
     }
-    return toPage(text);
+    return encodeUtf8(text);
+}
+
+Converted pageBytes(std::string_view text)
+{
+    return toPage(storedCharacters(text));
 }
 
 Model::Model() : archive{{nameField("MAIN"), {}}} {}
@@ -291,7 +326,7 @@ Expected Model::selectTable(int entry)
 Expected Model::selectKey(int entry)
 {
     key = entry;
-    keyText = {entry < 0 ? std::string() : archive[std::size_t(table)].keys[std::size_t(entry)].text, {}};
+    keyText = entry < 0 ? std::string() : pageToUtf8(archive[std::size_t(table)].keys[std::size_t(entry)].text);
     return {};
 }
 
@@ -375,7 +410,7 @@ Expected Model::addKey(std::string_view answer)
     keys.push_back({nameField(*name.bytes), {}});
     // The new key ends selected, its empty text shown.
     key = place(keys, int(keys.size()) - 1, 0);
-    keyText = {std::string(), {}};
+    keyText.clear();
     return expected;
 }
 
@@ -404,7 +439,7 @@ Expected Model::renameKey(std::string_view answer)
     const int at = place(keys, key, 0);
     if (at != key) {
         key = at;
-        keyText = {keys[std::size_t(key)].text, {}};
+        keyText = pageToUtf8(keys[std::size_t(key)].text);
     }
     return expected;
 }
@@ -423,19 +458,19 @@ Expected Model::removeKey()
     // or none; the text box shows its text, or nothing.
     if (key == int(keys.size()))
         --key;
-    keyText = {key < 0 ? std::string() : keys[std::size_t(key)].text, {}};
+    keyText = key < 0 ? std::string() : pageToUtf8(keys[std::size_t(key)].text);
     return {};
 }
 
 Expected Model::type(std::string_view typed)
 {
-    keyText = textFromTyped(typed);
+    keyText = typedText(typed);
     return {};
 }
 
 Expected Model::clear()
 {
-    keyText = {std::string(), {}};
+    keyText.clear();
     return {};
 }
 
@@ -445,12 +480,13 @@ Expected Model::apply()
         return refuse({}, "No key table selected");
     if (key == -1)
         return refuse({}, "No key selected");
-    if (!keyText.bytes)
-        return refuse({}, "Text has characters that cannot be stored: " + keyText.refused);
+    const Converted text = pageBytes(keyText);
+    if (!text.bytes)
+        return refuse({}, "Text has characters that cannot be stored: " + text.refused);
     // A file ends each text with a 0 unit: a code 0 would cut the text there.
-    if (keyText.bytes->find('\0') != std::string::npos)
+    if (text.bytes->find('\0') != std::string::npos)
         return refuse({}, "Text has a code-0 character (\u27E600\u27E7), which ends a text in the file");
-    archive[std::size_t(table)].keys[std::size_t(key)].text = *keyText.bytes;
+    archive[std::size_t(table)].keys[std::size_t(key)].text = *text.bytes;
     return {};
 }
 
@@ -519,7 +555,7 @@ Expected Model::findNext(std::string_view answer)
 
 Expected Model::findAgain()
 {
-    const Converted pattern = textFromTyped(lastFind);
+    const Converted pattern = pageBytes(typedText(lastFind));
     if (!pattern.bytes || pattern.bytes->empty())
         return refuse({}, "Not found: " + lastFind);
     const std::string folded = upperCase(*pattern.bytes);
@@ -547,7 +583,7 @@ Expected Model::findAgain()
             }
             if (k != key) {
                 key = k;
-                keyText = {candidate.text, {}};
+                keyText = pageToUtf8(candidate.text);
             }
             return {};
         }

@@ -11,7 +11,8 @@
 // text box, the last Find answer and the files of the folder. The rules are
 // written out here afresh from what the editor promises its users; nothing
 // is taken from the editor's own code, so that a fault there shows as a
-// difference. Indices are list entries, from 0; -1 is none.
+// difference. Only Unicode's composed form (NFC) comes from a library,
+// utf8proc, as the code page takes it too. Indices are list entries, from 0; -1 is none.
 namespace editormodel {
 
 // A name field is its 8 bytes, as the file holds them.
@@ -61,9 +62,13 @@ struct Converted {
 // An input box's answer as a new name: its first 7 characters, in the page,
 // upper-cased; code 0 is refused, as ⟦00⟧.
 Converted nameFromAnswer(std::string_view answer);
-// What was typed into the text box (or the Find box): any line break is
-// CR LF, an escape ⟦HH⟧ of a control character is that character.
-Converted textFromTyped(std::string_view typed);
+// The text (UTF-8) that what was typed into the text box (or the Find box)
+// stands for: any line break is CR LF, an escape ⟦HH⟧ of a control
+// character is that character.
+std::string typedText(std::string_view typed);
+// A text (UTF-8) in the page: as it is when the page holds every character
+// of it, otherwise in Unicode's composed form (NFC).
+Converted pageBytes(std::string_view text);
 
 // --- The files of the folder, as Load finds them.
 struct File {
@@ -93,8 +98,8 @@ public:
     Archive archive;
     int table = -1;
     int key = -1;
-    // What Apply would store from the text box, or the character it refuses.
-    Converted keyText{std::string(), {}};
+    // The text that the text box holds (UTF-8), as it reads it back.
+    std::string keyText;
     std::string lastFind;
     // Only adds and renames have changed the order: tables and keys are in order.
     bool ordered = true;

@@ -147,7 +147,7 @@ int main(int argc, char** argv)
                      .renameKey("")
                      .selectKey(-1)
                      .renameKey("X")},
-        // Names cut to 7 characters, upper-cased, repeated, and refused.
+        // Names cut to 7 characters, upper-cased, repeated, decomposed, and refused.
         {"names", Script()
                       .selectTable(0)
                       .addKey("abcdefghij")
@@ -160,9 +160,12 @@ int main(int argc, char** argv)
                       .addKey(std::string_view("a\0b", 3))
                       .addKey("\u00ff\u00df\u00b5")
                       .addKey("\u20ac")
-                      .renameKey("\u20ac")},
+                      .renameKey("\u20ac")
+                      .addKey("e\u0301t\u00e9") // decomposed, composed where the page needs it
+                      .addKey("\uf900\u2603")},
         // Texts with line breaks, escapes, characters the page holds and
-        // ones it cannot hold, and a code 0, which Apply refuses; saved and loaded.
+        // ones it cannot hold, decomposed ones, and a code 0, which Apply
+        // refuses; saved and loaded.
         {"texts", Script()
                       .selectTable(0)
                       .addKey("T")
@@ -173,6 +176,10 @@ int main(int argc, char** argv)
                       .type("\u2603")
                       .apply()
                       .type("x\u27e600\u27e7y")
+                      .apply()
+                      .type("cafe\u0301 \u2603e\u0301")
+                      .apply()
+                      .type("cafe\u0301")
                       .apply()
                       .save(FileA)
                       .load(FileA)},
