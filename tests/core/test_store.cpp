@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -269,4 +273,141 @@ TEST(ArchiveStore, TextsChangedOftenTakeBoundedMemory)
     }
     EXPECT_EQ(contents(store)[1], filled[1]);
     EXPECT_EQ(store.tableCount(), 3);
+}
+
+namespace {
+
+// The same archive as plain lists, changed by the obvious code.
+struct ModelTable {
+    std::string name;
+    struct Key {
+        std::string name, text;
+        std::int32_t offset;
+    };
+    std::vector<Key> keys;
+};
+
+// Where the store differs from the lists first, "" when it holds the same.
+std::string difference(const ArchiveStore& store, const std::vector<ModelTable>& model)
+{
+    if (store.tableCount() != int(model.size()))
+        return "table count " + std::to_string(store.tableCount());
+    for (int t = 1; t <= store.tableCount(); ++t) {
+        const ModelTable& table = model[std::size_t(t - 1)];
+        const std::string where = "table " + std::to_string(t);
+        if (cString(store.tableName(t)) != table.name)
+            return where + " name " + cString(store.tableName(t));
+        if (store.keyCount(t) != int(table.keys.size()))
+            return where + " key count " + std::to_string(store.keyCount(t));
+        for (int k = 1; k <= store.keyCount(t); ++k) {
+            const ModelTable::Key& key = table.keys[std::size_t(k - 1)];
+            if (cString(store.keyName(t, k)) != key.name || store.keyText(t, k) != key.text
+                || store.keyOffset(t, k) != key.offset)
+                return where + " key " + std::to_string(k) + " " + cString(store.keyName(t, k));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// Every member function, called in any order with texts of any size, does
+// to the store what the same step does to plain lists: texts moved by
+// compaction, tables whose record areas were traded and keys that closed a
+// gap all keep what they held.
+TEST(ArchiveStore, AgreesWithPlainListsOverLongSequences)
+{
+    std::mt19937 random(20261213);
+    const auto below = [&random](std::size_t n) { return std::size_t(random() % n); };
+    const auto textOf = [&](int step) {
+        // Mostly short texts, now and then one long enough to fill blocks
+        // and make the replaced ones mostly holes.
+        const std::size_t lengths[] = {0, 1, 40, 127, 128, 3000};
+        const std::size_t length = below(16) == 0 ? 70'000 : lengths[below(std::size(lengths))];
+        std::string text = std::to_string(step) + ":";
+        text.resize(std::max(text.size(), length), char('a' + step % 26));
+        return text;
+    };
+
+    ArchiveStore store;
+    store.setUpEmpty();
+    std::vector<ModelTable> model{{"MAIN", {}}};
+    std::size_t leastHeld = SIZE_MAX;
+    std::size_t mostHeld = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const auto tables = int(model.size());
+        const int t = int(below(model.size())) + 1;
+        auto& keys = model[std::size_t(t - 1)].keys;
+        const auto count = int(keys.size());
+        const int k = count > 0 ? int(below(keys.size())) + 1 : 0;
+        const std::string name = "N" + std::to_string(step);
+        switch (below(9)) {
+        case 0:
+            if (tables < 12) {
+                store.addTable(makeName(name));
+                model.push_back({name, {}});
+            }
+            break;
+        case 1:
+            if (tables > 1) {
+                store.removeTable(t);
+                model.erase(model.begin() + (t - 1));
+            }
+            break;
+        case 2: {
+            const int other = int(below(model.size())) + 1;
+            store.exchangeTables(t, other);
+            std::swap(model[std::size_t(t - 1)], model[std::size_t(other - 1)]);
+            break;
+        }
+        case 3:
+            store.setTableName(t, makeName(name));
+            model[std::size_t(t - 1)].name = name;
+            break;
+        case 4:
+        case 5: {
+            const std::string text = textOf(step);
+            store.addKey(t, makeName(name), text, step);
+            keys.push_back({name, text, step});
+            break;
+        }
+        case 6:
+            if (k > 0) {
+                store.removeKey(t, k);
+                keys.erase(keys.begin() + (k - 1));
+            }
+            break;
+        case 7:
+            if (k > 0) {
+                const int other = int(below(keys.size())) + 1;
+                store.exchangeKeys(t, k, other);
+                std::swap(keys[std::size_t(k - 1)], keys[std::size_t(other - 1)]);
+            }
+            break;
+        default:
+            if (k > 0) {
+                // Replaced, emptied, or set to the end of a text of the store's
+                // own, the key's included.
+                const std::size_t kind = below(4);
+                const std::string_view own = store.keyText(t, int(below(keys.size())) + 1);
+                const std::string text = kind == 0   ? ""
+                                         : kind == 1 ? std::string(own.substr(own.empty() ? 0 : 1))
+                                                     : textOf(step);
+                if (kind == 1)
+                    store.setKeyText(t, k, own.substr(own.empty() ? 0 : 1));
+                else
+                    store.setKeyText(t, k, text);
+                keys[std::size_t(k - 1)].text = text;
+            }
+            break;
+        }
+        ASSERT_EQ(difference(store, model), "") << "after step " << step;
+        const std::size_t held = store.textBytesHeld();
+        mostHeld = std::max(mostHeld, held);
+        if (held < mostHeld)
+            leastHeld = std::min(leastHeld, held);
+    }
+    // The bytes held went down at some point: texts were compacted, not
+    // only written anew.
+    EXPECT_LT(leastHeld, mostHeld);
 }
