@@ -22,13 +22,13 @@ bool keyExists(const ArchiveStore& store, int t, const std::string& name)
 
 // The first precondition of Rename and Remove that fails, or "" when a key
 // of the selected table is selected.
-std::string keySelectionError(const ListBox& Keytables, const ListBox& Keys)
+std::string keySelectionError(const Editor& editor)
 {
-    if (Keytables.selectedIndex() == -1)
+    if (editor.selectedTable() == 0)
         return "No key table selected";
-    if (Keys.count() == 0)
+    if (editor.Keys.count() == 0)
         return "No keys";
-    if (Keys.selectedIndex() == -1)
+    if (editor.selectedKey() == 0)
         return "No key selected";
     return {};
 }
@@ -37,7 +37,7 @@ std::string keySelectionError(const ListBox& Keytables, const ListBox& Keys)
 
 void addKey_Click(Editor& editor)
 {
-    if (editor.Keytables.selectedIndex() == -1) {
+    if (editor.selectedTable() == 0) {
         editor.showError("No key table selected");
         return;
     }
@@ -61,12 +61,12 @@ void addKey_Click(Editor& editor)
     // The new key ends selected, with its empty text shown, also when it
     // stayed last: a text typed next and applied must go into it.
     if (editor.reSortKeys(n) == n)
-        editor.Keys.setSelectedIndex(n - 1);
+        editor.selectKey(n);
 }
 
 void renameKey_Click(Editor& editor)
 {
-    if (const std::string error = keySelectionError(editor.Keytables, editor.Keys); !error.empty()) {
+    if (const std::string error = keySelectionError(editor); !error.empty()) {
         editor.showError(error);
         return;
     }
@@ -89,7 +89,7 @@ void renameKey_Click(Editor& editor)
 
 void removeKey_Click(Editor& editor)
 {
-    if (const std::string error = keySelectionError(editor.Keytables, editor.Keys); !error.empty()) {
+    if (const std::string error = keySelectionError(editor); !error.empty()) {
         editor.showError(error);
         return;
     }
@@ -98,8 +98,8 @@ void removeKey_Click(Editor& editor)
     editor.store().removeKey(editor.selectedTable(), s);
     editor.Keys.removeEntry(s - 1);
     // The key that followed it, or the one before it when it was the last;
-    // none (index -1, which empties keyText) when no key is left.
-    editor.Keys.setSelectedIndex(s < n ? s - 1 : s - 2);
+    // none (slot 0, which empties keyText) when no key is left.
+    editor.selectKey(s < n ? s : s - 1);
 }
 
 void Keys_DblClick(Editor& editor)

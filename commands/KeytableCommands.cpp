@@ -22,11 +22,11 @@ bool keytableExists(const ArchiveStore& store, const std::string& name)
 
 // The first precondition of Rename and Remove that fails, or "" when a table
 // other than "MAIN" is selected.
-std::string tableSelectionError(const ListBox& Keytables, const std::string& mainError)
+std::string tableSelectionError(const Editor& editor, const std::string& mainError)
 {
-    if (Keytables.selectedIndex() == -1)
+    if (editor.selectedTable() == 0)
         return "No key table selected";
-    if (Keytables.selectedIndex() == 0)
+    if (editor.selectedTable() == 1)
         return mainError;
     return {};
 }
@@ -54,12 +54,12 @@ void addKeytable_Click(Editor& editor)
     // last is selected too: the next key Add or Apply must go into the table
     // just made, not into the one selected before.
     if (editor.reSortKeytables(n) == n)
-        editor.Keytables.setSelectedIndex(n - 1);
+        editor.selectTable(n);
 }
 
 void renameKeytable_Click(Editor& editor)
 {
-    const std::string error = tableSelectionError(editor.Keytables, "Cannot rename MAIN key table");
+    const std::string error = tableSelectionError(editor, "Cannot rename MAIN key table");
     if (!error.empty()) {
         editor.showError(error);
         return;
@@ -81,7 +81,7 @@ void renameKeytable_Click(Editor& editor)
 
 void removeKeytable_Click(Editor& editor)
 {
-    const std::string error = tableSelectionError(editor.Keytables, "Cannot remove MAIN key table");
+    const std::string error = tableSelectionError(editor, "Cannot remove MAIN key table");
     if (!error.empty()) {
         editor.showError(error);
         return;
@@ -93,7 +93,7 @@ void removeKeytable_Click(Editor& editor)
     store.removeTable(s);
     editor.Keytables.removeEntry(s - 1);
     // The table that followed it, or the one before it when it was the last.
-    editor.Keytables.setSelectedIndex(s < m ? s - 1 : s - 2);
+    editor.selectTable(s < m ? s : s - 1);
 }
 
 void Keytables_DblClick(Editor& editor)

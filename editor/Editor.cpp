@@ -46,11 +46,11 @@ void Editor::Keys_Click()
 
 void Editor::applyText_Click()
 {
-    if (Keytables.selectedIndex() == -1) {
+    if (selectedTable() == 0) {
         showError("No key table selected");
         return;
     }
-    if (Keys.selectedIndex() == -1) {
+    if (selectedKey() == 0) {
         showError("No key selected");
         return;
     }

@@ -70,6 +70,9 @@ public:
     // nothing is selected in the list.
     int selectedTable() const { return Keytables.selectedIndex() + 1; }
     int selectedKey() const { return Keys.selectedIndex() + 1; }
+    // Selects slot t or k in its list, as a click does; 0 selects nothing.
+    void selectTable(int t) { Keytables.setSelectedIndex(t - 1); }
+    void selectKey(int k) { Keys.setSelectedIndex(k - 1); }
 
     // The controls, as the window object's members. List entry i stands for
     // slot i + 1 of the store.

@@ -43,7 +43,7 @@ void Editor::findAgain()
     // only match is the selected key itself, the selection stays and so
     // does the edit.
     if (found->table != table)
-        Keytables.setSelectedIndex(found->table - 1);
+        selectTable(found->table);
     if (found->table != table || found->key != key)
-        Keys.setSelectedIndex(found->key - 1);
+        selectKey(found->key);
 }
