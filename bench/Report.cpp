@@ -172,7 +172,7 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());
     std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n\n", archiveMB);
-    const char* line = "%-34s %-11s %-12s %-15s %-14s %s\n";
+    const char* line = "%-34s %-11s %-12s %-15s %-16s %s\n";
     std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Met");
     for (const Row& row : rows)
         std::printf(line, row.figure.c_str(), row.measured.c_str(), row.floor.c_str(), row.ratio.c_str(),
