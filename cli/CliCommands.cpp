@@ -177,5 +177,6 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (ran)
         return *ran;
     err << ran.error() << "\n";
-    return ran.failure().status;
+    // A failure never ends the program with success.
+    return ran.failure().status != success ? ran.failure().status : badUsage;
 }

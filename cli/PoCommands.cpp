@@ -72,13 +72,6 @@ std::string makeHeader(const std::string& sourceFile)
            + std::string(cli::version()) + "\n";
 }
 
-// The failure of a command that refuses a PO: its problems, one a line,
-// and their count.
-Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
-{
-    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
-}
-
 Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const bool fromTranslation = arguments.has("-t");
@@ -146,6 +139,13 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     if (!bytes)
         return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
     return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
+}
+
+// The failure of a command that refuses a PO: its problems, one a line,
+// and their count.
+Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
+{
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
 }
 
 Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
