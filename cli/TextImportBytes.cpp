@@ -1,12 +1,13 @@
 #include "archive/Utf8.h"
+#include "cli/TextFormCharacters.h"
 #include "cli/TextImporter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-// The byte machine of the import: line ends, escapes and UTF-8 sequences,
-// and the runs of a text that it takes at once.
+// The byte machine of the import: line ends, names, escapes and UTF-8
+// sequences, and the runs of a text that it takes at once.
 namespace exportformat::textimport {
 
 int hexValue(unsigned char ch)
@@ -28,6 +29,8 @@ std::string codePoint(char32_t ch)
 }
 
 namespace {
+
+const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
 
 // A byte that stands for itself in a text.
 bool isPlain(unsigned char byte)
@@ -273,6 +276,57 @@ bool Importer::completeSequence()
     }
     state_ = State::text;
     return addCharacter(ch);
+}
+
+bool Importer::startName(bool header, bool first)
+{
+    header_ = header;
+    firstHeader_ = first;
+    nameStarted_ = hexName_ = false;
+    nameLength_ = 0;
+    name_ = NameField{};
+    state_ = header ? State::headerName : State::keyName;
+    return true;
+}
+
+// A name ends at "]" in a header and at "=" in a key line. It is 1 to 7
+// characters of a-z A-Z 0-9 _ and space, not beginning or ending with a
+// space, or "#" and 16 hex digits.
+bool Importer::nameByte(unsigned char byte)
+{
+    const unsigned char end = header_ ? ']' : '=';
+    if (byte == end) {
+        if (!nameStarted_)
+            return fault("empty name");
+        if (hexName_ ? nameLength_ != 16 : name_[std::size_t(nameLength_ - 1)] == ' ')
+            return fault(hexName_ ? hexNameFault
+                                  : "name starts or ends with a space (write it as # and 16 hex digits)");
+        return finishName();
+    }
+    if (hexName_) {
+        const int value = hexValue(byte);
+        if (value < 0 || nameLength_ == 16)
+            return fault(hexNameFault);
+        name_[std::size_t(nameLength_ / 2)] = char(name_[std::size_t(nameLength_ / 2)] * 16 + value);
+        ++nameLength_;
+        return true;
+    }
+    if (!nameStarted_ && byte == '#') {
+        nameStarted_ = hexName_ = true;
+        return true;
+    }
+    if (byte >= 0x80)
+        return startSequence(byte, Purpose::name);
+    if (!isNameCharacter(byte))
+        return fault("character " + codePoint(byte)
+                     + " is not allowed in a name (write the name as # and 16 hex digits)");
+    if (!nameStarted_ && byte == ' ')
+        return fault("name starts or ends with a space (write it as # and 16 hex digits)");
+    if (nameLength_ == 7)
+        return fault("name longer than 7 characters (write it as # and 16 hex digits)");
+    name_[std::size_t(nameLength_++)] = char(byte);
+    nameStarted_ = true;
+    return true;
 }
 
 // A text's bytes wait in the scratch until its line or the piece ends, so

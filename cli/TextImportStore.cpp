@@ -1,19 +1,16 @@
 #include "archive/Utf8.h"
 #include "cli/ExportFormat.h"
-#include "cli/TextFormCharacters.h"
 #include "cli/TextImporter.h"
 
 #include <optional>
 
 // What the import's byte machine makes of the archive: tables and keys by
-// their names, texts of the code page's characters, and the length of the
-// file that Save would write of it, which the limit of an archive bounds.
+// the names it read, texts of the code page's characters, and the length of
+// the file that Save would write of it, which the limit of an archive bounds.
 namespace exportformat::textimport {
 namespace {
 
 const NameField mainName = makeName("MAIN");
-
-const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
 
 } // namespace
 
@@ -43,57 +40,6 @@ bool Importer::addCharacter(char32_t ch)
     if (const auto alone = composedOne({ch}))
         return addTextByte(*alone);
     return fault("character " + codePoint(ch) + " is not in the code page");
-}
-
-bool Importer::startName(bool header, bool first)
-{
-    header_ = header;
-    firstHeader_ = first;
-    nameStarted_ = hexName_ = false;
-    nameLength_ = 0;
-    name_ = NameField{};
-    state_ = header ? State::headerName : State::keyName;
-    return true;
-}
-
-// A name ends at "]" in a header and at "=" in a key line. It is 1 to 7
-// characters of a-z A-Z 0-9 _ and space, not beginning or ending with a
-// space, or "#" and 16 hex digits.
-bool Importer::nameByte(unsigned char byte)
-{
-    const unsigned char end = header_ ? ']' : '=';
-    if (byte == end) {
-        if (!nameStarted_)
-            return fault("empty name");
-        if (hexName_ ? nameLength_ != 16 : name_[std::size_t(nameLength_ - 1)] == ' ')
-            return fault(hexName_ ? hexNameFault
-                                  : "name starts or ends with a space (write it as # and 16 hex digits)");
-        return finishName();
-    }
-    if (hexName_) {
-        const int value = hexValue(byte);
-        if (value < 0 || nameLength_ == 16)
-            return fault(hexNameFault);
-        name_[std::size_t(nameLength_ / 2)] = char(name_[std::size_t(nameLength_ / 2)] * 16 + value);
-        ++nameLength_;
-        return true;
-    }
-    if (!nameStarted_ && byte == '#') {
-        nameStarted_ = hexName_ = true;
-        return true;
-    }
-    if (byte >= 0x80)
-        return startSequence(byte, Purpose::name);
-    if (!isNameCharacter(byte))
-        return fault("character " + codePoint(byte)
-                     + " is not allowed in a name (write the name as # and 16 hex digits)");
-    if (!nameStarted_ && byte == ' ')
-        return fault("name starts or ends with a space (write it as # and 16 hex digits)");
-    if (nameLength_ == 7)
-        return fault("name longer than 7 characters (write it as # and 16 hex digits)");
-    name_[std::size_t(nameLength_++)] = char(byte);
-    nameStarted_ = true;
-    return true;
 }
 
 bool Importer::finishName()

@@ -20,7 +20,7 @@
 // every text, are copied at once.
 //
 // The machine that reads the bytes is in TextImportBytes.cpp, what they make
-// of the archive (names, keys, the characters of the code page and the
+// of the archive (tables, keys, the characters of the code page and the
 // archive's length) in TextImportStore.cpp; TextImport.cpp hands it the text.
 namespace exportformat::textimport {
 
@@ -83,11 +83,11 @@ private:
         return addText(&c, 1);
     }
     void flushText();
+    bool startName(bool header, bool first);
+    bool nameByte(unsigned char byte);
 
     // What the bytes make of the archive (TextImportStore.cpp).
     bool addCharacter(char32_t ch);
-    bool startName(bool header, bool first);
-    bool nameByte(unsigned char byte);
     bool finishName();
     bool finishKey();
     // Counts bytes of the archive's file; false once it would pass the
