@@ -80,8 +80,12 @@ Problems* current = nullptr;
 std::string located(const Problems& problems, std::size_t line, const char* text)
 {
     std::string where = problems.fileName;
-    if (line != std::size_t(-1) && line != 0)
-        where += ":" + std::to_string(line);
+    // Appended piece by piece: a temporary string with ":" put in front of
+    // it makes GCC's -O3 report a memcpy that overlaps (-Wrestrict).
+    if (line != std::size_t(-1) && line != 0) {
+        where += ':';
+        where += std::to_string(line);
+    }
     if (where.empty())
         return text ? text : "";
     std::string reason = text ? text : "";
@@ -312,6 +316,11 @@ void refuseNulBytes(const MessageLines& lines, const std::vector<std::string>& c
 
 Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
 {
+    // gettext's reader says only "syntax error" at line 1 of such a file.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return Failure{fileName
+                       + ":1: the file begins with a byte order mark, which gettext does not read; "
+                         "save it as UTF-8 without one"};
     MemoryFile memory;
     if (!memory.ok() || !memory.write(bytes))
         return Failure{fileName + ": cannot hold the file in memory: " + std::strerror(errno)};
