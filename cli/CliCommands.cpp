@@ -97,16 +97,24 @@ constexpr std::string_view program = "tavrendel-cli";
 constexpr std::string_view codePageUsage = "[--code-page PAGE]";
 constexpr std::size_t helpWidth = 80; // every line of --help is shorter
 
+// The forms of a usage, " | " between two.
+std::vector<std::string_view> formsOf(std::string_view usage)
+{
+    std::vector<std::string_view> forms;
+    while (!usage.empty()) {
+        const auto bar = usage.find(" | ");
+        forms.push_back(usage.substr(0, bar));
+        usage.remove_prefix(bar == std::string_view::npos ? usage.size() : bar + 3);
+    }
+    return forms;
+}
+
 // The forms of a command's usage, each with --code-page.
 std::vector<std::string> usageForms(const Command& command)
 {
     std::vector<std::string> forms;
-    std::string_view usage = command.usage;
-    while (!usage.empty()) {
-        const auto bar = usage.find(" | ");
-        forms.push_back(std::string(usage.substr(0, bar)) + " " + std::string(codePageUsage));
-        usage.remove_prefix(bar == std::string_view::npos ? usage.size() : bar + 3);
-    }
+    for (const std::string_view form : formsOf(command.usage))
+        forms.push_back(std::string(form) + " " + std::string(codePageUsage));
     return forms;
 }
 
@@ -134,7 +142,9 @@ std::string usageLines(const Command& command)
                 line = std::string(lead.size(), ' ');
                 lineHasWord = false;
             }
-            line += (lineHasWord ? " " : "") + std::string(word);
+            if (lineHasWord)
+                line += ' ';
+            line += word;
             lineHasWord = true;
             at = end + 1;
         }
@@ -148,12 +158,8 @@ void printUsage(std::ostream& out)
     out << "Usage: " << program << " COMMAND ARGUMENTS " << codePageUsage << "\n\n"
         << "Commands:\n";
     for (const Command& command : commands) {
-        std::string_view usage = command.usage;
-        while (!usage.empty()) {
-            const auto bar = usage.find(" | ");
-            out << "  " << command.name << " " << usage.substr(0, bar) << "\n";
-            usage.remove_prefix(bar == std::string_view::npos ? usage.size() : bar + 3);
-        }
+        for (const std::string_view form : formsOf(command.usage))
+            out << "  " << command.name << " " << form << "\n";
         out << "      " << command.summary << "\n";
     }
     out << "\n"

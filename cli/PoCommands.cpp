@@ -184,7 +184,7 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 
     pofile::Catalog catalog;
     catalog.hasHeader = true;
-    catalog.header = makeHeader(sourceFile, arguments.value("--language").value_or(""));
+    catalog.header = makeHeader(sourceFile, language.value_or(""));
     catalog.headerFuzzy = !fromTranslation;
     const std::vector<KeyContext> places = keyContexts(*source);
     catalog.entries.reserve(places.size());

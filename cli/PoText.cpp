@@ -49,7 +49,7 @@ Result<std::string> toBytes(std::string_view text)
             missing = codepage::decodeUtf8(bytes.error());
         for (const char32_t bracket : {U'\u27E6', U'\u27E7'}) {
             if (missing.find(bracket) != std::u32string::npos)
-                return Failure{"broken escape: " + codepage::encodeUtf8(std::u32string(1, bracket))
+                return Failure{std::string("broken escape: ") + codepage::encodeUtf8(std::u32string(1, bracket))
                                + " that is not part of \u27E6HH\u27E7 for a control character"};
         }
         std::string named;
