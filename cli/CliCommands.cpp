@@ -29,7 +29,7 @@ struct Command {
     // space-separated; "--language=LL" is one that takes a value.
     std::string_view options;
     std::string_view help;
-    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+    Result<Status> (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
     // Whether the operands and options make one of the usage's forms, beyond
     // the count of operands; none when the count says it all.
     bool (*fits)(const Arguments& args) = nullptr;
@@ -197,30 +197,29 @@ Takes takesOption(const Command& command, std::string_view option)
 
 // A usage error: what is wrong, and where to read how it goes right, the
 // command's own --help when there is a command.
-int usageError(std::ostream& err, const std::string& what, const Command* command = nullptr)
+Failure usageError(const std::string& what, const Command* command = nullptr)
 {
-    err << program << ": " << what << "\nTry '" << program << " ";
+    std::string message = std::string(program) + ": " + what + "\nTry '" + std::string(program) + " ";
     if (command)
-        err << command->name << " ";
-    err << "--help'.\n";
-    return badUsage;
+        message += std::string(command->name) + " ";
+    return Failure{message + "--help'.", badUsage};
 }
 
-int wrongUsage(std::ostream& err, const Command& command)
+Failure wrongUsage(const Command& command)
 {
     std::string what;
     for (const std::string& form : usageForms(command))
         what += std::string(what.empty() ? "usage: " : "\n                  or: ") + std::string(program) + " "
                 + std::string(command.name) + " " + form;
-    return usageError(err, what, &command);
+    return usageError(what, &command);
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+// Runs the command that args name, which prints what it makes and its
+// warnings; its failure is the caller's to print.
+Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
-        return usageError(err, "missing command");
+        return usageError("missing command");
     if (args[0] == "--help" || args[0] == "-h") {
         printUsage(out);
         return success;
@@ -235,7 +234,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             command = &candidate;
     }
     if (!command)
-        return usageError(err, "unknown command '" + args[0] + "'");
+        return usageError("unknown command '" + args[0] + "'");
 
     Arguments given;
     bool optionsEnded = false;
@@ -262,28 +261,39 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         switch (takesOption(*command, option)) {
         case Takes::flag:
             if (equals != std::string::npos)
-                return usageError(err, "option '" + option + "' takes no value", command);
+                return usageError("option '" + option + "' takes no value", command);
             given.options.push_back(arg);
             break;
         case Takes::value:
             if (equals == std::string::npos && i + 1 == args.size())
-                return usageError(err, "option '" + option + "' needs a value", command);
+                return usageError("option '" + option + "' needs a value", command);
             given.options.push_back(option);
             given.values.emplace_back(option, equals == std::string::npos ? args[++i] : arg.substr(equals + 1));
             break;
-        case Takes::no: return usageError(err, "unknown option '" + arg + "'", command);
+        case Takes::no: return usageError("unknown option '" + arg + "'", command);
         }
     }
     const int count = int(given.operands.size());
     if (count < command->minOperands || count > command->maxOperands || (command->fits && !command->fits(given)))
-        return wrongUsage(err, *command);
+        return wrongUsage(*command);
     // Memory that runs out is a refusal like any other, never an end of the
     // program: the files are written only once all of the output is made
     // or while it is made, and a save that fails leaves the old file.
     try {
         return command->run(given, out, err);
     } catch (const std::bad_alloc&) {
-        err << "tavrendel-cli: " << command->name << ": " << std::strerror(ENOMEM) << "\n";
-        return badUsage;
+        return Failure{"tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM), badUsage};
     }
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const Result<Status> ran = run(args, out, err);
+    if (ran)
+        return *ran;
+    err << ran.error() << "\n";
+    // A failure never ends the program with success.
+    return ran.failure().status != success ? ran.failure().status : badUsage;
 }

@@ -152,7 +152,7 @@ Result<void> usePageOf(const pofile::Catalog& catalog, const std::string& poFile
     return {};
 }
 
-int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const bool fromTranslation = arguments.has("-t");
     const auto& operands = arguments.operands;
@@ -160,24 +160,24 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string& outFile = operands.back();
 
     const std::optional<std::string> language = arguments.value("--language");
-    if (language && !isLanguageCode(*language)) {
-        err << "tavrendel-cli: gxt2po: '" << *language
-            << "' is no language code such as de, pt_BR or sr@latin, which the Language field takes\n";
-        return badUsage;
-    }
+    if (language && !isLanguageCode(*language))
+        return Failure{"tavrendel-cli: gxt2po: '" + *language
+                           + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
+                       badUsage};
 
-    int status = success;
-    const auto source = loadArchive(sourceFile, err, status);
-    if (!source)
-        return status;
+    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    if (!loaded)
+        return loaded.failure();
+    const std::unique_ptr<ArchiveStore>& source = loaded->archive;
     std::unique_ptr<ArchiveStore> translated;
     // The texts of the translation by msgctxt; the translation is not
     // changed while they are used.
     std::unordered_map<std::string, std::string_view> translations;
     if (fromTranslation) {
-        translated = loadArchive(operands[1], err, status);
-        if (!translated)
-            return status;
+        Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
+        if (!loadedTranslation)
+            return loadedTranslation.failure();
+        translated = std::move(loadedTranslation->archive);
         for (const KeyContext& place : keyContexts(*translated))
             translations.emplace(place.context, translated->keyText(place.table, place.key));
     }
@@ -222,14 +222,19 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     }
 
     const auto bytes = pofile::writeCatalog(catalog);
-    if (!bytes) {
-        err << "Cannot save " << outFile << ": " << bytes.error() << "\n";
-        return badUsage;
-    }
-    return writeCommandOutput(outFile, *bytes, out, err, textReplaces(arguments));
+    if (!bytes)
+        return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
+    return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
 }
 
-int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+// The failure of a command that refuses a PO: its problems, one a line,
+// and their count.
+Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
+{
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
+}
+
+Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
@@ -237,38 +242,34 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
-    int status = success;
-    std::string poBytes;
-    const auto archive = loadArchive(sourceFile, err, status);
-    if (!archive)
-        return status;
-    if (!readInput(operands[1], poBytes, err))
-        return badUsage;
+    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    if (!loaded)
+        return loaded.failure();
+    ArchiveStore& archive = *loaded->archive;
+    const Result<std::string> poBytes = readInput(operands[1]);
+    if (!poBytes)
+        return poBytes.failure();
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalog(poFile, poBytes, warnings);
+    auto catalog = pofile::readCatalog(poFile, *poBytes, warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
     if (!catalog) {
         const std::string& message = catalog.error();
-        err << message << "\n";
         const auto lines = std::size_t(std::count(message.begin(), message.end(), '\n')) + 1;
-        err << poFile << ": " << counted(lines, "problem") << "; nothing written\n";
-        return problems;
+        return nothingWritten(poFile, message, lines);
     }
 
-    if (const Result<void> page = usePageOf(*catalog, poFile); !page) {
-        err << page.error() << "\n";
-        return badUsage;
-    }
+    if (const Result<void> page = usePageOf(*catalog, poFile); !page)
+        return Failure{page.error(), badUsage};
 
-    pomatching::Matching matching = pomatching::matchEntries(*catalog, *archive, {poFile, sourceFile}, useFuzzy);
+    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy);
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
+        std::string message;
         for (const std::string& error : matching.errors)
-            err << error << "\n";
-        err << poFile << ": " << counted(matching.errors.size(), "problem") << "; nothing written\n";
-        return problems;
+            message += (message.empty() ? "" : "\n") + error;
+        return nothingWritten(poFile, message, matching.errors.size());
     }
     const std::size_t warningCount = warnings.size() + matching.warnings.size();
     const auto printCounts = [&] {
@@ -279,19 +280,16 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     // With --strict a warning stops the build as a problem does.
     if (arguments.has("--strict") && warningCount > 0) {
         printCounts();
-        err << poFile << ": " << counted(warningCount, "warning") << " with --strict; nothing written\n";
-        return problems;
+        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
     }
     for (pomatching::Matching::Text& text : matching.texts)
-        archive->setKeyText(text.table, text.key, text.bytes);
+        archive.setKeyText(text.table, text.key, text.bytes);
 
-    if (const Result<void> fits = gxt::fitsInFile(*archive); !fits) {
-        err << "Cannot save " << outFile << ": " << fits.error() << "\n";
-        return problems;
-    }
-    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(*archive, sink); };
-    if (const int status = writeCommandOutput(outFile, write, out, err, archiveReplaces(arguments)); status != success)
-        return status;
+    if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
+        return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};
+    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
+    if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
+        return written.failure();
     printCounts();
     return success;
 }
@@ -312,12 +310,12 @@ bool po2gxtFits(const Arguments& arguments)
     return arguments.has("-t");
 }
 
-int runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     return gxt2po(arguments, out, err);
 }
 
-int runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     return po2gxt(arguments, out, err);
 }

@@ -34,7 +34,7 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive);
 bool gxt2poFits(const cli::Arguments& arguments);
 bool po2gxtFits(const cli::Arguments& arguments);
 
-int runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
-int runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
+Result<cli::Status> runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
+Result<cli::Status> runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace pocommands
