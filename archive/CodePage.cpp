@@ -390,6 +390,11 @@ std::shared_ptr<const Page> use(std::shared_ptr<const Page> page)
     return page;
 }
 
+bool isChosen()
+{
+    return chosen != nullptr;
+}
+
 Result<void> chooseAtStart(const std::optional<std::string>& option)
 {
     std::string name(defaultPageName);
@@ -400,6 +405,8 @@ Result<void> chooseAtStart(const std::optional<std::string>& option)
         name = variable;
         from = std::string(" (from ") + pageVariable + ")";
     }
+    // The default page too is made here, so that a C library without its
+    // converters is reported at start.
     Result<std::shared_ptr<const Page>> page = Page::open(name);
     if (!page) {
         std::string message = page.error();
@@ -409,7 +416,8 @@ Result<void> chooseAtStart(const std::optional<std::string>& option)
             message.insert(head.size(), from);
         return Failure{message};
     }
-    use(std::move(*page));
+    const bool chose = option || !from.empty();
+    use(chose ? std::move(*page) : nullptr);
     return {};
 }
 

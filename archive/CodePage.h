@@ -105,6 +105,10 @@ std::shared_ptr<const Page> use(std::shared_ptr<const Page> page);
 // page cannot be used, and then leaves the page as it was.
 Result<void> chooseAtStart(const std::optional<std::string>& option);
 
+// Whether the page of the run was chosen (by an option, the variable or
+// `use`), rather than windows-1252 taken for want of a choice.
+bool isChosen();
+
 // The functions below use the page of the run.
 
 char32_t toUnicode(unsigned char byte);

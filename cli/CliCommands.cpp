@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -16,101 +18,200 @@ using namespace cli;
 
 struct Command {
     std::string_view name;
-    std::string_view operands; // as the usage line shows them
+    // The usage line after the command's name: its forms, " | " between
+    // two, each with every option the form takes but --code-page, which
+    // every form takes and the usage adds.
+    std::string_view usage;
     std::string_view summary;
     int minOperands;
     int maxOperands;
-    std::string_view options; // the options it takes besides --help and --version, space-separated
+    // The options it takes besides --help, --version and --code-page,
+    // space-separated; "--language=LL" is one that takes a value.
+    std::string_view options;
     std::string_view help;
     Result<Status> (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+    // Whether the operands and options make one of the usage's forms, beyond
+    // the count of operands; none when the count says it all.
+    bool (*fits)(const Arguments& args) = nullptr;
 };
 
 const Command commands[] = {
     {"export", "ARCHIVE [OUT] [--force]", "write the archive as text, to OUT or to standard output", 1, 2, "--force",
-     "Writes the archive as UTF-8 text, to OUT or else to standard output: a line [NAME] for each\n"
-     "key table and a line NAME=TEXT for each key, in the archive's order. Backslash, line feed,\n"
-     "carriage return and tab are written \\\\ \\n \\r \\t, other control characters \\xHH, and a name\n"
-     "field that the editor would not make as # and its 8 bytes in hex.\n"
-     "OUT - is standard output; a device or a pipe is written directly, and a file is replaced\n"
-     "only once the whole text is written. An archive that loads is not replaced by its text;\n"
-     "--force replaces it.\n",
+     "Writes the archive as UTF-8 text, to OUT or else to standard output: a line\n"
+     "[NAME] for each key table and a line NAME=TEXT for each key, in the archive's\n"
+     "order. Backslash, line feed, carriage return and tab are written \\\\ \\n \\r \\t,\n"
+     "other control characters \\xHH, and a name field that the editor would not make\n"
+     "as # and its 8 bytes in hex.\n"
+     "OUT - is standard output; a device or a pipe is written directly, and a file is\n"
+     "replaced only once the whole text is written. An archive that loads is not\n"
+     "replaced by its text; --force replaces it.\n",
      runExport},
     {"import", "TEXT ARCHIVE [--force]", "build the archive from such a text and write it to ARCHIVE", 2, 2, "--force",
-     "Builds the archive from a text in the form that export writes and writes it to ARCHIVE,\n"
-     "replacing that file only once the whole archive is written (- is standard output, and a\n"
-     "device or a pipe is written directly). TEXT - is standard input. A text that breaks the\n"
-     "form is refused as TEXT:LINE: reason, and nothing is written.\n"
-     "As the editor's Save, it replaces only an empty file or an archive that loads; --force\n"
-     "replaces any other file that you may write.\n",
+     "Builds the archive from a text in the form that export writes and writes it to\n"
+     "ARCHIVE, replacing that file only once the whole archive is written (- is\n"
+     "standard output, and a device or a pipe is written directly). TEXT - is\n"
+     "standard input. A text that breaks the form is refused as TEXT:LINE: reason,\n"
+     "and nothing is written.\n"
+     "As the editor's Save, it replaces only an empty file or an archive that loads;\n"
+     "--force replaces any other file that you may write.\n",
      runImport},
     {"check", "[--strict] ARCHIVE", "load the archive and warn about what the editor would not make", 1, 1, "--strict",
-     "Loads the archive as the editor does and prints the reader's message, or \"ok\" with the counts\n"
-     "and a warning for each thing the editor's commands would not have made: names out of\n"
-     "ascending order, duplicate or empty names, names longer than 7 characters or with lower-case\n"
-     "letters, name fields with other bytes than spaces after their NUL, texts with a code-0\n"
-     "character and units above 255 that were read with loss.\n"
+     "Loads the archive as the editor does and prints the reader's message, or \"ok\"\n"
+     "with the counts and a warning for each thing the editor's commands would not\n"
+     "have made: names out of ascending order, duplicate or empty names, names longer\n"
+     "than 7 characters or with lower-case letters, name fields with other bytes than\n"
+     "spaces after their NUL, texts with a code-0 character and units above 255 that\n"
+     "were read with loss.\n"
      "--strict exits with status 1 when there are warnings.\n",
      runCheck},
-    {"gxt2po", "-P SOURCE OUT.pot [--force] | -t SOURCE TRANSLATED OUT.po [--force]",
-     "write a PO template, or a PO of a translation", 2, 3, "-P -t --force",
-     "With -P, writes the PO template of the archive SOURCE: one entry for each key whose text is\n"
-     "not empty, in archive order, with the msgctxt TABLE/KEY and the text as msgid. With -t, writes\n"
-     "a PO whose msgstr is the text of the same key in the archive TRANSLATED, unless that text is\n"
-     "the source text; keys that only TRANSLATED has are listed as warnings. Texts are written as\n"
-     "the editor's text box shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7\n"
-     "for every other control character. An archive that loads is not replaced by the PO;\n"
-     "--force replaces it.\n",
-     pocommands::runGxt2po},
-    {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--force]", "write the archive SOURCE translated by a PO", 3, 3,
-     "-t --fuzzy --force",
-     "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of its entry in\n"
-     "IN.po when the entry is translated (and, with --fuzzy, also when it is fuzzy). Other keys keep\n"
-     "their source text; so do keys whose entry has another msgid than their text, with a warning.\n"
-     "A PO that gettext cannot read, or with a msgstr that the archive cannot hold, is refused with\n"
-     "FILE:LINE: and the reason for every such entry, and nothing is written. Prints the counts of\n"
-     "translated, fuzzy and untranslated keys and of warnings on standard error.\n"
-     "IN.po - is standard input. OUT is replaced only when it is empty or an archive that\n"
-     "loads; --force replaces any other file that you may write.\n",
-     pocommands::runPo2gxt},
+    {"gxt2po", "-P SOURCE OUT.pot [--force] | -t SOURCE TRANSLATED OUT.po [--language LL] [--force]",
+     "write a PO template, or a PO of a translation", 2, 3, "-P -t --force --language=LL",
+     "With -P, writes the PO template of the archive SOURCE: one entry for each key\n"
+     "whose text is not empty, in archive order, with the msgctxt TABLE/KEY and the\n"
+     "text as msgid. With -t, writes a PO whose msgstr is the text of the same key in\n"
+     "the archive TRANSLATED, unless that text is the source text; keys that only\n"
+     "TRANSLATED has are listed as warnings. --language LL fills the header's\n"
+     "Language field (de, pt_BR, ...). Texts are written as the editor's text box\n"
+     "shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7 for every other\n"
+     "control character. The header names the code page, for po2gxt.\n"
+     "An archive that loads is not replaced by the PO; --force replaces it.\n",
+     pocommands::runGxt2po, pocommands::gxt2poFits},
+    {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]", "write the archive SOURCE translated by a PO", 3,
+     3, "-t --fuzzy --strict --force",
+     "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of\n"
+     "its entry in IN.po when the entry is translated (and, with --fuzzy, also when\n"
+     "it is fuzzy). Other keys keep their source text; so do keys whose entry has\n"
+     "another msgid than their text, with a warning. A PO that gettext cannot read,\n"
+     "or with a msgstr that the archive cannot hold, is refused with FILE:LINE: and\n"
+     "the reason for every such entry, and nothing is written. Prints the counts of\n"
+     "translated, fuzzy and untranslated keys and of warnings on standard error;\n"
+     "--strict exits with status 1 and writes nothing when there are warnings.\n"
+     "The code page is the one the PO's header names when --code-page does not give\n"
+     "it; a PO of another page than the one given is refused.\n"
+     "IN.po - is standard input. OUT is replaced only when it is empty or an archive\n"
+     "that loads; --force replaces any other file that you may write.\n",
+     pocommands::runPo2gxt, pocommands::po2gxtFits},
 };
+
+constexpr std::string_view program = "tavrendel-cli";
+constexpr std::string_view codePageUsage = "[--code-page PAGE]";
+constexpr std::size_t helpWidth = 80; // every line of --help is shorter
+
+// The forms of a usage, " | " between two.
+std::vector<std::string_view> formsOf(std::string_view usage)
+{
+    std::vector<std::string_view> forms;
+    while (!usage.empty()) {
+        const auto bar = usage.find(" | ");
+        forms.push_back(usage.substr(0, bar));
+        usage.remove_prefix(bar == std::string_view::npos ? usage.size() : bar + 3);
+    }
+    return forms;
+}
+
+// The forms of a command's usage, each with --code-page.
+std::vector<std::string> usageForms(const Command& command)
+{
+    std::vector<std::string> forms;
+    for (const std::string_view form : formsOf(command.usage))
+        forms.push_back(std::string(form) + " " + std::string(codePageUsage));
+    return forms;
+}
+
+// The usage in the lines of --help: "Usage: tavrendel-cli NAME FORM", a
+// further form as "   or: ...", and a form too long for a line continued
+// under its first word, broken between words and never inside [...].
+std::string usageLines(const Command& command)
+{
+    std::string lines;
+    bool first = true;
+    for (const std::string& form : usageForms(command)) {
+        const std::string lead =
+            std::string(first ? "Usage: " : "   or: ") + std::string(program) + " " + std::string(command.name) + " ";
+        first = false;
+        std::string line = lead;
+        bool lineHasWord = false;
+        for (std::size_t at = 0; at < form.size();) {
+            std::size_t end = form.find(' ', at);
+            if (form[at] == '[')
+                end = form.find(' ', form.find(']', at));
+            end = std::min(end, form.size());
+            const std::string_view word = std::string_view(form).substr(at, end - at);
+            if (lineHasWord && line.size() + 1 + word.size() >= helpWidth) {
+                lines += line + "\n";
+                line = std::string(lead.size(), ' ');
+                lineHasWord = false;
+            }
+            if (lineHasWord)
+                line += ' ';
+            line += word;
+            lineHasWord = true;
+            at = end + 1;
+        }
+        lines += line + "\n";
+    }
+    return lines;
+}
 
 void printUsage(std::ostream& out)
 {
-    out << "Usage: tavrendel-cli COMMAND ARGUMENTS\n\n"
-           "Commands:\n";
-    const auto usage = [](const Command& command) {
-        return std::string(command.name) + " " + std::string(command.operands);
-    };
-    std::size_t width = 0;
-    for (const Command& command : commands)
-        width = std::max(width, usage(command).size());
-    for (const Command& command : commands)
-        out << "  " << usage(command) << std::string(width + 2 - usage(command).size(), ' ') << command.summary << "\n";
-    out << "\nEach command takes --help (-h); --version prints the version. OUT - is standard output.\n"
-           "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a file that\n"
-           "cannot be opened or written.\n";
+    out << "Usage: " << program << " COMMAND ARGUMENTS " << codePageUsage << "\n\n"
+        << "Commands:\n";
+    for (const Command& command : commands) {
+        for (const std::string_view form : formsOf(command.usage))
+            out << "  " << command.name << " " << form << "\n";
+        out << "      " << command.summary << "\n";
+    }
+    out << "\n"
+           "Every command takes --code-page PAGE, the code page of the archive's texts: a\n"
+           "single-byte page that iconv knows (windows-1250, KOI8-R, ISO-8859-7, ...), or\n"
+           "the path of a mapping file. Without it, the page that TAVRENDEL_CODE_PAGE\n"
+           "names, or else windows-1252.\n"
+           "Each command takes --help (-h); --version prints the version. OUT - is standard\n"
+           "output.\n"
+           "Exit status: 0 success, 1 an archive or text with problems, 2 bad usage or a\n"
+           "file that cannot be opened or written.\n";
 }
 
 void printVersion(std::ostream& out)
 {
-    out << "tavrendel-cli " << version() << "\n";
+    out << program << " " << version() << "\n";
 }
 
-bool takesOption(const Command& command, std::string_view option)
+// How a command takes an option: not, as a flag, or with a value.
+enum class Takes { no, flag, value };
+
+Takes takesOption(const Command& command, std::string_view option)
 {
     std::string_view options = command.options;
     while (!options.empty()) {
         const auto space = options.find(' ');
-        if (options.substr(0, space) == option)
-            return true;
+        const std::string_view taken = options.substr(0, space);
+        const auto equals = taken.find('=');
+        if (taken.substr(0, equals) == option)
+            return equals == std::string_view::npos ? Takes::flag : Takes::value;
         options.remove_prefix(space == std::string_view::npos ? options.size() : space + 1);
     }
-    return false;
+    return Takes::no;
 }
 
-Failure usageError(const std::string& what)
+// A usage error: what is wrong, and where to read how it goes right, the
+// command's own --help when there is a command.
+Failure usageError(const std::string& what, const Command* command = nullptr)
 {
-    return Failure{"tavrendel-cli: " + what + "\nTry 'tavrendel-cli --help'.", badUsage};
+    std::string message = std::string(program) + ": " + what + "\nTry '" + std::string(program) + " ";
+    if (command)
+        message += std::string(command->name) + " ";
+    return Failure{message + "--help'.", badUsage};
+}
+
+Failure wrongUsage(const Command& command)
+{
+    std::string what;
+    for (const std::string& form : usageForms(command))
+        what += std::string(what.empty() ? "usage: " : "\n                  or: ") + std::string(program) + " "
+                + std::string(command.name) + " " + form;
+    return usageError(what, &command);
 }
 
 // Runs the command that args name, which prints what it makes and its
@@ -141,24 +242,40 @@ Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std:
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             given.operands.push_back(arg); // "-" alone is an operand: standard output
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out << "Usage: tavrendel-cli " << command->name << " " << command->operands << "\n\n" << command->help;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            out << usageLines(*command) << "\n" << command->help;
             return success;
-        } else if (arg == "--version") {
+        }
+        if (arg == "--version") {
             printVersion(out);
             return success;
-        } else if (takesOption(*command, arg)) {
+        }
+        const auto equals = arg.find('=');
+        const std::string option = arg.substr(0, equals);
+        switch (takesOption(*command, option)) {
+        case Takes::flag:
+            if (equals != std::string::npos)
+                return usageError("option '" + option + "' takes no value", command);
             given.options.push_back(arg);
-        } else {
-            return usageError("unknown option '" + arg + "'");
+            break;
+        case Takes::value:
+            if (equals == std::string::npos && i + 1 == args.size())
+                return usageError("option '" + option + "' needs a value", command);
+            given.options.push_back(option);
+            given.values.emplace_back(option, equals == std::string::npos ? args[++i] : arg.substr(equals + 1));
+            break;
+        case Takes::no: return usageError("unknown option '" + arg + "'", command);
         }
     }
     const int count = int(given.operands.size());
-    if (count < command->minOperands || count > command->maxOperands)
-        return usageError(std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
-                          + std::string(command->operands));
+    if (count < command->minOperands || count > command->maxOperands || (command->fits && !command->fits(given)))
+        return wrongUsage(*command);
     // Memory that runs out is a refusal like any other, never an end of the
     // program: the files are written only once all of the output is made
     // or while it is made, and a save that fails leaves the old file.

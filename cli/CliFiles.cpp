@@ -31,6 +31,15 @@ bool Arguments::has(std::string_view option) const
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
+std::optional<std::string> Arguments::value(std::string_view option) const
+{
+    for (auto given = values.rbegin(); given != values.rend(); ++given) {
+        if (given->first == option)
+            return given->second;
+    }
+    return std::nullopt;
+}
+
 std::string shownName(const std::string& fileName)
 {
     return fileName == "-" ? "<stdin>" : fileName;

@@ -5,9 +5,11 @@
 #include "gxt/Gxt.h"
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What the commands of the command-line tool share: the exit statuses, a
@@ -18,12 +20,15 @@ namespace cli {
 enum Status { success = 0, problems = 1, badUsage = 2 };
 
 // A command's operands and the options it was given, each option one that
-// the command takes.
+// the command takes; an option with a value also has it among the values.
 struct Arguments {
     std::vector<std::string> operands;
     std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> values; // option, value
 
     bool has(std::string_view option) const;
+    // The value of an option that takes one, the last one given.
+    std::optional<std::string> value(std::string_view option) const;
 };
 
 // The program's version, as --version and the PO files it writes show it.

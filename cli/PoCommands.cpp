@@ -8,10 +8,12 @@
 #include "gxt/Gxt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -55,21 +57,99 @@ std::string projectName(const std::string& sourceFile)
     return codepage::encodeUtf8(name);
 }
 
+// The header field that names the code page of the archive's texts, so
+// that po2gxt stores the msgstrs in the page they were written for.
+constexpr std::string_view codePageField = "X-Tavrendel-Code-Page";
+
 // The header: the fields that gettext's tools fill in left empty, not at the
 // defaults of gettext's own templates, which msgfmt --check warns about.
-std::string makeHeader(const std::string& sourceFile)
+std::string makeHeader(const std::string& sourceFile, const std::string& language)
 {
     const std::string date = headerDate();
     return "Project-Id-Version: " + projectName(sourceFile) + "\n" + "POT-Creation-Date: " + date + "\n"
            + "PO-Revision-Date: " + date + "\n"
            + "Last-Translator: \n"
              "Language-Team: \n"
-             "Language: \n"
-             "MIME-Version: 1.0\n"
+             "Language: "
+           + language + "\n"
+           + "MIME-Version: 1.0\n"
              "Content-Type: text/plain; charset=UTF-8\n"
              "Content-Transfer-Encoding: 8bit\n"
              "X-Generator: tavrendel-cli "
-           + std::string(cli::version()) + "\n";
+           + std::string(cli::version()) + "\n" + std::string(codePageField) + ": " + codepage::current().name() + "\n";
+}
+
+// Whether a language code can stand in the header: ll, ll_CC, ll@variant,
+// the words of a locale's name.
+bool isLanguageCode(const std::string& language)
+{
+    return !language.empty() && std::all_of(language.begin(), language.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '@' || c == '-' || c == '.';
+    });
+}
+
+// The value of a header field, trimmed, or nothing when the header has none.
+std::optional<std::string> headerField(const std::string& header, std::string_view field)
+{
+    for (std::size_t start = 0; start < header.size();) {
+        std::size_t end = header.find('\n', start);
+        if (end == std::string::npos)
+            end = header.size();
+        const std::string_view line = std::string_view(header).substr(start, end - start);
+        start = end + 1;
+        if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':')
+            continue;
+        std::string_view value = line.substr(field.size() + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.remove_suffix(1);
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
+bool samePage(const codepage::Page& a, const codepage::Page& b)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        if (a.character(static_cast<unsigned char>(byte)) != b.character(static_cast<unsigned char>(byte)))
+            return false;
+    }
+    return true;
+}
+
+// The page the msgstrs of a PO are stored in: the one its header names, when
+// the run's page was not chosen; a PO of another page than the one chosen is
+// refused, with the message to print.
+Result<void> usePageOf(const pofile::Catalog& catalog, const std::string& poFile)
+{
+    const std::optional<std::string> named =
+        catalog.hasHeader ? headerField(catalog.header, codePageField) : std::nullopt;
+    if (!named || named->empty())
+        return {};
+    const std::string where = catalog.headerLine > 0 ? poFile + ":" + std::to_string(catalog.headerLine) : poFile;
+    const codepage::Page& current = codepage::current();
+    const auto sameName = [](std::string a, std::string b) {
+        const auto lower = [](std::string& s) {
+            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        };
+        lower(a);
+        lower(b);
+        return a == b;
+    };
+    if (sameName(*named, current.name()))
+        return {};
+    Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*named);
+    if (codepage::isChosen()) {
+        if (page && samePage(**page, current))
+            return {};
+        return Failure{where + ": the PO is for the code page " + *named + " (its " + std::string(codePageField)
+                       + "), not for " + current.name() + ", the page given"};
+    }
+    if (!page)
+        return Failure{where + ": " + page.error() + " (the PO's " + std::string(codePageField) + ")"};
+    codepage::use(std::move(*page));
+    return {};
 }
 
 Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -78,6 +158,12 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
     const std::string& outFile = operands.back();
+
+    const std::optional<std::string> language = arguments.value("--language");
+    if (language && !isLanguageCode(*language))
+        return Failure{"tavrendel-cli: gxt2po: '" + *language
+                           + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
+                       badUsage};
 
     const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
     if (!loaded)
@@ -98,7 +184,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     pofile::Catalog catalog;
     catalog.hasHeader = true;
-    catalog.header = makeHeader(sourceFile);
+    catalog.header = makeHeader(sourceFile, language.value_or(""));
     catalog.headerFuzzy = !fromTranslation;
     const std::vector<KeyContext> places = keyContexts(*source);
     catalog.entries.reserve(places.size());
@@ -173,6 +259,9 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         return nothingWritten(poFile, message, lines);
     }
 
+    if (const Result<void> page = usePageOf(*catalog, poFile); !page)
+        return Failure{page.error(), badUsage};
+
     pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy);
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
@@ -182,6 +271,17 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
             message += (message.empty() ? "" : "\n") + error;
         return nothingWritten(poFile, message, matching.errors.size());
     }
+    const std::size_t warningCount = warnings.size() + matching.warnings.size();
+    const auto printCounts = [&] {
+        err << "po2gxt: " << matching.translated << " translated, " << matching.fuzzy
+            << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << matching.untranslated << " untranslated, "
+            << counted(warningCount, "warning") << "\n";
+    };
+    // With --strict a warning stops the build as a problem does.
+    if (arguments.has("--strict") && warningCount > 0) {
+        printCounts();
+        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
+    }
     for (pomatching::Matching::Text& text : matching.texts)
         archive.setKeyText(text.table, text.key, text.bytes);
 
@@ -190,33 +290,33 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
     if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
         return written.failure();
-    err << "po2gxt: " << matching.translated << " translated, " << matching.fuzzy
-        << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << matching.untranslated << " untranslated, "
-        << counted(warnings.size() + matching.warnings.size(), "warning") << "\n";
+    printCounts();
     return success;
 }
 
 } // namespace
 
+bool gxt2poFits(const Arguments& arguments)
+{
+    // One mode; a Language only for a translation, which a template leaves
+    // to the translator's tools.
+    const bool fromTranslation = arguments.has("-t");
+    return arguments.has("-P") != fromTranslation && arguments.operands.size() == (fromTranslation ? 3u : 2u)
+           && (fromTranslation || !arguments.has("--language"));
+}
+
+bool po2gxtFits(const Arguments& arguments)
+{
+    return arguments.has("-t");
+}
+
 Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
-    const bool template_ = arguments.has("-P");
-    const bool fromTranslation = arguments.has("-t");
-    const std::size_t wanted = fromTranslation ? 3 : 2;
-    if (template_ == fromTranslation || arguments.operands.size() != wanted)
-        return Failure{"tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force]\n"
-                       "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--force]\n"
-                       "Try 'tavrendel-cli --help'.",
-                       badUsage};
     return gxt2po(arguments, out, err);
 }
 
 Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
-    if (!arguments.has("-t") || arguments.operands.size() != 3)
-        return Failure{"tavrendel-cli: usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy]\n"
-                       "Try 'tavrendel-cli --help'.",
-                       badUsage};
     return po2gxt(arguments, out, err);
 }
 

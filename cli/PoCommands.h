@@ -11,7 +11,7 @@ class ArchiveStore;
 // The translator's round trip through gettext PO files:
 //   gxt2po -P SOURCE OUT.pot                   the template: every text of SOURCE
 //   gxt2po -t SOURCE TRANSLATED OUT.po         a PO started from an existing translation
-//   po2gxt -t SOURCE IN.po OUT [--fuzzy]       the translated archive
+//   po2gxt -t SOURCE IN.po OUT                 the translated archive
 //
 // One entry per key whose source text is not empty, in archive order. Its
 // msgctxt is TABLE/KEY, each name as the text form writes it (plain, or # and
@@ -29,6 +29,10 @@ struct KeyContext {
 
 // The contexts of all keys of an archive, in archive order.
 std::vector<KeyContext> keyContexts(const ArchiveStore& archive);
+
+// Whether the arguments make one of the command's forms.
+bool gxt2poFits(const cli::Arguments& arguments);
+bool po2gxtFits(const cli::Arguments& arguments);
 
 Result<cli::Status> runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 Result<cli::Status> runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);

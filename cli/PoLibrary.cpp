@@ -48,8 +48,12 @@ std::mutex libraryLock;
 std::string located(const Problems& problems, std::size_t line, const char* text)
 {
     std::string where = problems.fileName;
-    if (line != std::size_t(-1) && line != 0)
-        where += ":" + std::to_string(line);
+    // Appended piece by piece: a temporary string with ":" put in front of
+    // it makes GCC's -O3 report a memcpy that overlaps (-Wrestrict).
+    if (line != std::size_t(-1) && line != 0) {
+        where += ':';
+        where += std::to_string(line);
+    }
     if (where.empty())
         return text ? text : "";
     std::string reason = text ? text : "";

@@ -162,6 +162,11 @@ void refuseNulBytes(const MessageLines& lines, const std::vector<std::string>& c
 
 Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
 {
+    // gettext's reader says only "syntax error" at line 1 of such a file.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return Failure{fileName
+                       + ":1: the file begins with a byte order mark, which gettext does not read; "
+                         "save it as UTF-8 without one"};
     MemoryFile memory;
     if (!memory.ok() || !memory.write(bytes))
         return Failure{fileName + ": cannot hold the file in memory: " + std::strerror(errno)};

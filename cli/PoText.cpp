@@ -35,13 +35,30 @@ Result<std::string> toBytes(std::string_view text)
             return Failure{"control character " + codePoint(ch) + " (write it as \u27E6" + hex + "\u27E7)"};
         }
     }
-    Result<std::string> bytes = codepage::fromUtf8(textescapes::fromShown(text));
+    const std::string shown = textescapes::fromShown(text);
+    Result<std::string> bytes = codepage::fromUtf8(shown);
     if (!bytes) {
-        const std::string& bad = bytes.error();
-        if (bad == "\u27E6" || bad == "\u27E7")
-            return Failure{"broken escape: " + bad + " that is not part of \u27E6HH\u27E7 for a control character"};
-        return Failure{"character " + bad + " (" + codePoint(codepage::decodeUtf8(bad)[0])
-                       + ") is not in the code page"};
+        // Every character that the page cannot hold, each once, so that
+        // one look at the message shows all that the translator must change.
+        std::u32string missing;
+        for (const char32_t ch : codepage::toStore(shown)) {
+            if (!codepage::fromUnicode(ch) && missing.find(ch) == std::u32string::npos)
+                missing += ch;
+        }
+        if (missing.empty())
+            missing = codepage::decodeUtf8(bytes.error());
+        for (const char32_t bracket : {U'\u27E6', U'\u27E7'}) {
+            if (missing.find(bracket) != std::u32string::npos)
+                return Failure{std::string("broken escape: ") + codepage::encodeUtf8(std::u32string(1, bracket))
+                               + " that is not part of \u27E6HH\u27E7 for a control character"};
+        }
+        std::string named;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            named += i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ";
+            named += codepage::encodeUtf8(missing.substr(i, 1)) + " (" + codePoint(missing[i]) + ")";
+        }
+        return Failure{missing.size() > 1 ? "characters " + named + " are not in the code page"
+                                          : "character " + named + " is not in the code page"};
     }
     return std::move(*bytes);
 }

@@ -3,9 +3,11 @@
 // line that the input has, or returns an archive whose export is the
 // canonical text: that text imports again, exports to itself, and gives the
 // same archive bytes as the input did. Read a few bytes at a time, as the
-// command reads a file, the input imports the same. Any other outcome
-// aborts, and libFuzzer keeps the input.
+// command reads a file, the input imports the same. The code page is drawn
+// from the input (FuzzPages.h). Any other outcome aborts, and libFuzzer keeps
+// the input.
 
+#include "FuzzPages.h"
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "cli/ExportFormat.h"
@@ -31,7 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input = fuzzpages::usePageOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    size = input.size();
     auto imported = exportformat::importText(input);
 
     // Read in pieces of 3 bytes, which split sequences, line ends and the

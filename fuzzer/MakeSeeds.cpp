@@ -85,6 +85,10 @@ int main(int argc, char** argv)
         {"tolerated-forms.txt",
          "\xEF\xBB\xBF[#4d41494e00202020]\r\nK=a \\x0a\\xff\r\n#4142430058595A00=\\\\\\t\r\n\r\n"},
         {"no-final-line-feed.txt", "[MAIN]\nHI=Hi\\r\\nthere\n[XTRA]\nK1=caf\xC3\xA9 \xE2\x82\xAC"},
+        // Other code pages, chosen by the first byte (FuzzPages.h): Cyrillic
+        // in windows-1251 with a decomposed й, Greek in ISO-8859-7.
+        {"windows-1251.txt", "\xF9[MAIN]\nHI=\u041F\u0440\u0438\u0432\u0435\u0442\nK2=\u0438\u0306\\x98\n"},
+        {"iso-8859-7.txt", "\xFC[MAIN]\nHI=\u0393\u03B5\u03B9\u03AC \\xAE\n"},
     };
     for (const auto& [name, text] : texts)
         written = writeSeed(import, name, text) && written;
@@ -107,6 +111,9 @@ int main(int argc, char** argv)
         {"broken-escapes", "\u27E641\u27E7 \u27E60D \u27E7"},
         {"outside-the-page", "\u0141\u0085\u2603"},
         {"raw-controls", "a\rb\x01"},
+        {"windows-1251", "\xF9\u041F\u0440\u0438\u0432\u0435\u0442 \u0438\u0306 \u27E698\u27E7"},
+        {"koi8-r", "\xFB\u042F \u2500\u2502 \u0141"},
+        {"iso-8859-7", "\xFC\u03AC\u03B1\u0301 \u27E6AE\u27E7"},
     };
     for (const auto& [name, text] : poStrings)
         written = writeSeed(poText, name, text) && written;

@@ -5,9 +5,11 @@
 // the page holds the input only composed), but for the other spellings of
 // the same text that the text box also accepts (hex digits in lower case,
 // ⟦09⟧ for a tab, ⟦0D⟧⟦0A⟧ for a line break). The written string holds no
-// control character but line feed and tab. Any other outcome aborts, and
-// libFuzzer keeps the input.
+// control character but line feed and tab. The code page is drawn from the
+// input (FuzzPages.h). Any other outcome aborts, and libFuzzer keeps the
+// input.
 
+#include "FuzzPages.h"
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
 #include "archive/Utf8.h"
@@ -39,13 +41,15 @@ int hexValue(char32_t ch)
     return -1;
 }
 
-// The controls that have an escape, written out here rather than taken from
-// the code under test: C0 but TAB, DEL, and the code page's five undefined
-// bytes.
+// The bytes that have an escape, from the page's table rather than from the
+// mapping under test: the C0 and C1 controls, DEL, and the bytes that the
+// page leaves undefined.
 bool hasEscape(int value)
 {
-    return value < 0x20 || value == 0x7F || value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90
-           || value == 0x9D;
+    const codepage::Page& page = codepage::current();
+    const auto byte = static_cast<unsigned char>(value);
+    const char32_t ch = page.character(byte);
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || !page.isDefined(byte);
 }
 
 // The input as the mapping writes the text it stands for: escapes with
@@ -80,7 +84,7 @@ std::u32string canonical(std::u32string_view input)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input = fuzzpages::usePageOf(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto bytes = potext::toBytes(input);
     if (!bytes) {
         check(!bytes.error().empty(), "refused without a message");

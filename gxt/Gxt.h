@@ -118,12 +118,16 @@ struct LoadedFile {
     std::string bytes;                     // the file's bytes, with the archive
     FileStamp stamp;                       // the file's state when it was opened
     Refusal refusal = Refusal::none;
+    // Whether the file begins with "TABL", as an archive does, as far as it
+    // goes (when refused as no archive).
+    bool beginsWithTables = false;
     // Why it was refused: the system's reason for a file that cannot be
     // opened or read, or what makes the file no archive.
     std::string reason;
 
     // The message of a refusal, naming the file as the user gave it:
-    // "Cannot open NAME: reason" or "NAME is not a valid GXT archive: reason".
+    // "Cannot open NAME: reason" or "NAME is not a valid GXT archive: reason",
+    // with "it does not begin with TABL; " before the reason when it does not.
     std::string refusalMessage(const std::string& shownName) const;
 };
 

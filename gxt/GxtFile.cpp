@@ -214,10 +214,18 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     if (!headerRead)
         return refused(Refusal::cannotOpen, headerRead.error());
     bytes.resize(*headerRead);
+    // As far as the file goes: an empty file or a cut one is no plain text.
+    const std::string_view magic(layout::tablesMagic, layout::magicSize);
+    const bool beginsWithTables = magic.starts_with(std::string_view(bytes).substr(0, magic.size()));
+    const auto notAnArchive = [beginsWithTables](std::string reason) {
+        LoadedFile refusal = refused(Refusal::notAnArchive, std::move(reason));
+        refusal.beginsWithTables = beginsWithTables;
+        return refusal;
+    };
     if (const Result<std::int32_t> tables = readHeader(bytes); !tables)
-        return refused(Refusal::notAnArchive, tables.error());
+        return notAnArchive(tables.error());
     if (file.size() > std::size_t(maxFileLength))
-        return refused(Refusal::notAnArchive, tooLongForAnArchive(file.size()));
+        return notAnArchive(tooLongForAnArchive(file.size()));
     if (!keepBytes) {
         // Through a window, front to back: the texts go straight into the
         // store, and the file's pages are never touched in memory of ours.
@@ -227,7 +235,7 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
         if (readError != 0)
             return refused(Refusal::cannotOpen, systemError(readError).message);
         if (!read)
-            return refused(Refusal::notAnArchive, read.error());
+            return notAnArchive(read.error());
         bytes.clear();
         loaded.archive = std::move(*read);
         return loaded;
@@ -235,11 +243,11 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     if (Result<void> read = readToEnd(file, bytes, std::size_t(maxFileLength)); !read)
         return refused(Refusal::cannotOpen, read.error());
     if (bytes.size() > std::size_t(maxFileLength))
-        return refused(Refusal::notAnArchive, tooLongForAnArchive(bytes.size()));
+        return notAnArchive(tooLongForAnArchive(bytes.size()));
 
     Result<std::unique_ptr<ArchiveStore>> read = readArchive(bytes);
     if (!read)
-        return refused(Refusal::notAnArchive, read.error());
+        return notAnArchive(read.error());
     loaded.archive = std::move(*read);
     return loaded;
 }
@@ -265,7 +273,10 @@ std::string LoadedFile::refusalMessage(const std::string& shownName) const
 {
     if (refusal == Refusal::cannotOpen)
         return "Cannot open " + shownName + ": " + reason;
-    return shownName + " is not a valid GXT archive: " + reason;
+    // A file that plainly is no archive, a text say, is told in words a user
+    // understands before the technical reason.
+    return shownName + " is not a valid GXT archive: " + (beginsWithTables ? "" : "it does not begin with TABL; ")
+           + reason;
 }
 
 LoadedFile loadFile(const std::string& fileName, bool keepBytes)

@@ -1,4 +1,5 @@
 #include "CliFixtures.h"
+#include "archive/CodePage.h"
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
 #include "gxt/Gxt.h"
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,9 +74,20 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
     } cases[] = {
         {{"--help"}, 0, "Usage: tavrendel-cli COMMAND", true},
         {{"-h"}, 0, "Usage: tavrendel-cli COMMAND", true},
-        {{"check", "-h"}, 0, "Usage: tavrendel-cli check [--strict] ARCHIVE", true},
+        {{"check", "-h"}, 0, "Usage: tavrendel-cli check [--strict] ARCHIVE [--code-page PAGE]\n", true},
         {{"--version"}, 0, "tavrendel-cli ", true},
-        {{"export", "--help"}, 0, "Usage: tavrendel-cli export ARCHIVE [OUT]", true},
+        {{"export", "--help"}, 0, "Usage: tavrendel-cli export ARCHIVE [OUT] [--force] [--code-page PAGE]\n", true},
+        {{"po2gxt", "--help"},
+         0,
+         "Usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]\n"
+         "                            [--code-page PAGE]\n",
+         true},
+        {{"gxt2po", "--help"},
+         0,
+         "Usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force] [--code-page PAGE]\n"
+         "   or: tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--language LL]\n"
+         "                            [--force] [--code-page PAGE]\n\n",
+         true},
         {{"import", "a", "--help"}, 0, "Usage: tavrendel-cli import TEXT ARCHIVE", true},
         {{"check", "--version"}, 0, "tavrendel-cli ", true},
         {{}, 2, "", false},
@@ -85,6 +99,8 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         {{"check", "--strict"}, 2, "", false},
         {{"export", "--strict", "a"}, 2, "", false},
         {{"check", "--lenient", "a"}, 2, "", false},
+        {{"check", "--strict=yes", "a"}, 2, "", false},
+        {{"gxt2po", "-t", "a", "b", "c", "--language"}, 2, "", false},
     };
     for (const auto& c : cases) {
         const CliRun r = runTool(c.args);
@@ -93,8 +109,35 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << what;
         EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
     }
-    EXPECT_EQ(runTool({"import", "a"}).err, "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE [--force]\n"
-                                            "Try 'tavrendel-cli --help'.\n");
+    // A usage error points to the command's own help.
+    EXPECT_EQ(runTool({"import", "a"}).err,
+              "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE [--force] [--code-page PAGE]\n"
+              "Try 'tavrendel-cli import --help'.\n");
+    EXPECT_EQ(runTool({"check", "--lenient", "a"}).err,
+              "tavrendel-cli: unknown option '--lenient'\nTry 'tavrendel-cli check --help'.\n");
+    EXPECT_EQ(runTool({"frobnicate"}).err,
+              "tavrendel-cli: unknown command 'frobnicate'\nTry 'tavrendel-cli --help'.\n");
+    EXPECT_EQ(runTool({"gxt2po", "-P", "a"}).err,
+              "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force] [--code-page PAGE]\n"
+              "                  or: tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--language LL] [--force] "
+              "[--code-page PAGE]\n"
+              "Try 'tavrendel-cli gxt2po --help'.\n");
+}
+
+TEST_F(CliCommands, EveryHelpFitsEightyColumns)
+{
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const char* command : {"export", "import", "check", "gxt2po", "po2gxt"})
+        helps.push_back({command, "--help"});
+    for (const auto& args : helps) {
+        const CliRun r = runTool(args);
+        ASSERT_EQ(r.status, 0) << args[0];
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t columns = codepage::decodeUtf8(line).size();
+            EXPECT_LT(columns, 80u) << args[0] << ": " << line;
+        }
+    }
 }
 
 TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
@@ -135,13 +178,26 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
                          + " is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive "
                            "can be (2147483647 bytes)\n");
 
-    const std::string broken = write("broken.gxt", "TABL");
-    for (const char* command : {"export", "check"}) {
-        r = runTool({command, broken});
-        EXPECT_EQ(r.status, 1) << command;
-        EXPECT_EQ(r.out, "") << command;
-        EXPECT_EQ(r.err.rfind(broken + " is not a valid GXT archive: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(" at byte "), std::string::npos) << r.err;
+    // A broken archive gets the reader's reason; a file that plainly is no
+    // archive is first told so in plain words. A file cut inside "TABL" is
+    // a broken archive.
+    const struct {
+        std::string name, bytes, message;
+    } notArchives[] = {
+        {"broken.gxt", "TABL", "the file ends inside the file header at byte 0"},
+        {"cut.gxt", "TA", "the file ends inside the file header at byte 0"},
+        {"main.txt", "[MAIN]\nHI=Hello\n",
+         "it does not begin with TABL; the directory size 1208638798 gives 100719900 key tables (the limit is "
+         "100) at byte 4"},
+    };
+    for (const auto& c : notArchives) {
+        const std::string file = write(c.name, c.bytes);
+        for (const char* command : {"export", "check"}) {
+            r = runTool({command, file});
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_EQ(r.out, "") << command;
+            EXPECT_EQ(r.err, file + " is not a valid GXT archive: " + c.message + "\n");
+        }
     }
 }
 

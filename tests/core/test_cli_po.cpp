@@ -5,6 +5,7 @@
 #include "cli/PoCommands.h"
 #include "cli/PoText.h"
 #include "gxt/Gxt.h"
+#include "support/PageFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(PoText, RefusesWhatTheCodePageCannotHoldWithTheReason)
         {"\x01", "control character U+0001 (write it as \u27E601\u27E7)"},
         {"\u0081", "control character U+0081 (write it as \u27E681\u27E7)"},
         {"\u0085", "character \u0085 (U+0085) is not in the code page"},
-        {"\u0141ódź", "character \u0141 (U+0141) is not in the code page"},
+        {"\u0141ódź", "characters \u0141 (U+0141) and \u017A (U+017A) are not in the code page"},
         {"\u27E641\u27E7", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
         {"\u27E60D", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
         {"0D\u27E7", "broken escape: \u27E7 that is not part of \u27E6HH\u27E7 for a control character"},
@@ -161,8 +162,9 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     // empty, with its context, location and comment.
     const std::string written = readBytes(pot);
     EXPECT_EQ(written.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: every\\n\"\n", 0), 0u);
-    for (const char* field : {"\"Content-Type: text/plain; charset=UTF-8\\n\"",
-                              "\"Content-Transfer-Encoding: 8bit\\n\"", "\"X-Generator: tavrendel-cli "})
+    for (const char* field :
+         {"\"Content-Type: text/plain; charset=UTF-8\\n\"", "\"Content-Transfer-Encoding: 8bit\\n\"",
+          "\"X-Generator: tavrendel-cli ", "\"X-Tavrendel-Code-Page: windows-1252\\n\""})
         EXPECT_NE(written.find(field), std::string::npos) << field;
     EXPECT_NE(written.find("#. Key table MAIN, key LONECR, 10 characters\n#: MAIN/LONECR\nmsgctxt \"MAIN/LONECR\"\n"
                            "msgid \"\u27E60D\u27E7carriage\u27E60D\u27E7\"\nmsgstr \"\"\n"),
@@ -192,7 +194,7 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     EXPECT_EQ(r.out, "");
 
     const std::string out = dir.file("back.gxt");
-    r = runTool({"po2gxt", "-t", source, po, out});
+    r = runTool({"po2gxt", "-t", source, po, out, "--strict"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "po2gxt: 16 translated, 0 fuzzy (not used), 0 untranslated, 0 warnings\n");
     EXPECT_EQ(readBytes(out), readBytes(source));
@@ -330,6 +332,85 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
     clifixtures::StoreBuilder expected;
     expected.key(makeName("A"), "Apfel").key(makeName("B"), "Banana").key(makeName("C"), "Cherry");
     EXPECT_EQ(readBytes(out), archiveBytes(expected));
+
+    // With --strict the warnings stop the build: status 1, nothing written.
+    const std::string strict = dir.file("strict.gxt");
+    r = runTool({"po2gxt", "--strict", "-t", source, po, strict, "--fuzzy"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\n" + po
+                         + ": 3 warnings with --strict; nothing written\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(strict));
+}
+
+TEST_F(PoCommands, APoRemembersItsCodePageAndNamesItsLanguage)
+{
+    clifixtures::StoreBuilder s, t;
+    s.key(makeName("HI"), "Hello").key(makeName("YES"), "Yes");
+    t.key(makeName("HI"), "\xCF\xF0\xE8\xE2\xE5\xF2").key(makeName("YES"), "\xC4\xE0"); // Привет, Да in 1251
+    const std::string source = dir.add("s.gxt", archiveBytes(s));
+    const std::string translated = dir.add("ru.gxt", archiveBytes(t));
+    const std::string po = dir.file("ru.po");
+    {
+        pagefixtures::ScopedCodePage page("windows-1251");
+        const clifixtures::CliRun r = runTool({"gxt2po", "-t", source, translated, po, "--language", "ru"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string written = readBytes(po);
+    for (const char* field : {"\"Language: ru\\n\"", "\"X-Tavrendel-Code-Page: windows-1251\\n\""})
+        EXPECT_NE(written.find(field), std::string::npos) << field << "\n" << written;
+    EXPECT_NE(written.find("msgstr \"Привет\""), std::string::npos) << written;
+    // msgfmt's check of a translation has nothing to say about it.
+    const clifixtures::CliRun checked = program("msgfmt -c -o /dev/null " + quoted(po));
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, "");
+
+    // Without a page given, po2gxt stores the msgstrs in the PO's page; with
+    // one, the PO must be of that page (by any of its names).
+    struct NoPageChosen { // as a run without --code-page
+        std::shared_ptr<const codepage::Page> before = codepage::use(nullptr);
+        ~NoPageChosen() { codepage::use(std::move(before)); }
+    };
+    const std::string out = dir.file("out.gxt");
+    {
+        NoPageChosen none;
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readBytes(out), readBytes(translated));
+    }
+    {
+        pagefixtures::ScopedCodePage page("CP1251");
+        fs::remove(out);
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readBytes(out), readBytes(translated));
+    }
+    {
+        pagefixtures::ScopedCodePage page("KOI8-R");
+        fs::remove(out);
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, po, out});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, po
+                             + ":1: the PO is for the code page windows-1251 (its X-Tavrendel-Code-Page), not for "
+                               "KOI8-R, the page given\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    {
+        NoPageChosen none;
+        std::string other = written;
+        other.replace(other.find("windows-1251"), 12, "bogus");
+        const clifixtures::CliRun r = runTool({"po2gxt", "-t", source, dir.add("bogus.po", other), out});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(dir.file("bogus.po") + ":1: Cannot use the code page bogus: ", 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // A language is no field of a template, and is one word.
+    EXPECT_EQ(runTool({"gxt2po", "-P", source, dir.file("x.pot"), "--language", "ru"}).status, 2);
+    const clifixtures::CliRun bad = runTool({"gxt2po", "-t", source, translated, dir.file("x.po"), "--language=r u"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("'r u' is no language code"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir.file("x.po")));
 }
 
 TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
@@ -352,10 +433,16 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         {"another charset",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a + "msgstr \"Apfel\"\n",
          {"1: the charset is ISO-8859-1, not UTF-8"}},
+        // Every character that the page cannot hold, each once; the
+        // accent that no character of the page composes with too.
         {"characters outside the code page",
-         header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́н\"\n",
+         header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́на\"\n",
          {"4: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page",
-          "8: MAIN/B: msgstr: character \u0411 (U+0411) is not in the code page"}},
+          "8: MAIN/B: msgstr: characters \u0411 (U+0411), \u0430 (U+0430), \u043D (U+043D) and \u0301 (U+0301) "
+          "are not in the code page"}},
+        {"byte order mark",
+         "\xEF\xBB\xBF" + header + a + "msgstr \"Apfel\"\n",
+         {"1: the file begins with a byte order mark, which gettext does not read; save it as UTF-8 without one"}},
         {"broken escape",
          header + a + "msgstr \"Apfel\u27E60D\"\n",
          {"4: MAIN/A: msgstr: broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"}},

@@ -366,6 +366,10 @@ TEST(CodePages, TheOptionOrElseTheEnvironmentChoosesThePageAtStart)
         EXPECT_EQ(chosen ? codepage::current().name() : chosen.error(), c.page);
         if (!chosen) {
             EXPECT_EQ(codepage::current().name(), "ISO-8859-1"); // left as it was
+        } else {
+            // windows-1252 for want of a choice is no choice (po2gxt then
+            // takes the page that its PO names).
+            EXPECT_EQ(codepage::isChosen(), c.option || !c.variable.value_or("").empty());
         }
     }
 }

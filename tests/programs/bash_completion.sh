@@ -29,25 +29,25 @@ touch main.gxt OLD.GXT -- -x.gxt de.po fr.po main.pot notes.txt sub/inner.gxt su
 # (all files and folders where the completion leaves it to bash: none here).
 cases="tavrendel-cli |check|export|gxt2po|import|po2gxt
 tavrendel-cli po|po2gxt
-tavrendel-cli -|--help|--version|-h
+tavrendel-cli -|--code-page|--help|--version|-h
 tavrendel-cli frob |
 tavrendel-cli export |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli export m|main.gxt|my dir
 tavrendel-cli export sub/|sub/inner.gxt
 tavrendel-cli export main.gxt |-x.gxt|OLD.GXT|de.po|fr.po|main.gxt|main.pot|my dir|notes.txt|sub
 tavrendel-cli export main.gxt out.txt |
-tavrendel-cli export -|--force|--help|--version|-h
+tavrendel-cli export -|--code-page|--force|--help|--version|-h
 tavrendel-cli export -- -|-x.gxt
 tavrendel-cli import |-x.gxt|OLD.GXT|de.po|fr.po|main.gxt|main.pot|my dir|notes.txt|sub
 tavrendel-cli import notes.txt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli import --force notes.txt O|OLD.GXT
-tavrendel-cli import -|--force|--help|--version|-h
+tavrendel-cli import -|--code-page|--force|--help|--version|-h
 tavrendel-cli check --strict |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli check -|--help|--strict|--version|-h
-tavrendel-cli check --strict --|--help|--version
+tavrendel-cli check -|--code-page|--help|--strict|--version|-h
+tavrendel-cli check --strict --|--code-page|--help|--version
 tavrendel-cli gxt2po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli gxt2po -|--force|--help|--version|-P|-h|-t
-tavrendel-cli gxt2po -P -|--force|--help|--version|-h
+tavrendel-cli gxt2po -|--code-page|--force|--help|--language|--version|-P|-h|-t
+tavrendel-cli gxt2po -P -|--code-page|--force|--help|--version|-h
 tavrendel-cli gxt2po -P main.gxt |main.pot|my dir|sub
 tavrendel-cli gxt2po -t main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli gxt2po -t main.gxt OLD.GXT |de.po|fr.po|my dir|sub
@@ -55,7 +55,17 @@ tavrendel-cli gxt2po -t main.gxt OLD.GXT sub/|sub/inner.po
 tavrendel-cli po2gxt -t |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli po2gxt -t main.gxt |de.po|fr.po|main.pot|my dir|sub
 tavrendel-cli po2gxt -t main.gxt de.po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--force|--help|--version|-h|-t"
+tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--code-page|--force|--help|--strict|--version|-h|-t
+tavrendel-cli --code-page windows-1251 |check|export|gxt2po|import|po2gxt
+tavrendel-cli --code-page=KOI8-R e|export
+tavrendel-cli --code-page KOI|KOI8-R|KOI8-U
+tavrendel-cli check --code-page ISO-8859-1|ISO-8859-1|ISO-8859-15
+tavrendel-cli export --code-page m|main.gxt|main.pot|my dir
+tavrendel-cli export --code-page KOI8-R |-x.gxt|OLD.GXT|main.gxt|my dir|sub
+tavrendel-cli --code-page CP866 po2gxt -t main.gxt |de.po|fr.po|main.pot|my dir|sub
+tavrendel-cli gxt2po -t --language de main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
+tavrendel-cli gxt2po -t --language |
+tavrendel-cli gxt2po -t --language=de main.gxt OLD.GXT |de.po|fr.po|my dir|sub"
 
 # Completes each LINE of standard input, after running SETUP, and prints
 # LINE|WORDS as the table has them, in a bash with nothing of this machine's.
@@ -92,7 +102,7 @@ done
 
 # The options offered for each command, against its --help.
 help="$("$cli" --help)"
-commands="$(sed -n '/^Commands:/,/^$/p' <<<"$help" | awk 'NF && !/^Commands:/ { print $1 }' | LC_ALL=C sort)"
+commands="$(sed -n '/^Commands:/,/^$/p' <<<"$help" | awk '/^  [^ ]/ { print $1 }' | LC_ALL=C sort -u)"
 offered="$(complete_lines "$withHelpers" <<<"tavrendel-cli " | cut -d'|' -f2- | tr '|' '\n')"
 [ "$offered" = "$commands" ] || fail "the completion offers the commands $(paste -sd' ' <<<"$offered"), 'tavrendel-cli --help' lists $(paste -sd' ' <<<"$commands")"
 for command in $commands; do

@@ -4,7 +4,7 @@
 # tavrendel-cli(1) says what the installed tool's --help says:
 # - the commands of `tavrendel-cli --help` are the items of its Commands list
 #   and the commands of its SYNOPSIS;
-# - the SYNOPSIS of each command has the words of the usage line of
+# - the SYNOPSIS of each command has the words of the usage of
 #   `tavrendel-cli COMMAND --help`, its options and operands, and no other;
 # - each option that `tavrendel-cli COMMAND --help` names is described in the
 #   command's item of the Commands list or in the Options list, each option
@@ -83,7 +83,7 @@ missing() { comm -23 <(sort -u <<<"$1") <(sort -u <<<"$2"); }
 
 words="$(mdocWords "$pages/tavrendel-cli.1")"
 help="$("$cli" --help)"
-commands="$(sed -n '/^Commands:/,/^$/p' <<<"$help" | awk 'NF && !/^Commands:/ { print $1 }' | sort -u)"
+commands="$(sed -n '/^Commands:/,/^$/p' <<<"$help" | awk '/^  [^ ]/ { print $1 }' | sort -u)"
 [ -n "$commands" ] || fail "'tavrendel-cli --help' lists no commands"
 listed="$(awk -F'|' '$2 == "Commands" && $3 != "" { print $3 }' <<<"$words" | sort -u)"
 synopsis="$(awk -F'|' '$1 == "SYNOPSIS" && $3 != "" { print $3 }' <<<"$words" | sort -u)"
@@ -105,8 +105,9 @@ allHelp="$help"
 for command in $commands; do
     commandHelp="$("$cli" "$command" --help)"
     allHelp+=$'\n'"$commandHelp"
-    # The usage line's words, an option=VALUE as two.
-    usage="$(head -n 1 <<<"$commandHelp" | sed "s/^Usage: tavrendel-cli $command//" | tr '[]|=' '    ' \
+    # The words of the usage, its lines up to the first empty one, an
+    # option=VALUE as two.
+    usage="$(sed '/^$/q' <<<"$commandHelp" | sed -E "s/^(Usage|   or): tavrendel-cli $command//" | tr '[]|=' '    ' \
         | tr -s ' ' '\n' | awk '$0 != "" && $0 != "..."' | sort -u)"
     said="$(awk -F'|' -v c="$command" '$1 == "SYNOPSIS" && $3 == c && ($4 == "Fl" || $4 == "Ar")' <<<"$words")"
     said="$( (options <<<"$said"; awk -F'|' '$4 == "Ar" { print $5 }' <<<"$said") | sort -u)"

@@ -72,7 +72,9 @@ TEST_F(SafeEditsWindow, SaveAfterARefusedLoadLeavesTheTextFile)
 
     press("Loadgxt");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].prompt.rfind(notes + " is not a valid GXT archive: the directory size ", 0), 0u)
+    EXPECT_EQ(dialogs.messages[0].prompt.rfind(
+                  notes + " is not a valid GXT archive: it does not begin with TABL; the directory size ", 0),
+              0u)
         << dialogs.messages[0].prompt;
 
     press("Savegxt");
