@@ -3,7 +3,8 @@
 #include "cli/ArchiveCheck.h"
 #include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "cli/CommandOutput.h"
 
 #include "cli/CliFiles.h"
+#include "gxt/GxtFiles.h"
 #include "gxt/GxtNames.h"
 
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "cli/ExportFormat.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "gxt/Gxt.h"
 #include "gxt/GxtCheck.h"
+#include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
 
 #include <algorithm>

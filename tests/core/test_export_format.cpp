@@ -1,6 +1,6 @@
 #include "CliFixtures.h"
 #include "cli/ExportFormat.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <gtest/gtest.h>
 
