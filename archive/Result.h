@@ -16,16 +16,20 @@
 //     use(*bytes);
 
 // What a function returns when it fails: the message, which converts to a
-// Result of any type.
+// Result of any type. A program may need more of some failures where it
+// reports them: the status to exit with, and the line of a text the message
+// is about.
 struct Failure {
     std::string message;
+    int status = 0; // 0: the caller chooses
+    int line = 0;   // 0: no line
 };
 
 template<typename T>
 class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
-    Result(Failure failure) : error_(std::move(failure.message)) {}
+    Result(Failure failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -52,11 +56,13 @@ public:
     }
 
     // The message of a failed result; empty for one that holds a value.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return failure_.message; }
+    // The whole failure, to pass on as it is.
+    const Failure& failure() const { return failure_; }
 
 private:
     std::optional<T> value_;
-    std::string error_;
+    Failure failure_;
 };
 
 // A result that has no value: done, or the message why not.
@@ -64,13 +70,14 @@ template<>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : failed_(true), error_(std::move(failure.message)) {}
+    Result(Failure failure) : failed_(true), failure_(std::move(failure)) {}
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return failure_.message; }
+    const Failure& failure() const { return failure_; }
 
 private:
     bool failed_ = false;
-    std::string error_;
+    Failure failure_;
 };

@@ -3,27 +3,24 @@
 #include "cli/ArchiveCheck.h"
 #include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
+#include "cli/TextImport.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace cli {
 
-int runExport(const Arguments& args, std::ostream& out, std::ostream& err)
+Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
 {
     const std::vector<std::string>& operands = args.operands;
-    int status = success;
-    const auto archive = loadArchive(operands[0], err, status);
-    if (!archive)
-        return status;
-    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(*archive, sink); };
-    return writeCommandOutput(operands.size() == 2 ? operands[1] : "-", write, out, err, textReplaces(args));
+    const Result<gxt::LoadedFile> loaded = loadArchive(operands[0]);
+    if (!loaded)
+        return loaded.failure();
+    const ArchiveStore& archive = *loaded->archive;
+    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(archive, sink); };
+    return statusOf(writeOutput(operands.size() == 2 ? operands[1] : "-", write, out, textReplaces(args)));
 }
 
 namespace {
@@ -32,74 +29,60 @@ namespace {
 // opens an archive, or standard input for "-", as it comes.
 Result<exportformat::TextSource> openText(const std::string& text)
 {
-    if (text == "-") {
-        return exportformat::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
-            for (;;) {
-                const ssize_t n = ::read(STDIN_FILENO, into, room);
-                if (n >= 0)
-                    return std::size_t(n);
-                if (errno != EINTR)
-                    return Failure{std::string("Cannot read standard input: ") + std::strerror(errno)};
-            }
-        });
-    }
+    if (text == "-")
+        return exportformat::TextSource(readStandardInput);
     auto input = gxt::InputFile::open(text);
     if (!input)
-        return Failure{"Cannot open " + text + ": " + input.error()};
+        return cannotRead(text, input.error());
     auto file = std::make_shared<gxt::InputFile>(std::move(*input));
     return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
-            return Failure{"Cannot open " + text + ": " + read.error()};
+            return cannotRead(text, read.error());
         return read;
     });
 }
 
 } // namespace
 
-int runImport(const Arguments& args, std::ostream& out, std::ostream& err)
+Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string>& operands = args.operands;
     // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
     const Result<exportformat::TextSource> source = openText(text);
-    if (!source) {
-        err << source.error() << "\n";
-        return badUsage;
-    }
-    const auto result = exportformat::importText(*source);
+    if (!source)
+        return source.failure();
+    std::vector<int> codeZeroLines;
+    const auto imported = exportformat::importText(*source, gxt::maxFileLength, &codeZeroLines);
     const std::string shown = shownName(text);
-    for (const int line : result.codeZeroLines)
+    for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
-    if (!result.archive && result.line == 0) {
-        err << result.error << "\n";
-        return badUsage;
-    }
-    if (!result.archive) {
-        err << shown << ":" << result.line << ": " << result.error << "\n";
-        return problems;
+    if (!imported) {
+        const Failure& failure = imported.failure();
+        if (failure.line == 0)
+            return Failure{failure.message, badUsage}; // the text could not be read
+        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message, problems};
     }
     // The import refuses an archive larger than its offsets can address, as
     // Save refuses it, at the line that makes it so.
-    const ArchiveStore& archive = *result.archive;
+    const ArchiveStore& archive = **imported;
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
-    return writeCommandOutput(operands[1], write, out, err, archiveReplaces(args));
+    return statusOf(writeOutput(operands[1], write, out, archiveReplaces(args)));
 }
 
-int runCheck(const Arguments& args, std::ostream& out, std::ostream& err)
+Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
 {
-    int status = success;
-    std::string bytes;
-    const auto loaded = loadArchive(args.operands[0], bytes, err, status);
+    const Result<gxt::LoadedFile> loaded = loadArchive(args.operands[0], true);
     if (!loaded)
-        return status;
-    const ArchiveStore& archive = *loaded;
+        return loaded.failure();
+    const ArchiveStore& archive = *loaded->archive;
     int keys = 0;
     for (int t = 1; t <= archive.tableCount(); ++t)
         keys += archive.keyCount(t);
     out << "ok: " << counted(std::size_t(archive.tableCount()), "key table") << ", "
         << counted(std::size_t(keys), "key") << "\n";
-    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, bytes);
+    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, loaded->bytes);
     for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";
     return warnings.empty() || !args.has("--strict") ? success : problems;

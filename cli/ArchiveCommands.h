@@ -6,11 +6,12 @@
 
 // The commands that read or write an archive as a whole: export writes its
 // text form, import builds it from that text, check loads it and warns about
-// what the editor would not make. Each returns the exit status.
+// what the editor would not make. Each returns the exit status of a run
+// that went through, or the failure to report; `err` takes its warnings.
 namespace cli {
 
-int runExport(const Arguments& args, std::ostream& out, std::ostream& err);
-int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
-int runCheck(const Arguments& args, std::ostream& out, std::ostream& err);
+Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream& err);
+Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream& err);
+Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream& err);
 
 } // namespace cli

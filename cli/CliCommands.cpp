@@ -22,7 +22,7 @@ struct Command {
     int maxOperands;
     std::string_view options; // the options it takes besides --help and --version, space-separated
     std::string_view help;
-    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+    Result<Status> (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
 const Command commands[] = {
@@ -108,18 +108,17 @@ bool takesOption(const Command& command, std::string_view option)
     return false;
 }
 
-int usageError(std::ostream& err, const std::string& what)
+Failure usageError(const std::string& what)
 {
-    err << "tavrendel-cli: " << what << "\nTry 'tavrendel-cli --help'.\n";
-    return badUsage;
+    return Failure{"tavrendel-cli: " + what + "\nTry 'tavrendel-cli --help'.", badUsage};
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+// Runs the command that args name, which prints what it makes and its
+// warnings; its failure is the caller's to print.
+Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
-        return usageError(err, "missing command");
+        return usageError("missing command");
     if (args[0] == "--help" || args[0] == "-h") {
         printUsage(out);
         return success;
@@ -134,7 +133,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             command = &candidate;
     }
     if (!command)
-        return usageError(err, "unknown command '" + args[0] + "'");
+        return usageError("unknown command '" + args[0] + "'");
 
     Arguments given;
     bool optionsEnded = false;
@@ -153,20 +152,31 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } else if (takesOption(*command, arg)) {
             given.options.push_back(arg);
         } else {
-            return usageError(err, "unknown option '" + arg + "'");
+            return usageError("unknown option '" + arg + "'");
         }
     }
     const int count = int(given.operands.size());
     if (count < command->minOperands || count > command->maxOperands)
-        return usageError(err, std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
-                                   + std::string(command->operands));
+        return usageError(std::string("usage: tavrendel-cli ") + std::string(command->name) + " "
+                          + std::string(command->operands));
     // Memory that runs out is a refusal like any other, never an end of the
     // program: the files are written only once all of the output is made
     // or while it is made, and a save that fails leaves the old file.
     try {
         return command->run(given, out, err);
     } catch (const std::bad_alloc&) {
-        err << "tavrendel-cli: " << command->name << ": " << std::strerror(ENOMEM) << "\n";
-        return badUsage;
+        return Failure{"tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM), badUsage};
     }
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const Result<Status> ran = run(args, out, err);
+    if (ran)
+        return *ran;
+    err << ran.error() << "\n";
+    // A failure never ends the program with success.
+    return ran.failure().status != success ? ran.failure().status : badUsage;
 }

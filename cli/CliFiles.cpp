@@ -37,58 +37,52 @@ std::string shownName(const std::string& fileName)
     return fileName == "-" ? "<stdin>" : fileName;
 }
 
-namespace {
-
-// All of standard input, a piece at a time as it comes: a pipe hands over
-// what its writer has written so far.
-Result<std::string> readStandardInput()
+Failure cannotRead(const std::string& fileName, const std::string& reason)
 {
+    return Failure{(fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) + ": " + reason,
+                   badUsage};
+}
+
+Result<std::size_t> readStandardInput(char* into, std::size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, into, room);
+        if (n >= 0)
+            return std::size_t(n);
+        if (errno != EINTR)
+            return cannotRead("-", std::strerror(errno));
+    }
+}
+
+Result<std::string> readInput(const std::string& fileName)
+{
+    if (fileName != "-") {
+        Result<std::string> bytes = gxt::readFile(fileName);
+        if (!bytes)
+            return cannotRead(fileName, bytes.error());
+        return bytes;
+    }
     try {
         std::string bytes;
         char piece[64 * 1024];
         for (;;) {
-            const ssize_t n = ::read(STDIN_FILENO, piece, sizeof piece);
-            if (n == 0)
+            const Result<std::size_t> n = readStandardInput(piece, sizeof piece);
+            if (!n)
+                return n.failure();
+            if (*n == 0)
                 return bytes;
-            if (n < 0 && errno != EINTR)
-                return Failure{std::strerror(errno)};
-            if (n > 0)
-                bytes.append(piece, std::size_t(n));
+            bytes.append(piece, *n);
         }
     } catch (const std::bad_alloc&) {
-        return Failure{std::strerror(ENOMEM)};
+        return cannotRead(fileName, std::strerror(ENOMEM));
     }
 }
 
-} // namespace
-
-bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err)
+Result<Status> statusOf(const Result<void>& written)
 {
-    Result<std::string> read = fileName == "-" ? readStandardInput() : gxt::readFile(fileName);
-    if (!read) {
-        err << (fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) << ": " << read.error()
-            << "\n";
-        return false;
-    }
-    bytes = std::move(*read);
-    return true;
-}
-
-int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err,
-                       Replaces replaces)
-{
-    return writeCommandOutput(
-        name, [bytes](const gxt::ByteSink& sink) { return sink(bytes); }, out, err, replaces);
-}
-
-int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err,
-                       Replaces replaces)
-{
-    const Result<void> written = writeOutput(name, produce, out, replaces);
-    if (written)
-        return success;
-    err << written.error() << "\n";
-    return badUsage;
+    if (!written)
+        return written.failure();
+    return success;
 }
 
 Replaces archiveReplaces(const Arguments& args)
@@ -101,36 +95,13 @@ Replaces textReplaces(const Arguments& args)
     return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
 }
 
-namespace {
-
-// The archive that Load made of the file, or nothing, having said why on err.
-std::unique_ptr<ArchiveStore> accepted(gxt::LoadedFile& loaded, const std::string& fileName, std::ostream& err,
-                                       int& status)
+Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes)
 {
-    if (!loaded.archive) {
-        err << loaded.refusalMessage(fileName) << "\n";
-        status = loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems;
-        return nullptr;
-    }
-    return std::move(loaded.archive);
-}
-
-} // namespace
-
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status)
-{
-    gxt::LoadedFile loaded = gxt::loadFile(fileName);
-    return accepted(loaded, fileName, err, status);
-}
-
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
-                                          int& status)
-{
-    gxt::LoadedFile loaded = gxt::loadFile(fileName, true);
-    std::unique_ptr<ArchiveStore> archive = accepted(loaded, fileName, err, status);
-    if (archive)
-        bytes = std::move(loaded.bytes);
-    return archive;
+    gxt::LoadedFile loaded = gxt::loadFile(fileName, keepBytes);
+    if (!loaded.archive)
+        return Failure{loaded.refusalMessage(fileName),
+                       loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems};
+    return loaded;
 }
 
 } // namespace cli

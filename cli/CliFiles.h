@@ -1,10 +1,10 @@
 #pragma once
 
-#include "archive/ArchiveStore.h"
+#include "archive/Result.h"
 #include "cli/CommandOutput.h"
+#include "gxt/GxtFiles.h"
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -37,15 +37,21 @@ std::string counted(std::size_t count, std::string_view what);
 // "-" read from standard input, as compilers name it, else the name given.
 std::string shownName(const std::string& fileName);
 
-// Reads a whole file, or standard input for "-"; on failure says why on err.
-bool readInput(const std::string& fileName, std::string& bytes, std::ostream& err);
+// Why a command's input cannot be read: "Cannot open NAME: reason", or
+// "Cannot read standard input: reason" for "-", with badUsage.
+Failure cannotRead(const std::string& fileName, const std::string& reason);
 
-// Writes a command's output where OUT names it (CommandOutput.h), standard
-// output being `out`; on failure says why on err. Returns the exit status.
-int writeCommandOutput(const std::string& name, std::string_view bytes, std::ostream& out, std::ostream& err,
-                       Replaces replaces = Replaces::anyFile);
-int writeCommandOutput(const std::string& name, const Produce& produce, std::ostream& out, std::ostream& err,
-                       Replaces replaces = Replaces::anyFile);
+// Reads a whole file, or standard input for "-"; fails with cannotRead.
+Result<std::string> readInput(const std::string& fileName);
+
+// Reads standard input as it comes: up to `room` bytes into `into`, and
+// returns how many, 0 at its end; fails with cannotRead. A pipe hands over
+// what its writer has written so far.
+Result<std::size_t> readStandardInput(char* into, std::size_t room);
+
+// The end of a command that ends by writing its output: success, or the
+// write's failure.
+Result<Status> statusOf(const Result<void>& written);
 
 // What an archive that a command writes may replace: with --force any file,
 // else only what Save replaces.
@@ -55,11 +61,9 @@ Replaces archiveReplaces(const Arguments& args);
 // else any but an archive that Load accepts.
 Replaces textReplaces(const Arguments& args);
 
-// Reads an archive file as the editor's Load does. On failure `status` says
-// whether the file could not be opened or could not be read as an archive.
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::ostream& err, int& status);
-// The same from the file read whole, whose bytes are kept in `bytes`.
-std::unique_ptr<ArchiveStore> loadArchive(const std::string& fileName, std::string& bytes, std::ostream& err,
-                                          int& status);
+// Reads an archive file as the editor's Load does, with the file's bytes
+// when keepBytes is set. Fails with Load's message, and badUsage for a file
+// that cannot be opened or problems for one that is no archive.
+Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes = false);
 
 } // namespace cli

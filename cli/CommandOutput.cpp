@@ -18,12 +18,13 @@ namespace {
 
 Failure cannotSave(const std::string& name, const std::string& reason)
 {
-    return Failure{"Cannot save " + name + ": " + reason};
+    return Failure{"Cannot save " + name + ": " + reason, badUsage};
 }
 
 Failure cannotWriteStandardOutput(int error)
 {
-    return Failure{std::string("Cannot write to standard output: ") + std::strerror(error != 0 ? error : EIO)};
+    return Failure{std::string("Cannot write to standard output: ") + std::strerror(error != 0 ? error : EIO),
+                   badUsage};
 }
 
 // A device or a pipe is opened for writing as it is, without creating or

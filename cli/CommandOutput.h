@@ -31,8 +31,8 @@ enum class Replaces { anyFile, archivesOnly, allButArchives };
 //                            temporary file in the same folder, then a rename.
 // The output is written as it is made, so no copy of all of it is held in
 // memory. On failure the message is "Cannot save OUT: reason" (or "Cannot
-// write to standard output: reason"); a file that `replaces` does not allow
-// is left as it is.
+// write to standard output: reason"), with the status of bad usage; a file
+// that `replaces` does not allow is left as it is.
 Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput,
                          Replaces replaces = Replaces::anyFile);
 Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput,

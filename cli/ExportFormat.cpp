@@ -12,7 +12,7 @@
 // table of each byte's spelling, into one buffer that is handed on in
 // pieces. The largest archive holds 12 million characters, and going through
 // a string of code points for each key made it several times slower than
-// writing its bytes. The import is in TextImport.cpp.
+// writing its bytes. The import is in TextImport.h.
 namespace exportformat {
 namespace {
 

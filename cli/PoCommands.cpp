@@ -72,25 +72,26 @@ std::string makeHeader(const std::string& sourceFile)
            + std::string(cli::version()) + "\n";
 }
 
-int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const bool fromTranslation = arguments.has("-t");
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
     const std::string& outFile = operands.back();
 
-    int status = success;
-    const auto source = loadArchive(sourceFile, err, status);
-    if (!source)
-        return status;
+    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    if (!loaded)
+        return loaded.failure();
+    const std::unique_ptr<ArchiveStore>& source = loaded->archive;
     std::unique_ptr<ArchiveStore> translated;
     // The texts of the translation by msgctxt; the translation is not
     // changed while they are used.
     std::unordered_map<std::string, std::string_view> translations;
     if (fromTranslation) {
-        translated = loadArchive(operands[1], err, status);
-        if (!translated)
-            return status;
+        Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
+        if (!loadedTranslation)
+            return loadedTranslation.failure();
+        translated = std::move(loadedTranslation->archive);
         for (const KeyContext& place : keyContexts(*translated))
             translations.emplace(place.context, translated->keyText(place.table, place.key));
     }
@@ -135,14 +136,19 @@ int gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
     }
 
     const auto bytes = pofile::writeCatalog(catalog);
-    if (!bytes) {
-        err << "Cannot save " << outFile << ": " << bytes.error() << "\n";
-        return badUsage;
-    }
-    return writeCommandOutput(outFile, *bytes, out, err, textReplaces(arguments));
+    if (!bytes)
+        return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
+    return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
 }
 
-int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+// The failure of a command that refuses a PO: its problems, one a line,
+// and their count.
+Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
+{
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
+}
+
+Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
@@ -150,44 +156,40 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
-    int status = success;
-    std::string poBytes;
-    const auto archive = loadArchive(sourceFile, err, status);
-    if (!archive)
-        return status;
-    if (!readInput(operands[1], poBytes, err))
-        return badUsage;
+    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    if (!loaded)
+        return loaded.failure();
+    ArchiveStore& archive = *loaded->archive;
+    const Result<std::string> poBytes = readInput(operands[1]);
+    if (!poBytes)
+        return poBytes.failure();
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalog(poFile, poBytes, warnings);
+    auto catalog = pofile::readCatalog(poFile, *poBytes, warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
     if (!catalog) {
         const std::string& message = catalog.error();
-        err << message << "\n";
         const auto lines = std::size_t(std::count(message.begin(), message.end(), '\n')) + 1;
-        err << poFile << ": " << counted(lines, "problem") << "; nothing written\n";
-        return problems;
+        return nothingWritten(poFile, message, lines);
     }
 
-    pomatching::Matching matching = pomatching::matchEntries(*catalog, *archive, {poFile, sourceFile}, useFuzzy);
+    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy);
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
+        std::string message;
         for (const std::string& error : matching.errors)
-            err << error << "\n";
-        err << poFile << ": " << counted(matching.errors.size(), "problem") << "; nothing written\n";
-        return problems;
+            message += (message.empty() ? "" : "\n") + error;
+        return nothingWritten(poFile, message, matching.errors.size());
     }
     for (pomatching::Matching::Text& text : matching.texts)
-        archive->setKeyText(text.table, text.key, text.bytes);
+        archive.setKeyText(text.table, text.key, text.bytes);
 
-    if (const Result<void> fits = gxt::fitsInFile(*archive); !fits) {
-        err << "Cannot save " << outFile << ": " << fits.error() << "\n";
-        return problems;
-    }
-    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(*archive, sink); };
-    if (const int status = writeCommandOutput(outFile, write, out, err, archiveReplaces(arguments)); status != success)
-        return status;
+    if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
+        return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};
+    const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
+    if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
+        return written.failure();
     err << "po2gxt: " << matching.translated << " translated, " << matching.fuzzy
         << (useFuzzy ? " fuzzy (used), " : " fuzzy (not used), ") << matching.untranslated << " untranslated, "
         << counted(warnings.size() + matching.warnings.size(), "warning") << "\n";
@@ -196,27 +198,25 @@ int po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 
 } // namespace
 
-int runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const bool template_ = arguments.has("-P");
     const bool fromTranslation = arguments.has("-t");
     const std::size_t wanted = fromTranslation ? 3 : 2;
-    if (template_ == fromTranslation || arguments.operands.size() != wanted) {
-        err << "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force]\n"
-               "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--force]\n"
-               "Try 'tavrendel-cli --help'.\n";
-        return badUsage;
-    }
+    if (template_ == fromTranslation || arguments.operands.size() != wanted)
+        return Failure{"tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force]\n"
+                       "       tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--force]\n"
+                       "Try 'tavrendel-cli --help'.",
+                       badUsage};
     return gxt2po(arguments, out, err);
 }
 
-int runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
+Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
-    if (!arguments.has("-t") || arguments.operands.size() != 3) {
-        err << "tavrendel-cli: usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy]\n"
-               "Try 'tavrendel-cli --help'.\n";
-        return badUsage;
-    }
+    if (!arguments.has("-t") || arguments.operands.size() != 3)
+        return Failure{"tavrendel-cli: usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy]\n"
+                       "Try 'tavrendel-cli --help'.",
+                       badUsage};
     return po2gxt(arguments, out, err);
 }
 

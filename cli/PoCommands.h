@@ -30,7 +30,7 @@ struct KeyContext {
 // The contexts of all keys of an archive, in archive order.
 std::vector<KeyContext> keyContexts(const ArchiveStore& archive);
 
-int runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
-int runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
+Result<cli::Status> runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
+Result<cli::Status> runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace pocommands

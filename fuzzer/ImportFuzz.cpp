@@ -9,6 +9,7 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "cli/ExportFormat.h"
+#include "cli/TextImport.h"
 #include "gxt/GxtFormat.h"
 
 #include <algorithm>
@@ -44,30 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += n;
             return n;
         });
-        check(pieces.line == imported.line && pieces.error == imported.error
-                  && (pieces.archive != nullptr) == (imported.archive != nullptr),
-              "read in pieces, the text imports otherwise: " + std::to_string(pieces.line) + ": " + pieces.error);
-        if (imported.archive)
-            check(gxt::writeArchive(*pieces.archive) == gxt::writeArchive(*imported.archive),
+        check(pieces.failure().line == imported.failure().line && pieces.error() == imported.error()
+                  && pieces.ok() == imported.ok(),
+              "read in pieces, the text imports otherwise: " + std::to_string(pieces.failure().line) + ": "
+                  + pieces.error());
+        if (imported)
+            check(gxt::writeArchive(**pieces) == gxt::writeArchive(**imported),
                   "read in pieces, the text imports to other archive bytes");
     }
 
-    if (!imported.archive) {
+    if (!imported) {
         // An empty input still has its first line.
         const auto lines = std::max<std::ptrdiff_t>(1, std::count(input.begin(), input.end(), '\n') + 1);
-        check(!imported.error.empty(), "refused without a reason at line " + std::to_string(imported.line));
-        check(imported.line >= 1 && imported.line <= lines, "refused at line " + std::to_string(imported.line) + " of "
-                                                                + std::to_string(lines) + ": " + imported.error);
+        const int line = imported.failure().line;
+        check(!imported.error().empty(), "refused without a reason at line " + std::to_string(line));
+        check(line >= 1 && line <= lines,
+              "refused at line " + std::to_string(line) + " of " + std::to_string(lines) + ": " + imported.error());
         return 0;
     }
-    check(imported.error.empty() && imported.line == 0, "an archive came with an error: " + imported.error);
 
-    const std::string canonical = exportformat::exportText(*imported.archive);
+    const std::string canonical = exportformat::exportText(**imported);
     auto again = exportformat::importText(canonical);
-    check(again.archive != nullptr,
-          "the export is refused at line " + std::to_string(again.line) + ": " + again.error + "\n" + canonical);
-    check(exportformat::exportText(*again.archive) == canonical, "the export of the export differs\n" + canonical);
-    check(gxt::writeArchive(*again.archive) == gxt::writeArchive(*imported.archive),
+    check(again.ok(), "the export is refused at line " + std::to_string(again.failure().line) + ": " + again.error()
+                          + "\n" + canonical);
+    check(exportformat::exportText(**again) == canonical, "the export of the export differs\n" + canonical);
+    check(gxt::writeArchive(**again) == gxt::writeArchive(**imported),
           "the export imports to other archive bytes\n" + canonical);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "cli/CodePageOption.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoText.h"
+#include "cli/TextImport.h"
 #include "editor/CommandLine.h"
 #include "editor/KeySearch.h"
 #include "editor/NameEntry.h"
@@ -42,7 +43,7 @@ std::string everyByte()
 }
 
 // The archive of one key K whose text is `text`, as the text form reads it.
-exportformat::ImportResult importKey(const std::string& escaped)
+Result<std::unique_ptr<ArchiveStore>> importKey(const std::string& escaped)
 {
     return exportformat::importText("[MAIN]\nK=" + escaped + "\n");
 }
@@ -102,11 +103,11 @@ TEST(CodePages, EveryByteComesBackThroughTheTextBoxThePoAndTheTextForm)
             b.key(makeName("K"), std::string(1, char(byte)));
         const std::string text = exportformat::exportText(*b.store);
         const auto imported = exportformat::importText(text);
-        ASSERT_TRUE(imported.archive) << imported.line << ": " << imported.error;
-        EXPECT_EQ(imported.archive->keyText(1, 1), every);
+        ASSERT_TRUE(imported) << imported.failure().line << ": " << imported.error();
+        EXPECT_EQ((*imported)->keyText(1, 1), every);
         for (int byte = 0; byte < 256; ++byte)
-            EXPECT_EQ(imported.archive->keyText(1, byte + 2), std::string(1, char(byte))) << "byte " << byte;
-        EXPECT_EQ(exportformat::exportText(*imported.archive), text);
+            EXPECT_EQ((*imported)->keyText(1, byte + 2), std::string(1, char(byte))) << "byte " << byte;
+        EXPECT_EQ(exportformat::exportText(**imported), text);
     }
 }
 
@@ -231,8 +232,8 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         EXPECT_EQ(po ? *po : po.error(), stored) << "PO";
         // A line of the text form.
         const auto imported = importKey(c.arriving);
-        ASSERT_TRUE(imported.archive) << imported.error;
-        EXPECT_EQ(imported.archive->keyText(1, 1), stored) << "text form";
+        ASSERT_TRUE(imported) << imported.error();
+        EXPECT_EQ((*imported)->keyText(1, 1), stored) << "text form";
         // Find's answer.
         const Result<keysearch::Pattern> pattern = keysearch::Pattern::fromAnswer(c.arriving);
         ASSERT_TRUE(pattern.ok()) << pattern.error();
@@ -244,13 +245,13 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
     EXPECT_EQ(codepage::fromUtf8("q\u0301").error(), "\u0301");
     EXPECT_EQ(nameentry::makeNewName("q\u0301").error(), "Name has characters that cannot be stored: \u0301");
     EXPECT_EQ(potext::toBytes("q\u0301").error(), "character \u0301 (U+0301) is not in the code page");
-    EXPECT_EQ(importKey("q\u0301").error, "character U+0301 is not in the code page");
+    EXPECT_EQ(importKey("q\u0301").error(), "character U+0301 is not in the code page");
 
     // Where the page does not keep ASCII, an ASCII character is looked up too.
     TempDir dir;
     ScopedCodePage font(dir.add("made-up-font.txt", pagefixtures::madeUpFont()));
-    EXPECT_EQ(importKey("a@b").error, "character U+0040 is not in the code page");
-    EXPECT_EQ(importKey("a\u00C9b").archive->keyText(1, 1), "a@b");
+    EXPECT_EQ(importKey("a@b").error(), "character U+0040 is not in the code page");
+    EXPECT_EQ((*importKey("a\u00C9b"))->keyText(1, 1), "a@b");
 }
 
 TEST(CodePages, FindFoldsCaseByThePage)
@@ -481,7 +482,7 @@ TEST(Utf8, OneDecoderRefusesWhatIsNotUtf8EverywhereTextComesIn)
         EXPECT_EQ(nameentry::makeNewName("a" + c.text).error(), "Name has characters that cannot be stored: \uFFFD");
         EXPECT_EQ(potext::toBytes("a" + c.text).error(), "not valid UTF-8");
         const auto imported = importKey("a" + c.text);
-        EXPECT_EQ(imported.line, 2);
-        EXPECT_EQ(imported.error, "not valid UTF-8");
+        EXPECT_EQ(imported.failure().line, 2);
+        EXPECT_EQ(imported.error(), "not valid UTF-8");
     }
 }

@@ -1,5 +1,6 @@
 #include "CliFixtures.h"
 #include "cli/ExportFormat.h"
+#include "cli/TextImport.h"
 #include "gxt/GxtFormat.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ void expectSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 std::string importError(const std::string& text)
 {
     const auto result = importText(text);
-    EXPECT_EQ(result.archive, nullptr) << text;
-    return std::to_string(result.line) + ": " + result.error;
+    EXPECT_FALSE(result) << text;
+    return std::to_string(result.failure().line) + ": " + result.error();
 }
 
 } // namespace
@@ -45,8 +46,8 @@ TEST(ExportFormat, WritesTheWorkedExampleOneLineAKey)
     EXPECT_EQ(exportText(*b.store), text);
 
     const auto back = importText(text);
-    ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
-    expectSameArchive(*back.archive, *b.store);
+    ASSERT_TRUE(back) << back.failure().line << ": " << back.error();
+    expectSameArchive(**back, *b.store);
 }
 
 TEST(ExportFormat, NamesTheEditorWouldNotMakeKeepTheirBytesInHex)
@@ -75,9 +76,9 @@ TEST(ExportFormat, NamesTheEditorWouldNotMakeKeepTheirBytesInHex)
         const std::string text = "[MAIN]\n[" + c.notation + "]\n" + c.notation + "=x\n";
         EXPECT_EQ(exportText(*b.store), text);
         const auto back = importText(text);
-        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
-        EXPECT_EQ(back.archive->tableName(2), field(c.bytes)) << c.notation;
-        EXPECT_EQ(back.archive->keyName(2, 1), field(c.bytes)) << c.notation;
+        ASSERT_TRUE(back) << back.failure().line << ": " << back.error();
+        EXPECT_EQ((*back)->tableName(2), field(c.bytes)) << c.notation;
+        EXPECT_EQ((*back)->keyName(2, 1), field(c.bytes)) << c.notation;
     }
 }
 
@@ -104,8 +105,8 @@ TEST(ExportFormat, TextsMapThroughTheCodePageWithEscapes)
         const std::string text = "[MAIN]\nK=" + c.line + "\n";
         EXPECT_EQ(exportText(*b.store), text);
         const auto back = importText(text);
-        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error;
-        EXPECT_EQ(back.archive->keyText(1, 1), c.bytes) << c.line;
+        ASSERT_TRUE(back) << back.failure().line << ": " << back.error();
+        EXPECT_EQ((*back)->keyText(1, 1), c.bytes) << c.line;
     }
 }
 
@@ -142,10 +143,10 @@ TEST(ExportFormat, ExportThenImportKeepsRandomArchivesExactly)
         }
         const std::string text = exportText(*b.store);
         const auto back = importText(text);
-        ASSERT_NE(back.archive, nullptr) << back.line << ": " << back.error << "\n" << text;
-        expectSameArchive(*back.archive, *b.store);
-        EXPECT_EQ(exportText(*back.archive), text);
-        EXPECT_EQ(gxt::writeArchive(*back.archive), gxt::writeArchive(*b.store));
+        ASSERT_TRUE(back) << back.failure().line << ": " << back.error() << "\n" << text;
+        expectSameArchive(**back, *b.store);
+        EXPECT_EQ(exportText(**back), text);
+        EXPECT_EQ(gxt::writeArchive(**back), gxt::writeArchive(*b.store));
     }
 }
 
@@ -161,8 +162,8 @@ TEST(ExportFormat, ToleratedFormsImportToTheCanonicalText)
     };
     for (const std::string& form : forms) {
         const auto result = importText(form);
-        ASSERT_NE(result.archive, nullptr) << result.line << ": " << result.error;
-        EXPECT_EQ(exportText(*result.archive), canonical);
+        ASSERT_TRUE(result) << result.failure().line << ": " << result.error();
+        EXPECT_EQ(exportText(**result), canonical);
     }
 }
 
@@ -171,15 +172,15 @@ TEST(ExportFormat, ImportKeepsTheStoreLimits)
     std::string tables = "[MAIN]\n";
     for (int t = 2; t <= ArchiveStore::maxTables; ++t)
         tables += "[T" + std::to_string(t) + "]\n";
-    ASSERT_NE(importText(tables).archive, nullptr);
+    ASSERT_TRUE(importText(tables));
     EXPECT_EQ(importError(tables + "[ONEMORE]\n"), "101: more than 100 key tables");
 
     std::string keys = "[MAIN]\n[BIG]\n";
     for (int k = 1; k <= ArchiveStore::maxKeys; ++k)
         keys += "K" + std::to_string(k) + "=\n";
     const auto full = importText(keys);
-    ASSERT_NE(full.archive, nullptr);
-    EXPECT_EQ(full.archive->keyCount(2), 3000);
+    ASSERT_TRUE(full);
+    EXPECT_EQ((*full)->keyCount(2), 3000);
     EXPECT_EQ(importError(keys + "EXTRA=\n"), "3003: more than 3000 keys in key table BIG");
 }
 
@@ -208,15 +209,15 @@ TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
                 at += n;
                 return n;
             });
-            EXPECT_EQ(piece.line, whole.line) << pieceSize;
-            EXPECT_EQ(piece.error, whole.error) << pieceSize;
-            ASSERT_EQ(piece.archive != nullptr, whole.archive != nullptr) << pieceSize;
-            if (whole.archive) {
-                EXPECT_EQ(exportText(*piece.archive), exportText(*whole.archive)) << pieceSize;
+            EXPECT_EQ(piece.failure().line, whole.failure().line) << pieceSize;
+            EXPECT_EQ(piece.error(), whole.error()) << pieceSize;
+            ASSERT_EQ(piece.ok(), whole.ok()) << pieceSize;
+            if (whole) {
+                EXPECT_EQ(exportText(**piece), exportText(**whole)) << pieceSize;
             }
         }
     }
-    EXPECT_EQ(importText(texts[2]).archive->keyText(1, 1).size(), 120000u * 3);
+    EXPECT_EQ((*importText(texts[2]))->keyText(1, 1).size(), 120000u * 3);
 
     // A source that fails ends the import with its reason at line 0.
     int calls = 0;
@@ -226,9 +227,9 @@ TEST(ExportFormat, ImportFromASourceReadsPieceByPieceAsFromTheWholeText)
         const std::string_view start = "[MAIN]\nK=x\n";
         return start.copy(into, room);
     });
-    EXPECT_EQ(failed.archive, nullptr);
-    EXPECT_EQ(failed.line, 0);
-    EXPECT_EQ(failed.error, "Cannot open t.txt: Input/output error");
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.failure().line, 0);
+    EXPECT_EQ(failed.error(), "Cannot open t.txt: Input/output error");
 }
 
 // The import reads no further than the first byte that breaks the form, and
@@ -263,8 +264,8 @@ TEST(ExportFormat, ImportStopsAtTheFirstByteThatBreaksTheForm)
                 return n;
             },
             c.largestArchive);
-        EXPECT_EQ(result.archive, nullptr) << c.error;
-        EXPECT_EQ(std::to_string(result.line) + ": " + result.error, c.error);
+        EXPECT_FALSE(result) << c.error;
+        EXPECT_EQ(std::to_string(result.failure().line) + ": " + result.error(), c.error);
         EXPECT_LE(handedOut, c.mostRead) << c.error;
     }
 }
@@ -275,10 +276,10 @@ TEST(ExportFormat, ImportStopsAtTheFirstByteThatBreaksTheForm)
 TEST(ExportFormat, ImportRefusesAnArchiveLongerThanTheLargest)
 {
     const std::string text = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
-    EXPECT_NE(importText(text, 132).archive, nullptr);
+    EXPECT_TRUE(importText(text, 132));
     const auto refused = importText(text, 131);
-    EXPECT_EQ(refused.archive, nullptr);
-    EXPECT_EQ(std::to_string(refused.line) + ": " + refused.error,
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(std::to_string(refused.failure().line) + ": " + refused.error(),
               "5: the archive would be larger than 131 bytes, more than its offsets can address");
 }
 
@@ -286,8 +287,9 @@ TEST(ExportFormat, ImportRefusesAnArchiveLongerThanTheLargest)
 // warning: the archive ends the text there.
 TEST(ExportFormat, ImportNamesTheLinesOfTextsWithACodeZero)
 {
-    const auto result = importText("[MAIN]\nA=x\\x00y\nB=\\x10\\x000\nC=\\x01\n");
-    ASSERT_NE(result.archive, nullptr) << result.error;
-    EXPECT_EQ(result.codeZeroLines, (std::vector<int>{2, 3}));
-    EXPECT_EQ(result.archive->keyText(1, 1), "x\0y"s);
+    std::vector<int> codeZeroLines;
+    const auto result = importText("[MAIN]\nA=x\\x00y\nB=\\x10\\x000\nC=\\x01\n", gxt::maxFileLength, &codeZeroLines);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(codeZeroLines, (std::vector<int>{2, 3}));
+    EXPECT_EQ((*result)->keyText(1, 1), "x\0y"s);
 }

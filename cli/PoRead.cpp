@@ -1,161 +1,19 @@
 #include "cli/PoFile.h"
 
-#include <gettext-po.h>
+#include "cli/PoLibrary.h"
 
 #include <algorithm>
-#include <csetjmp>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Reading a PO file through gettext's reader, which is given the bytes in a
+// file in memory; the lines of its messages are found in the bytes
+// themselves, since the library does not give them.
 namespace pofile {
 namespace {
 
-// libgettextpo reads and writes only named files. It is given a file in
-// memory instead of the user's file: gettext's reader takes a read error for
-// a fatal one, and so does its writer a write error, and a fatal error must
-// not return to the library. A file in memory has no read errors, and the
-// PO is written to one first and then to its place by the caller, as every
-// output of this program is. Should a fatal error come all the same, the
-// handler jumps back out of the library (it only leaks what the library held).
-class MemoryFile {
-public:
-    MemoryFile() : fd_(::memfd_create("tavrendel-po", MFD_CLOEXEC)) {}
-    ~MemoryFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-    std::string path() const { return "/dev/fd/" + std::to_string(fd_); }
-
-    bool write(std::string_view bytes)
-    {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
-            if (n <= 0)
-                return false;
-            done += std::size_t(n);
-        }
-        return true;
-    }
-
-    bool read(std::string& bytes)
-    {
-        struct stat info;
-        if (::fstat(fd_, &info) != 0)
-            return false;
-        bytes.resize(std::size_t(info.st_size));
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
-            if (n <= 0)
-                return false;
-            done += std::size_t(n);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
-
-// What the handler collects during one call into the library.
-struct Problems {
-    std::string fileName; // the name the user knows the file by
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;
-    std::jmp_buf* fatal = nullptr;
-};
-
-std::mutex libraryLock;
-Problems* current = nullptr;
-
-std::string located(const Problems& problems, std::size_t line, const char* text)
-{
-    std::string where = problems.fileName;
-    if (line != std::size_t(-1) && line != 0)
-        where += ":" + std::to_string(line);
-    if (where.empty())
-        return text ? text : "";
-    std::string reason = text ? text : "";
-    while (!reason.empty() && reason.back() == '\n')
-        reason.pop_back();
-    std::replace(reason.begin(), reason.end(), '\n', ' ');
-    return where + ": " + reason;
-}
-
-void record(int severity, std::size_t line, const char* text)
-{
-    std::string message = located(*current, line, text);
-    if (severity == PO_SEVERITY_WARNING)
-        current->warnings.push_back(std::move(message));
-    else
-        current->errors.push_back(std::move(message));
-}
-
-// The file name the library gives is the file in memory's; the problem is
-// reported under the user's name for the file.
-void onProblem(int severity, po_message_t, const char*, std::size_t line, std::size_t, int, const char* text)
-{
-    record(severity, line, text);
-    if (severity == PO_SEVERITY_FATAL_ERROR)
-        std::longjmp(*current->fatal, 1);
-}
-
-void onTwoProblems(int severity, po_message_t, const char*, std::size_t line1, std::size_t, int, const char* text1,
-                   po_message_t, const char*, std::size_t line2, std::size_t, int, const char* text2)
-{
-    record(severity, line1, text1);
-    // The second place (such as a first definition) helps only where it is known.
-    if (line2 != 0 && line2 != std::size_t(-1))
-        record(severity, line2, text2);
-    if (severity == PO_SEVERITY_FATAL_ERROR)
-        std::longjmp(*current->fatal, 1);
-}
-
-const po_xerror_handler handler = {onProblem, onTwoProblems};
-
-// libgettextpo 0.21 frees every string of a message with the file but its
-// msgctxt, whether the reader made it or po_message_set_msgctxt did; setting
-// it to none frees it.
-void freeFile(po_file_t file)
-{
-    for (const char* const* domain = po_file_domains(file); *domain; ++domain) {
-        po_message_iterator_t iterator = po_message_iterator(file, *domain);
-        while (po_message_t message = po_next_message(iterator))
-            po_message_set_msgctxt(message, nullptr);
-        po_message_iterator_free(iterator);
-    }
-    po_file_free(file);
-}
-
-// The calls that may end in a fatal error, each in a frame of its own with
-// nothing to destroy, where the handler's jump lands.
-po_file_t readGuarded(const char* path)
-{
-    std::jmp_buf jump;
-    current->fatal = &jump;
-    if (setjmp(jump) != 0)
-        return nullptr;
-    return po_file_read(path, &handler);
-}
-
-bool writeGuarded(po_file_t file, const char* path)
-{
-    std::jmp_buf jump;
-    current->fatal = &jump;
-    if (setjmp(jump) != 0)
-        return false;
-    po_file_write(file, path, &handler);
-    return true;
-}
+using namespace library;
 
 // Where the library's messages begin in the file, in the order it returns
 // them: a message begins with its msgctxt or else its msgid, and its msgid
@@ -242,14 +100,6 @@ bool isUtf8(std::string charset)
     return charset == "UTF-8" || charset == "UTF8";
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& line : lines)
-        out += (out.empty() ? "" : "\n") + line;
-    return out;
-}
-
 // The msgctxt of each message, in the library's order, "" where it has none.
 Catalog catalogOf(po_file_t file, const MessageLines& lines, std::vector<std::string>& contexts)
 {
@@ -320,9 +170,7 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
     std::lock_guard lock(libraryLock);
     Problems problems;
     problems.fileName = fileName;
-    current = &problems;
-    const po_file_t file = readGuarded(memory.path().c_str());
-    current = nullptr;
+    const po_file_t file = library::read(memory.path().c_str(), problems);
     for (std::string& warning : problems.warnings)
         warnings.push_back(std::move(warning));
     if (!file)
@@ -355,51 +203,6 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
     if (!problems.errors.empty())
         return Failure{joined(problems.errors)};
     return catalog;
-}
-
-Result<std::string> writeCatalog(const Catalog& catalog)
-{
-    MemoryFile memory;
-    if (!memory.ok())
-        return Failure{std::string("cannot make a file in memory: ") + std::strerror(errno)};
-
-    std::lock_guard lock(libraryLock);
-    const po_file_t file = po_file_create();
-    po_message_iterator_t iterator = po_message_iterator(file, nullptr);
-    if (catalog.hasHeader) {
-        po_message_t header = po_message_create();
-        po_message_set_msgid(header, "");
-        po_message_set_msgstr(header, catalog.header.c_str());
-        po_message_set_fuzzy(header, catalog.headerFuzzy);
-        po_message_insert(iterator, header);
-    }
-    for (const Entry& entry : catalog.entries) {
-        po_message_t message = po_message_create();
-        if (entry.hasContext)
-            po_message_set_msgctxt(message, entry.context.c_str());
-        po_message_set_msgid(message, entry.msgid.c_str());
-        po_message_set_msgstr(message, entry.msgstr.c_str());
-        if (!entry.comment.empty())
-            po_message_set_extracted_comments(message, (entry.comment + "\n").c_str());
-        if (!entry.location.empty())
-            po_message_add_filepos(message, entry.location.c_str(), std::size_t(-1));
-        po_message_set_fuzzy(message, entry.fuzzy);
-        po_message_set_obsolete(message, entry.obsolete);
-        po_message_insert(iterator, message);
-    }
-    po_message_iterator_free(iterator);
-
-    Problems problems; // about the file in memory, which has no name the user knows
-    current = &problems;
-    const bool written = writeGuarded(file, memory.path().c_str());
-    current = nullptr;
-    freeFile(file);
-    if (!written || !problems.errors.empty())
-        return Failure{"gettext cannot write the PO file: " + joined(problems.errors)};
-    std::string bytes;
-    if (!memory.read(bytes))
-        return Failure{std::string("cannot read the PO file back from memory: ") + std::strerror(errno)};
-    return bytes;
 }
 
 } // namespace pofile

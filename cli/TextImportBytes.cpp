@@ -1,0 +1,369 @@
+#include "archive/Utf8.h"
+#include "cli/TextFormCharacters.h"
+#include "cli/TextImporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+// The byte machine of the import: line ends, names, escapes and UTF-8
+// sequences, and the runs of a text that it takes at once.
+namespace exportformat::textimport {
+
+int hexValue(unsigned char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+std::string codePoint(char32_t ch)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
+    return buffer;
+}
+
+namespace {
+
+const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
+
+// A byte that stands for itself in a text.
+bool isPlain(unsigned char byte)
+{
+    return byte >= 0x20 && byte < 0x7F && byte != '\\';
+}
+
+} // namespace
+
+bool Importer::feed(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    // The scratch holds what one piece makes of a text: never more bytes
+    // than the piece has.
+    while (p < end) {
+        const auto* const pieceEnd = p + std::min<std::size_t>(std::size_t(end - p), pieceSize);
+        if (!feedPiece(p, pieceEnd))
+            return false;
+        p = pieceEnd;
+    }
+    return state_ != State::refused;
+}
+
+bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
+{
+    if (state_ == State::refused)
+        return false;
+    while (p < end) {
+        if (state_ == State::text && !crPending_) {
+            p = scanText(p, end);
+            if (p == end)
+                break;
+        }
+        if (!take(*p++))
+            return false;
+    }
+    flushText();
+    return true;
+}
+
+// The bytes of a text that stand whole before end, as the byte machine
+// below would take them: plain characters, escapes and UTF-8 sequences that
+// give a character of the code page. Stops before anything else (a line's
+// end, something wrong, an escape or a sequence that the piece cuts), which
+// the byte machine then takes. Near the largest archive, it leaves the
+// bytes to the byte machine, which counts each.
+const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end)
+{
+    const std::int64_t room = (largestArchive_ - length_) / 2; // characters, each 2 bytes in the file
+    if (end - p > room)
+        end = p + std::max<std::int64_t>(room, 0);
+    char* const start = scratch_.get() + scratchUsed_;
+    char* out = start;
+    while (p < end) {
+        const unsigned char byte = *p;
+        if (isPlain(byte) && keepsAscii_) {
+            *out++ = char(byte);
+            ++p;
+            continue;
+        }
+        if (byte == '\\' && end - p >= 2) {
+            const unsigned char escaped = p[1];
+            if (escaped == '\\' || escaped == 'n' || escaped == 'r' || escaped == 't') {
+                *out++ = escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : '\\';
+                p += 2;
+                continue;
+            }
+            const int high = escaped == 'x' && end - p >= 4 ? hexValue(p[2]) : -1;
+            const int low = high >= 0 ? hexValue(p[3]) : -1;
+            if (low < 0)
+                break;
+            *out++ = char(high * 16 + low);
+            keyHasCodeZero_ |= high == 0 && low == 0;
+            p += 4;
+            continue;
+        }
+        if (byte < 0x80)
+            break;
+        // A sequence that the piece cuts is not UTF-8 here: the byte machine
+        // takes it.
+        const auto [ch, length] = utf8::decodeAt(std::string_view(reinterpret_cast<const char*>(p), end - p), 0);
+        const auto stored = ch != utf8::notUtf8 ? page_.byte(ch) : std::nullopt;
+        if (!stored || page_.isControl(*stored))
+            break;
+        *out++ = char(*stored);
+        p += length;
+    }
+    const auto made = std::size_t(out - start);
+    scratchUsed_ += made;
+    length_ += 2 * std::int64_t(made);
+    return p;
+}
+
+// Line ends first: a CR waits for the next byte, since CR LF ends a line
+// like LF, and a CR before anything else is an ordinary byte of its state.
+bool Importer::take(unsigned char byte)
+{
+    if (crPending_) {
+        crPending_ = false;
+        if (byte == '\n')
+            return endLine();
+        if (!ordinary('\r'))
+            return false;
+    }
+    if (byte == '\r') {
+        crPending_ = true;
+        return true;
+    }
+    if (byte == '\n')
+        return endLine();
+    return ordinary(byte);
+}
+
+bool Importer::endLine()
+{
+    switch (state_) {
+    case State::byteOrderMark:
+    case State::lineStart:
+        if (line_ == 1 && firstEmptyLine_ == 0)
+            return fault("the text must begin with [MAIN]");
+        if (firstEmptyLine_ == 0)
+            firstEmptyLine_ = line_;
+        newLine();
+        return true;
+    case State::headerName: return fault("a key table header needs its closing ]");
+    case State::afterHeader: newLine(); return true;
+    case State::keyName: return fault("a key line needs = after the key's name");
+    case State::text:
+        if (!finishKey())
+            return false;
+        newLine();
+        return true;
+    case State::escape: return fault("backslash at the end of the line (write a backslash as \\\\)");
+    case State::hexHigh:
+    case State::hexLow: return fault("\\x must be followed by two hex digits");
+    case State::sequence: return fault("not valid UTF-8");
+    case State::refused: return false;
+    }
+    return false;
+}
+
+bool Importer::ordinary(unsigned char byte)
+{
+    switch (state_) {
+    case State::byteOrderMark: {
+        static constexpr unsigned char byteOrderMark[] = {0xEF, 0xBB, 0xBF};
+        if (byte == byteOrderMark[bomMatched_]) {
+            if (++bomMatched_ == 3)
+                state_ = State::lineStart;
+            return true;
+        }
+        if (bomMatched_ > 0)
+            return fault("the text must begin with [MAIN]");
+        state_ = State::lineStart;
+        return ordinary(byte);
+    }
+    case State::lineStart:
+        if (line_ == 1)
+            return byte == '[' ? startName(true, true) : fault("the text must begin with [MAIN]");
+        if (firstEmptyLine_ != 0)
+            return fault("empty line", firstEmptyLine_);
+        if (byte == '[')
+            return startName(true, false);
+        return startName(false, false) && nameByte(byte);
+    case State::headerName:
+    case State::keyName: return nameByte(byte);
+    case State::afterHeader: return fault("nothing may follow the ] of a key table header");
+    case State::text:
+        if (isPlain(byte))
+            return keepsAscii_ ? addTextByte(byte) : addCharacter(byte);
+        if (byte == '\\') {
+            state_ = State::escape;
+            return true;
+        }
+        if (byte >= 0x80)
+            return startSequence(byte, Purpose::text);
+        return fault("control character " + codePoint(byte) + " must be written as an escape");
+    case State::escape: {
+        state_ = State::text;
+        switch (byte) {
+        case '\\': return addTextByte('\\');
+        case 'n': return addTextByte('\n');
+        case 'r': return addTextByte('\r');
+        case 't': return addTextByte('\t');
+        case 'x': state_ = State::hexHigh; return true;
+        default:
+            if (byte >= 0x80)
+                return startSequence(byte, Purpose::escape);
+            return fault("unknown escape \\" + std::string(1, char(byte)));
+        }
+    }
+    case State::hexHigh:
+    case State::hexLow: {
+        const int value = hexValue(byte);
+        if (value < 0)
+            return fault("\\x must be followed by two hex digits");
+        if (state_ == State::hexHigh) {
+            escapedHigh_ = value;
+            state_ = State::hexLow;
+            return true;
+        }
+        state_ = State::text;
+        keyHasCodeZero_ |= escapedHigh_ == 0 && value == 0;
+        return addTextByte(static_cast<unsigned char>(escapedHigh_ * 16 + value));
+    }
+    case State::sequence:
+        if ((byte & 0xC0) != 0x80)
+            return fault("not valid UTF-8");
+        sequenceBytes_.push_back(char(byte));
+        return --sequenceLeft_ > 0 || completeSequence();
+    case State::refused: return false;
+    }
+    return false;
+}
+
+bool Importer::startSequence(unsigned char lead, Purpose purpose)
+{
+    const std::size_t length = utf8::sequenceLength(lead);
+    if (length < 2)
+        return fault("not valid UTF-8");
+    sequenceFor_ = purpose;
+    sequenceLeft_ = length - 1;
+    sequenceBytes_.assign(1, char(lead));
+    state_ = State::sequence;
+    return true;
+}
+
+// The sequence's bytes, gathered whatever pieces they came in, are decoded
+// as everywhere else: an overlong form, a surrogate or a value past U+10FFFF
+// is not UTF-8.
+bool Importer::completeSequence()
+{
+    const auto [ch, length] = utf8::decodeAt(sequenceBytes_, 0);
+    if (ch == utf8::notUtf8 || length != sequenceBytes_.size())
+        return fault("not valid UTF-8");
+    switch (sequenceFor_) {
+    case Purpose::name:
+        return fault("character " + codePoint(ch)
+                     + " is not allowed in a name (write the name as # and 16 hex digits)");
+    case Purpose::escape: return fault("unknown escape \\" + sequenceBytes_);
+    case Purpose::text: break;
+    }
+    state_ = State::text;
+    return addCharacter(ch);
+}
+
+bool Importer::startName(bool header, bool first)
+{
+    header_ = header;
+    firstHeader_ = first;
+    nameStarted_ = hexName_ = false;
+    nameLength_ = 0;
+    name_ = NameField{};
+    state_ = header ? State::headerName : State::keyName;
+    return true;
+}
+
+// A name ends at "]" in a header and at "=" in a key line. It is 1 to 7
+// characters of a-z A-Z 0-9 _ and space, not beginning or ending with a
+// space, or "#" and 16 hex digits.
+bool Importer::nameByte(unsigned char byte)
+{
+    const unsigned char end = header_ ? ']' : '=';
+    if (byte == end) {
+        if (!nameStarted_)
+            return fault("empty name");
+        if (hexName_ ? nameLength_ != 16 : name_[std::size_t(nameLength_ - 1)] == ' ')
+            return fault(hexName_ ? hexNameFault
+                                  : "name starts or ends with a space (write it as # and 16 hex digits)");
+        return finishName();
+    }
+    if (hexName_) {
+        const int value = hexValue(byte);
+        if (value < 0 || nameLength_ == 16)
+            return fault(hexNameFault);
+        name_[std::size_t(nameLength_ / 2)] = char(name_[std::size_t(nameLength_ / 2)] * 16 + value);
+        ++nameLength_;
+        return true;
+    }
+    if (!nameStarted_ && byte == '#') {
+        nameStarted_ = hexName_ = true;
+        return true;
+    }
+    if (byte >= 0x80)
+        return startSequence(byte, Purpose::name);
+    if (!isNameCharacter(byte))
+        return fault("character " + codePoint(byte)
+                     + " is not allowed in a name (write the name as # and 16 hex digits)");
+    if (!nameStarted_ && byte == ' ')
+        return fault("name starts or ends with a space (write it as # and 16 hex digits)");
+    if (nameLength_ == 7)
+        return fault("name longer than 7 characters (write it as # and 16 hex digits)");
+    name_[std::size_t(nameLength_++)] = char(byte);
+    nameStarted_ = true;
+    return true;
+}
+
+// A text's bytes wait in the scratch until its line or the piece ends, so
+// that a text read whole from one piece is made once, at its own length.
+bool Importer::addText(const char* bytes, std::size_t count)
+{
+    std::memcpy(scratch_.get() + scratchUsed_, bytes, count);
+    scratchUsed_ += count;
+    return grow(2 * std::int64_t(count));
+}
+
+void Importer::flushText()
+{
+    if (scratchUsed_ == 0 || !inKey_)
+        return;
+    keyText_.append(scratch_.get(), scratchUsed_);
+    scratchUsed_ = 0;
+}
+
+Result<std::unique_ptr<ArchiveStore>> Importer::finish()
+{
+    if (state_ != State::refused) {
+        crPending_ = false; // a CR that ends the last line
+        switch (state_) {
+        case State::lineStart:
+        case State::byteOrderMark:
+            if (line_ == 1 && firstEmptyLine_ == 0)
+                fault("the text must begin with [MAIN]");
+            break;
+        case State::afterHeader: break;
+        case State::text: finishKey(); break;
+        default: endLine(); break;
+        }
+    }
+    if (state_ == State::refused)
+        return Failure{error_, 0, errorLine_};
+    return std::move(archive_);
+}
+
+} // namespace exportformat::textimport

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "archive/ArchiveStore.h"
+#include "archive/CodePage.h"
+#include "archive/Result.h"
+#include "gxt/GxtFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The import of the text form, as one pass over its bytes. A state machine
+// takes them one at a time, whatever pieces they come in, so that it refuses
+// a text at the first byte that breaks the form and never needs more of the
+// text than the byte in hand: a line is never held, and a key's text goes
+// into the archive as it is read. Runs of plain ASCII in a text, most of
+// every text, are copied at once.
+//
+// The machine that reads the bytes is in TextImportBytes.cpp, what they make
+// of the archive (tables, keys, the characters of the code page and the
+// archive's length) in TextImportStore.cpp; TextImport.cpp hands it the text.
+namespace exportformat::textimport {
+
+// Large enough that the pieces cost few system calls, small enough to be
+// used again and again from the processor's cache.
+constexpr std::size_t pieceSize = 256 * 1024;
+
+// The value of a hex digit, or -1 for any other byte.
+int hexValue(unsigned char ch);
+
+// A character as messages name it: U+00E9.
+std::string codePoint(char32_t ch);
+
+class Importer {
+public:
+    explicit Importer(std::int64_t largestArchive)
+        : archive_(std::make_unique<ArchiveStore>())
+        , scratch_(new char[pieceSize])
+        , largestArchive_(largestArchive)
+    {
+    }
+
+    // Takes the next bytes of the text; false once the text is refused.
+    bool feed(std::string_view bytes);
+    // The text has ended: the archive, or why there is none.
+    Result<std::unique_ptr<ArchiveStore>> finish();
+    // The lines of the keys read so far whose text holds \x00.
+    std::vector<int>& codeZeroLines() { return codeZeroLines_; }
+
+private:
+    enum class State {
+        byteOrderMark, // at the start: bomMatched_ bytes of a byte order mark so far
+        lineStart,     // at the first byte of line line_
+        headerName,    // after "[": the table's name, up to "]"
+        afterHeader,   // after "]": only the line's end may follow
+        keyName,       // the key's name, up to "="
+        text,          // the key's text, up to the line's end
+        escape,        // after a backslash in a text
+        hexHigh,       // after "\x"
+        hexLow,        // after "\xH"
+        sequence,      // inside a UTF-8 sequence; sequenceFor_ says whose
+        refused,
+    };
+    // What a UTF-8 sequence is read for.
+    enum class Purpose { text, name, escape };
+
+    // The byte machine (TextImportBytes.cpp).
+    bool feedPiece(const unsigned char* p, const unsigned char* end);
+    const unsigned char* scanText(const unsigned char* p, const unsigned char* end);
+    bool take(unsigned char byte);
+    bool endLine();
+    bool ordinary(unsigned char byte);
+    bool startSequence(unsigned char lead, Purpose purpose);
+    bool completeSequence();
+    // A text's bytes wait in the scratch until its line or the piece ends.
+    bool addText(const char* bytes, std::size_t count);
+    bool addTextByte(unsigned char byte)
+    {
+        const char c = char(byte);
+        return addText(&c, 1);
+    }
+    void flushText();
+    bool startName(bool header, bool first);
+    bool nameByte(unsigned char byte);
+
+    // What the bytes make of the archive (TextImportStore.cpp).
+    bool addCharacter(char32_t ch);
+    bool finishName();
+    bool finishKey();
+    // Counts bytes of the archive's file; false once it would pass the
+    // largest archive.
+    bool grow(std::int64_t bytes)
+    {
+        length_ += bytes;
+        return length_ <= largestArchive_ || fault(gxt::tooLongReason(largestArchive_));
+    }
+
+    void newLine()
+    {
+        state_ = State::lineStart;
+        if (firstEmptyLine_ == 0)
+            ++line_;
+    }
+    bool fault(std::string reason, int line = 0)
+    {
+        error_ = std::move(reason);
+        errorLine_ = line != 0 ? line : line_;
+        state_ = State::refused;
+        return false;
+    }
+
+    std::unique_ptr<ArchiveStore> archive_;
+    const codepage::Page& page_ = codepage::current();
+    // Printable ASCII is its own byte in most pages.
+    const bool keepsAscii_ = page_.keepsAscii();
+    State state_ = State::byteOrderMark;
+    int line_ = 1;
+    // Empty lines may end the text; only one before another line is
+    // refused, at its own number. Counting stops at the first empty line,
+    // whose number is all that a refusal can name from then on.
+    int firstEmptyLine_ = 0;
+    bool crPending_ = false; // a CR, which ends the line when LF follows
+    int bomMatched_ = 0;
+
+    // The name being read.
+    bool header_ = false;
+    bool firstHeader_ = false;
+    bool nameStarted_ = false;
+    bool hexName_ = false;
+    int nameLength_ = 0; // characters, or hex digits after "#"
+    NameField name_{};
+
+    // The key being read, and the bytes of its text that earlier pieces
+    // made; the store takes the key whole once its line ends.
+    bool inKey_ = false;
+    NameField keyName_{};
+    std::string keyText_;
+    bool keyHasCodeZero_ = false;
+    std::unique_ptr<char[]> scratch_;
+    std::size_t scratchUsed_ = 0;
+    int escapedHigh_ = 0;
+
+    // The UTF-8 sequence being read.
+    Purpose sequenceFor_ = Purpose::text;
+    std::size_t sequenceLeft_ = 0;
+    std::string sequenceBytes_;
+
+    // The length of the archive's file so far, as Save would write it.
+    std::int64_t length_ = 0;
+    std::int64_t largestArchive_;
+    std::int64_t lastTextLength_ = 0; // of the last table's texts, for its alignment
+
+    std::vector<int> codeZeroLines_;
+    int errorLine_ = 0;
+    std::string error_;
+};
+
+} // namespace exportformat::textimport
