@@ -1,40 +1,16 @@
 #include "archive/CodePage.h"
 
+#include "archive/CodePageListing.h"
 #include "archive/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <iconv.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 namespace codepage {
 namespace {
-
-// The undefined byte HH stands for U+10FFHH when not for its control.
-constexpr char32_t standInBase = 0x10FF00;
-// Mapping tables are a few kilobytes; anything much larger is another file.
-constexpr std::size_t maxMappingFile = 1 << 20;
-
-std::string hexByte(unsigned byte)
-{
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "0x%02X", byte);
-    return buffer;
-}
-
-std::string codePoint(char32_t ch)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
-    return buffer;
-}
 
 bool isControlCharacter(char32_t ch)
 {
@@ -42,13 +18,6 @@ bool isControlCharacter(char32_t ch)
 }
 
 } // namespace
-
-// What a source says of each byte: its character, or nothing for an
-// undefined byte, and the line of a mapping file that says so (0 for iconv).
-struct Listing {
-    std::array<std::optional<char32_t>, 256> characters;
-    std::array<int, 256> lines{};
-};
 
 Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& listing)
 {
@@ -147,215 +116,6 @@ std::optional<unsigned char> Page::byte(char32_t ch) const
     if (at == others_.end() || at->first != ch)
         return std::nullopt;
     return at->second;
-}
-
-Result<std::shared_ptr<const Page>> Page::fromIconv(const std::string& name)
-{
-    const std::string cannot = "Cannot use the code page " + name + ": ";
-    // UTF-32 in the machine's order, without a byte order mark.
-    const iconv_t convert =
-        iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE", name.c_str());
-    if (convert == iconv_t(-1)) {
-        if (errno == EINVAL)
-            return Failure{cannot + "iconv knows no code page of that name, and no file has that name"};
-        return Failure{cannot + std::strerror(errno)};
-    }
-    Listing listing;
-    std::string fault;
-    for (int b = 0; b < 256 && fault.empty(); ++b) {
-        // Each byte alone, from the first state, and what the converter
-        // holds back (a letter that waits for an accent) let out after it.
-        iconv(convert, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(b);
-        char* inAt = &in;
-        std::size_t inLeft = 1;
-        char32_t out[8];
-        char* outAt = reinterpret_cast<char*>(out);
-        std::size_t outLeft = sizeof out;
-        if (iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == std::size_t(-1)) {
-            if (errno == EILSEQ)
-                continue; // undefined
-            fault = errno == EINVAL
-                        ? "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " begins a longer sequence"
-                        : std::strerror(errno);
-            break;
-        }
-        if (iconv(convert, nullptr, nullptr, &outAt, &outLeft) == std::size_t(-1)) {
-            fault = std::strerror(errno);
-            break;
-        }
-        const std::size_t count = (sizeof out - outLeft) / sizeof(char32_t);
-        if (count != 1)
-            fault = "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " is "
-                    + (count == 0 ? "no character" : "more than one character");
-        else
-            listing.characters[std::size_t(b)] = out[0];
-    }
-    iconv_close(convert);
-    if (!fault.empty())
-        return Failure{cannot + fault};
-    Result<std::shared_ptr<const Page>> page = make(name, listing);
-    if (!page)
-        return Failure{cannot + page.error()};
-    return page;
-}
-
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view skipBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-// The value of a field 0xH... of at most 8 hex digits, or nothing.
-std::optional<std::uint32_t> hexField(std::string_view field)
-{
-    if (field.size() < 3 || field.size() > 10 || field[0] != '0' || (field[1] != 'x' && field[1] != 'X'))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : field.substr(2)) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + std::uint32_t(digit);
-    }
-    return value;
-}
-
-// The field at the start of `text`, up to a blank, a '#' or the end, taken
-// off `text` with the blanks after it.
-std::string_view takeField(std::string_view& text)
-{
-    std::size_t end = 0;
-    while (end < text.size() && !isBlank(text[end]) && text[end] != '#')
-        ++end;
-    const std::string_view field = text.substr(0, end);
-    text = skipBlanks(text.substr(end));
-    return field;
-}
-
-// One line of a mapping table: "0xHH", blanks and "0xUUUU", then blanks and
-// a #comment, either of them optional. A byte without a code point is
-// undefined.
-Result<void> readMappingLine(std::string_view line, int number, Listing& listing)
-{
-    const std::string at = "line " + std::to_string(number) + ": ";
-    const std::string form = at + "not a line of a mapping table (0xHH, a tab, 0xUUUU and a #comment)";
-    line = skipBlanks(line);
-    if (line.empty() || line.front() == '#')
-        return {};
-    const std::string_view byteField = takeField(line);
-    const auto byte = hexField(byteField);
-    if (!byte)
-        return Failure{form};
-    if (*byte > 0xFF)
-        return Failure{at + std::string(byteField)
-                       + " is more than one byte: a mapping file of a single-byte page lists the bytes 0x00 to 0xFF"};
-    if (listing.lines[*byte] > 0)
-        return Failure{at + "byte " + hexByte(*byte) + " is listed again (first on line "
-                       + std::to_string(listing.lines[*byte]) + ")"};
-    listing.lines[*byte] = number;
-    if (line.empty() || line.front() == '#')
-        return {}; // undefined
-    const std::string_view characterField = takeField(line);
-    if (!line.empty() && line.front() != '#')
-        return Failure{form};
-    if (characterField.find('+') != std::string_view::npos)
-        return Failure{at + "byte " + hexByte(*byte) + " is more than one character"};
-    const auto ch = hexField(characterField);
-    if (!ch)
-        return Failure{form};
-    if (*ch > 0x10FFFF || (*ch >= 0xD800 && *ch <= 0xDFFF))
-        return Failure{at + codePoint(*ch) + " is not a character"};
-    if (*ch >= standInBase)
-        return Failure{at + codePoint(*ch) + " is kept for the undefined bytes (U+10FF00 to U+10FFFF)"};
-    if (*ch != 0xFFFD) // the replacement character: no character, so the byte is undefined
-        listing.characters[*byte] = char32_t(*ch);
-    return {};
-}
-
-// The file's bytes, up to one more than maxMappingFile.
-Result<std::string> readSmallFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Failure{std::strerror(errno)};
-    std::string bytes;
-    char buffer[16384];
-    while (bytes.size() <= maxMappingFile) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Failure{std::strerror(error)};
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
-
-Result<std::shared_ptr<const Page>> Page::fromMappingFile(const std::string& path)
-{
-    const std::string cannot = "Cannot use the code page " + path + ": ";
-    const Result<std::string> text = readSmallFile(path);
-    if (!text)
-        return Failure{cannot + text.error()};
-    if (text->size() > maxMappingFile)
-        return Failure{cannot + "the file is larger than a mapping table can be (1 MiB)"};
-    std::string_view rest = *text;
-    if (rest.starts_with("\xEF\xBB\xBF"))
-        rest.remove_prefix(3);
-    Listing listing;
-    int number = 0;
-    bool listsAByte = false;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (const Result<void> read = readMappingLine(line, ++number, listing); !read)
-            return Failure{cannot + read.error()};
-    }
-    for (const auto& ch : listing.characters)
-        listsAByte = listsAByte || ch.has_value();
-    if (!listsAByte)
-        return Failure{cannot + "the file gives no byte a character"};
-    Result<std::shared_ptr<const Page>> page = make(path, listing);
-    if (!page)
-        return Failure{cannot + page.error()};
-    return page;
-}
-
-Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
-{
-    if (page.empty())
-        return Failure{"Cannot use the code page \"\": the name is empty"};
-    if (page.find('/') == std::string::npos) {
-        const iconv_t probe = iconv_open("UTF-8", page.c_str());
-        if (probe != iconv_t(-1)) {
-            iconv_close(probe);
-            return fromIconv(page);
-        }
-        if (::access(page.c_str(), F_OK) != 0)
-            return fromIconv(page); // which says that neither knows the name
-    }
-    return fromMappingFile(page);
 }
 
 namespace {

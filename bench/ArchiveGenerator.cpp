@@ -1,6 +1,6 @@
 #include "bench/ArchiveGenerator.h"
 
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "bench/BenchData.h"
 
 #include "bench/ArchiveGenerator.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,8 @@
 #include "bench/Figure.h"
 #include "bench/FileFloors.h"
 
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "bench/ArchiveGenerator.h"
 
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,9 @@
 #include "cli/ArchiveCheck.h"
 
-#include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
-#include "gxt/GxtLossyUnits.h"
+#include "gxt/GxtOddities.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace archivecheck {
 namespace {
@@ -18,40 +15,13 @@ std::string tableLocation(const ArchiveStore& archive, int t)
     return "table " + std::to_string(t) + " " + nameNotation(archive.tableName(t));
 }
 
-std::string keyLocation(const ArchiveStore& archive, int t, int k)
+std::string location(const ArchiveStore& archive, const gxt::Oddity& oddity)
 {
-    return tableLocation(archive, t) + ", key " + std::to_string(k) + " " + nameNotation(archive.keyName(t, k));
-}
-
-// Ordinal order: character by character by character code, as the editor
-// places names.
-bool ordinalLess(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-}
-
-// The warnings about one name; `previous` is the entry before it in a run
-// that should ascend, `firstSlot` maps the visible names seen so far to slots.
-void checkName(const NameField& field, const NameField* previous, int slot, std::map<std::string, int>& firstSlot,
-               const std::string& location, const char* kind, std::vector<std::string>& warnings)
-{
-    const std::string visible = cString(field);
-    const auto warn = [&](const std::string& what) { warnings.push_back(location + ": " + what); };
-    if (visible.empty())
-        warn("empty name");
-    if (previous && ordinalLess(visible, cString(*previous)))
-        warn("name out of ascending order (after " + nameNotation(*previous) + ")");
-    const auto [seen, isNew] = firstSlot.emplace(visible, slot);
-    if (!isNew)
-        warn(std::string("duplicate name, as ") + kind + " " + std::to_string(seen->second));
-    if (visible.size() > 7)
-        warn("name longer than 7 characters");
-    if (codepage::upperCase(visible) != visible)
-        warn("name has lower-case letters");
-    if (visible.size() < field.size() && field != makeName(visible))
-        warn("name field has other bytes than spaces after its NUL");
+    const std::string table = tableLocation(archive, oddity.table);
+    if (oddity.key == 0)
+        return table;
+    return table + ", key " + std::to_string(oddity.key) + " "
+           + nameNotation(archive.keyName(oddity.table, oddity.key));
 }
 
 std::string hex16(unsigned value)
@@ -61,11 +31,30 @@ std::string hex16(unsigned value)
     return buffer;
 }
 
-// The warning about a text that the reader kept only the low bytes of.
-std::string lossyWarning(const gxt::LossyText& text)
+// What is odd, as the warning after the location says it.
+std::string said(const gxt::Oddity& oddity)
 {
-    return std::to_string(text.units) + " unit" + (text.units == 1 ? "" : "s") + " above 255, read with loss (first "
-           + hex16(text.firstUnit) + " at byte " + std::to_string(text.firstAt) + ")";
+    using Kind = gxt::Oddity::Kind;
+    switch (oddity.kind) {
+    case Kind::emptyName: return "empty name";
+    case Kind::outOfOrder: return "name out of ascending order (after " + nameNotation(oddity.previous) + ")";
+    case Kind::duplicateName:
+        return std::string("duplicate name, as ") + (oddity.key == 0 ? "table" : "key") + " "
+               + std::to_string(oddity.firstSlot);
+    case Kind::longName: return "name longer than 7 characters";
+    case Kind::lowerCase: return "name has lower-case letters";
+    case Kind::bytesAfterNul: return "name field has other bytes than spaces after its NUL";
+    case Kind::codeZero:
+        return "text holds a code-0 character at character " + std::to_string(oddity.character)
+               + "; a save cuts the text there";
+    case Kind::lossyUnits: {
+        const gxt::LossyText& text = oddity.lossy;
+        return "text has " + std::to_string(text.units) + " unit" + (text.units == 1 ? "" : "s")
+               + " above 255, read with loss (first " + hex16(text.firstUnit) + " at byte "
+               + std::to_string(text.firstAt) + ")";
+    }
+    }
+    return {};
 }
 
 } // namespace
@@ -73,27 +62,8 @@ std::string lossyWarning(const gxt::LossyText& text)
 std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_view bytes)
 {
     std::vector<std::string> warnings;
-    const std::vector<gxt::LossyText> lossy = gxt::lossyTexts(archive, bytes);
-    auto nextLossy = lossy.begin();
-    std::map<std::string, int> tableSlots;
-    for (int t = 1; t <= archive.tableCount(); ++t) {
-        // MAIN stays first: the order starts with slot 2.
-        const NameField* previous = t > 2 ? &archive.tableName(t - 1) : nullptr;
-        checkName(archive.tableName(t), previous, t, tableSlots, tableLocation(archive, t), "table", warnings);
-
-        std::map<std::string, int> keySlots;
-        for (int k = 1; k <= archive.keyCount(t); ++k) {
-            const NameField* previousKey = k > 1 ? &archive.keyName(t, k - 1) : nullptr;
-            const std::string location = keyLocation(archive, t, k);
-            checkName(archive.keyName(t, k), previousKey, k, keySlots, location, "key", warnings);
-            const auto nul = archive.keyText(t, k).find('\0');
-            if (nul != std::string::npos)
-                warnings.push_back(location + ": text holds a code-0 character at character " + std::to_string(nul + 1)
-                                   + "; a save cuts the text there");
-            if (nextLossy != lossy.end() && nextLossy->table == t && nextLossy->key == k)
-                warnings.push_back(location + ": text has " + lossyWarning(*nextLossy++));
-        }
-    }
+    for (const gxt::Oddity& oddity : gxt::oddities(archive, bytes))
+        warnings.push_back(location(archive, oddity) + ": " + said(oddity));
     return warnings;
 }
 

@@ -4,7 +4,8 @@
 #include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
 #include "cli/TextImport.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include <memory>
 #include <string_view>

@@ -1,7 +1,8 @@
 #include "cli/CliFiles.h"
 
 #include "cli/CommandOutput.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include <algorithm>
 #include <cerrno>

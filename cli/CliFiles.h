@@ -2,7 +2,7 @@
 
 #include "archive/Result.h"
 #include "cli/CommandOutput.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,8 @@
 #include "cli/CommandOutput.h"
 
+#include "archive/Descriptor.h"
 #include "cli/CliFiles.h"
+#include "gxt/GxtFiles.h"
 #include "gxt/GxtNames.h"
 
 #include <cerrno>
@@ -39,17 +41,10 @@ int writeThrough(int fd, const Produce& produce)
 {
     int failure = 0;
     const bool written = produce([fd, &failure](std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failure = n < 0 ? errno : EIO;
-                return false;
-            }
-            bytes.remove_prefix(std::size_t(n));
-        }
-        return true;
+        if (posix::writeAll(fd, bytes))
+            return true;
+        failure = errno;
+        return false;
     });
     return written ? 0 : failure != 0 ? failure : EIO;
 }

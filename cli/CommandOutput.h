@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/Result.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <functional>
 #include <ostream>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <string>
 #include <string_view>

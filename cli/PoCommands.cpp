@@ -5,7 +5,7 @@
 #include "cli/PoFile.h"
 #include "cli/PoMatching.h"
 #include "cli/PoText.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <algorithm>
 #include <cctype>

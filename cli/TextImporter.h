@@ -3,7 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
 #include "archive/Result.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "editor/Controls.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,8 @@
 #include "editor/Editor.h"
 
 #include "editor/HomeFolder.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 void Editor::Loadgxt_Click()
 {

@@ -25,7 +25,8 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "archive/TextEscapes.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"

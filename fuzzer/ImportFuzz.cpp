@@ -12,7 +12,7 @@
 #include "PropertyCheck.h"
 #include "cli/ExportFormat.h"
 #include "cli/TextImport.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <algorithm>
 #include <cstdint>

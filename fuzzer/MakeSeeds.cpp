@@ -9,7 +9,7 @@
 #include "EditorScript.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoText.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include "support/GxtFixtures.h"
 

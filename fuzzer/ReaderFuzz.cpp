@@ -29,8 +29,8 @@
 
 #include "KeptStores.h"
 #include "PropertyCheck.h"
-#include "gxt/Gxt.h"
 #include "gxt/GxtCheck.h"
+#include "gxt/GxtFormat.h"
 
 #include <sanitizer/allocator_interface.h>
 

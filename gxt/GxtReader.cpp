@@ -1,19 +1,12 @@
-#include "gxt/Gxt.h"
+#include "gxt/GxtBytes.h"
 #include "gxt/GxtCheck.h"
+#include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The reader walks the table blocks front to back, trusting the sizes and
 // offsets that it can follow and refusing a file at the first one it cannot.
@@ -84,144 +77,6 @@ NameField nameFrom(const unsigned char* p)
         name[std::size_t(i)] = char(p[i]);
     return name;
 }
-
-// The number of units from begin before the first 0 unit, or -1 when the
-// whole units in [begin, end) hold none.
-std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned char* const end)
-{
-    const unsigned char* p = begin;
-    // Find the ending unit, eight units at a time where the bytes allow.
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
-        if (mask != 0) {
-            p += std::countr_zero(unsigned(mask));
-            break;
-        }
-    }
-#endif
-    while (end - p >= unitSize && (p[0] | p[1]) != 0)
-        p += unitSize;
-    if (end - p < unitSize)
-        return -1;
-    return (p - begin) / unitSize;
-}
-
-// Every unit gives its low byte as the character: 65 and 321 both give 'A',
-// 256 gives a NUL inside the text, and a unit with the top bit set gives its
-// low byte as well.
-void decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= characters; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));
-    }
-#endif
-    for (; i < characters; ++i)
-        out[i] = char(units[i * unitSize]);
-}
-
-// The file's bytes held in memory.
-class MemoryBytes {
-public:
-    explicit MemoryBytes(std::string_view bytes)
-        : data_(reinterpret_cast<const unsigned char*>(bytes.data()))
-        , size_(std::int64_t(bytes.size()))
-    {
-    }
-    std::int64_t size() const { return size_; }
-    // The length bytes at pos, which lie inside the file.
-    const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
-    // The units of the text at pos before its 0 unit; -1 when the file ends first.
-    std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
-
-private:
-    const unsigned char* data_;
-    std::int64_t size_;
-};
-
-// The bytes of an open file, read through a window of a fixed size as they
-// are asked for, so that looking at a large file takes neither its size in
-// memory nor the cost of touching that much fresh memory. A file that
-// turns out shorter than its size said (it shrank meanwhile) ends where the
-// reads end.
-class FileWindow {
-public:
-    FileWindow(int fd, std::int64_t size) : fd_(fd), size_(size), window_(new unsigned char[windowSize]) {}
-
-    std::int64_t size() const { return size_; }
-    // The length bytes at pos (at most the window's size); null when they
-    // cannot be read.
-    const unsigned char* at(std::int64_t pos, std::int64_t length)
-    {
-        if (pos < start_ || pos + length > start_ + filled_) {
-            if (!load(pos))
-                return nullptr;
-        }
-        return pos + length <= start_ + filled_ ? window_.get() + (pos - start_) : nullptr;
-    }
-    std::int64_t textLength(std::int64_t pos)
-    {
-        std::int64_t units = 0;
-        for (;;) {
-            // The window is filled anew from pos once it holds no whole unit
-            // there.
-            if (pos < start_ || pos + unitSize > start_ + filled_) {
-                if (!load(pos) || filled_ < unitSize)
-                    return -1;
-            }
-            const unsigned char* const begin = window_.get() + (pos - start_);
-            const unsigned char* const end = window_.get() + filled_;
-            const std::int64_t found = unitsBeforeEnd(begin, end);
-            if (found >= 0)
-                return units + found;
-            const std::int64_t whole = (end - begin) / unitSize;
-            units += whole;
-            pos += whole * unitSize;
-        }
-    }
-    // The system's reason when a read failed, else 0.
-    int readError() const { return readError_; }
-
-    // Large enough for the longest part read at once, a table's 3000 key
-    // entries of 12 bytes, and for few reads; small enough to stay in the
-    // processor's cache.
-    static constexpr std::int64_t windowSize = 256 * 1024;
-
-private:
-    // Fills the window from pos: false when nothing is there.
-    bool load(std::int64_t pos)
-    {
-        start_ = pos;
-        filled_ = 0;
-        const std::int64_t wanted = std::min(windowSize, size_ - pos);
-        while (filled_ < wanted) {
-            const ssize_t n =
-                ::pread(fd_, window_.get() + filled_, std::size_t(wanted - filled_), off_t(pos + filled_));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                readError_ = errno;
-            if (n <= 0)
-                break;
-            filled_ += n;
-        }
-        return filled_ > 0;
-    }
-
-    int fd_;
-    std::int64_t size_;
-    std::unique_ptr<unsigned char[]> window_;
-    std::int64_t start_ = 0;
-    std::int64_t filled_ = 0;
-    int readError_ = 0;
-};
 
 // Walks the table blocks. With Keep, it fills a store of its own, which
 // the caller takes only when the whole file was read; without, it only

@@ -1,11 +1,13 @@
 #include "gxt/GxtTemporary.h"
 
+#include "gxt/GxtSystem.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,17 +75,16 @@ void removeStrayTemporaries(const std::string& folder)
         if (!stampedInode(name) || ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0
             || !isOwnLeftover(name, named))
             continue;
-        const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const posix::Descriptor file(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isOpen())
             continue;
         // Locked: a save is writing it. Once locked here, the name must still
         // lead to the same file: a save that has just finished renamed it
         // away, and the name is then no longer its.
         struct stat opened;
-        if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        if (::fstat(file.get(), &opened) == 0 && sameFile(opened, named) && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0
             && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
             ::unlinkat(dirFd, name, 0);
-        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -99,59 +100,47 @@ int lockExclusive(int fd)
 
 } // namespace
 
-TemporaryFile::~TemporaryFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-}
-
 namespace {
 
 // A file made without a name, locked, and then given its stamped name:
 // a save killed before that leaves nothing behind, and the name is never
 // one that the clean-up could take for another save's. linkat never
-// replaces a file. -1 where the file system cannot make such files.
-int createUnnamed(const std::string& folder, std::string& name)
+// replaces a file. None where the file system cannot make such files.
+posix::Descriptor createUnnamed(const std::string& folder, std::string& name)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    (void)lockExclusive(fd);
+    posix::Descriptor file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.isOpen())
+        return file;
+    (void)lockExclusive(file.get());
     struct stat info;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::fstat(fd, &info) != 0
-        || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, stampedName(folder, info.st_ino).c_str(), AT_SYMLINK_FOLLOW)
-               != 0) {
-        ::close(fd);
-        return -1;
-    }
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::fstat(file.get(), &info) != 0
+        || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, stampedName(folder, info.st_ino).c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return posix::Descriptor();
     name = stampedName(folder, info.st_ino);
-    return fd;
+    return file;
 }
 
 // Elsewhere, a file that mkostemp names, locked and then renamed to its
 // stamped name, never over another file. Where the file system cannot
 // rename so, it keeps mkostemp's name, which no clean-up removes.
-Result<int> createNamed(const std::string& folder, std::string& name)
+Result<posix::Descriptor> createNamed(const std::string& folder, std::string& name)
 {
     name = folder + prefix + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Failure{std::strerror(errno)};
-    (void)lockExclusive(fd);
+    posix::Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        return systemError(errno);
+    (void)lockExclusive(file.get());
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        Failure failure{std::strerror(errno)};
-        ::close(fd);
+    if (::fstat(file.get(), &info) != 0) {
+        const Failure failure = systemError(errno);
         ::unlink(name.c_str());
         return failure;
     }
     const std::string stamped = stampedName(folder, info.st_ino);
     if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, stamped.c_str(), RENAME_NOREPLACE) == 0)
         name = stamped;
-    return fd;
+    return file;
 }
 
 } // namespace
@@ -163,41 +152,38 @@ Result<void> TemporaryFile::create(const std::string& folder)
     // file system cannot lock, the file goes unlocked; the clean-up there
     // cannot lock it either, and so leaves it alone.
     std::string name;
-    int fd = createUnnamed(folder, name);
-    if (fd < 0) {
-        const Result<int> named = createNamed(folder, name);
+    posix::Descriptor file = createUnnamed(folder, name);
+    if (!file.isOpen()) {
+        Result<posix::Descriptor> named = createNamed(folder, name);
         if (!named)
             return Failure{named.error()};
-        fd = *named;
+        file = std::move(*named);
     }
     // A second descriptor of the same open file keeps the lock when the
     // first is closed before the rename.
-    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (lockFd < 0) {
-        Failure failure{std::strerror(errno)};
-        ::close(fd);
+    posix::Descriptor lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!lock.isOpen()) {
+        const Failure failure = systemError(errno);
         ::unlink(name.c_str());
         return failure;
     }
     name_ = std::move(name);
-    fd_ = fd;
-    lockFd_ = lockFd;
+    fd_ = std::move(file);
+    lockFd_ = std::move(lock);
     return {};
 }
 
 Result<void> TemporaryFile::closeWritten()
 {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        return Failure{std::strerror(errno)};
+    if (!fd_.close())
+        return systemError(errno);
     return {};
 }
 
 struct stat TemporaryFile::status() const
 {
     struct stat info {};
-    if (::fstat(lockFd_, &info) != 0)
+    if (::fstat(lockFd_.get(), &info) != 0)
         info = {};
     return info;
 }

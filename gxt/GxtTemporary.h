@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/Descriptor.h"
 #include "archive/Result.h"
 
 #include <string>
@@ -29,16 +30,13 @@ namespace gxt {
 class TemporaryFile {
 public:
     TemporaryFile() = default;
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Removes what killed saves left in the folder ("" for the current one,
     // else ending with '/'), then makes, locks and names a new file there.
     // Fails with the system's reason.
     Result<void> create(const std::string& folder);
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     const std::string& name() const { return name_; }
 
     // Closes the descriptor written through; fails with the reason close
@@ -56,8 +54,8 @@ public:
 
 private:
     std::string name_;
-    int fd_ = -1;     // the descriptor written through
-    int lockFd_ = -1; // the same open file, holding the lock to the end
+    posix::Descriptor fd_;     // the descriptor written through
+    posix::Descriptor lockFd_; // the same open file, holding the lock to the end
 };
 
 } // namespace gxt

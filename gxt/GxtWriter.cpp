@@ -1,4 +1,4 @@
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "CliFixtures.h"
 #include "cli/ArchiveCheck.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <gtest/gtest.h>
 

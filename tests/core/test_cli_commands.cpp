@@ -2,7 +2,7 @@
 #include "archive/CodePage.h"
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "cli/CliCommands.h"
 #include "cli/PoCommands.h"
 #include "cli/PoText.h"
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 #include "support/PageFixtures.h"
 #include "support/TempDir.h"
 

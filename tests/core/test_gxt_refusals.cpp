@@ -1,4 +1,4 @@
-#include "gxt/Gxt.h"
+#include "gxt/GxtFormat.h"
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"

@@ -1,4 +1,5 @@
-#include "gxt/Gxt.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"

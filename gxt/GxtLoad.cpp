@@ -1,138 +1,41 @@
-#include "gxt/Gxt.h"
 #include "gxt/GxtCheck.h"
+#include "gxt/GxtFiles.h"
 #include "gxt/GxtLayout.h"
-#include "gxt/GxtNames.h"
-#include "gxt/GxtTemporary.h"
+#include "gxt/GxtSystem.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <new>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-// The one place that touches files. Failures come back as the system's own
-// reason (strerror), which the window shows after the file name.
-//
-// Where Qt may be used, QSaveFile does what replaceFile does (temporary file,
-// flush, rename). The core links no Qt, so that the command-line tool, the
-// tests and the fuzzer need none; hence this small POSIX replacement, which
-// also keeps the file's owner and permissions, follows symbolic links and
-// clears away the temporary files of killed saves.
+// Reading a file as Load reads it: whole, through a window, or only as far
+// as it takes to tell whether Load would accept it.
 namespace gxt {
-
-namespace {
-
-Failure systemError(int errorNumber)
-{
-    return Failure{std::strerror(errorNumber)};
-}
-
-// Only regular files are archives: reading a device or a pipe might never
-// end, and renaming over one would replace it with a file.
-Result<void> refuseUnlessRegular(const struct stat& info)
-{
-    if (S_ISREG(info.st_mode))
-        return {};
-    if (S_ISDIR(info.st_mode))
-        return systemError(EISDIR);
-    return Failure{"Not a regular file"};
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
-FileStamp stampFrom(const struct stat& info)
-{
-    const auto nanoseconds = [](const timespec& time) {
-        return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    };
-    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-}
-
-mode_t currentUmask()
-{
-    // umask can only be read by setting it; the program has one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-} // namespace
 
 Result<InputFile> InputFile::open(const std::string& fileName)
 {
     // Read-only, never O_CREAT: a name that names no file is reported, not
     // made. O_NONBLOCK keeps the open of a pipe from waiting for a writer.
-    Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
+    posix::Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.isOpen())
         return systemError(errno);
     struct stat info;
     if (::fstat(file.get(), &info) != 0)
         return systemError(errno);
     if (Result<void> regular = refuseUnlessRegular(info); !regular)
         return Failure{regular.error()};
-    return InputFile(file.release(), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
-}
-
-std::optional<FileStamp> stampOf(const std::string& fileName)
-{
-    struct stat info;
-    if (::stat(fileName.c_str(), &info) != 0)
-        return std::nullopt;
-    return stampFrom(info);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-InputFile::~InputFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    return InputFile(std::move(file), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
 }
 
 Result<std::size_t> InputFile::read(char* into, std::size_t room)
 {
-    for (;;) {
-        const ssize_t n = ::read(fd_, into, room);
-        if (n >= 0)
-            return std::size_t(n);
-        if (errno != EINTR)
-            return systemError(errno);
-    }
+    const ssize_t n = posix::readSome(fd_.get(), into, room);
+    if (n < 0)
+        return systemError(errno);
+    return std::size_t(n);
 }
 
 namespace {
@@ -179,11 +82,6 @@ Result<void> readToEnd(InputFile& file, std::string& bytes, std::size_t limit = 
         bytes.append(more, *n);
     }
     return {};
-}
-
-Failure outOfMemory()
-{
-    return systemError(ENOMEM);
 }
 
 std::string tooLongForAnArchive(std::size_t size)
@@ -368,96 +266,6 @@ Result<bool> holdsArchive(const std::string& fileName)
     if (!occupant)
         return Failure{occupant.error()};
     return occupant->kind == Occupant::Kind::archive;
-}
-
-Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
-{
-    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });
-}
-
-namespace {
-
-// An existing file is written only by a user who may write it, whatever
-// the folder allows: renaming over it would otherwise replace a file that
-// is read-only or someone else's. The effective IDs decide, as for open.
-Result<void> refuseUnlessWritable(const std::string& target)
-{
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return systemError(errno);
-    return {};
-}
-
-// Gives the new file the old one's owner and group where the system
-// allows it, else at least the group (a member of it may give a file to
-// it), else the file stays the saving user's. chown comes before chmod,
-// since it may clear set-id bits that chmod restores.
-void keepOwner(int fd, const struct stat& old)
-{
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
-}
-
-} // namespace
-
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
-                         FileStamp* written)
-{
-    if (descriptorNamed(fileName))
-        return Failure{"it names a descriptor that the program has open, not a file"};
-    const Result<std::string> followed = followLinks(fileName);
-    if (!followed)
-        return Failure{followed.error()};
-    const std::string& target = *followed;
-
-    struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return systemError(errno);
-    if (exists) {
-        if (Result<void> regular = refuseUnlessRegular(old); !regular)
-            return regular;
-        if (Result<void> writable = refuseUnlessWritable(target); !writable)
-            return writable;
-    }
-    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
-
-    // The new archive goes to a temporary file in the same folder, so that
-    // the final rename replaces the old file in one step and never crosses
-    // file systems.
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    TemporaryFile temporary;
-    if (Result<void> created = temporary.create(folder); !created)
-        return created;
-
-    const auto abandon = [&](Failure failure) -> Result<void> {
-        temporary.remove();
-        return failure;
-    };
-    const int fd = temporary.descriptor();
-    try {
-        if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
-            return abandon(systemError(errno));
-    } catch (const std::bad_alloc&) {
-        return abandon(outOfMemory());
-    }
-    if (exists)
-        keepOwner(fd, old);
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return abandon(systemError(errno));
-    if (Result<void> closed = temporary.closeWritten(); !closed)
-        return abandon(Failure{closed.error()});
-    if (::rename(temporary.name().c_str(), target.c_str()) != 0)
-        return abandon(systemError(errno));
-    if (written)
-        *written = stampFrom(temporary.status());
-
-    // Makes the rename itself durable. The new file is in place by now, so a
-    // folder that cannot be synced (some file systems refuse) is no failure.
-    Descriptor folderHandle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderHandle.get() >= 0)
-        (void)::fsync(folderHandle.get());
-    return {};
 }
 
 } // namespace gxt

@@ -1,0 +1,95 @@
+#include "gxt/GxtBytes.h"
+
+#include "gxt/GxtLayout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gxt {
+
+using layout::unitSize;
+
+std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned char* const end)
+{
+    const unsigned char* p = begin;
+    // Find the ending unit, eight units at a time where the bytes allow.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+        if (mask != 0) {
+            p += std::countr_zero(unsigned(mask));
+            break;
+        }
+    }
+#endif
+    while (end - p >= unitSize && (p[0] | p[1]) != 0)
+        p += unitSize;
+    if (end - p < unitSize)
+        return -1;
+    return (p - begin) / unitSize;
+}
+
+void decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= characters; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));
+    }
+#endif
+    for (; i < characters; ++i)
+        out[i] = char(units[i * unitSize]);
+}
+
+std::int64_t FileWindow::textLength(std::int64_t pos)
+{
+    std::int64_t units = 0;
+    for (;;) {
+        // The window is filled anew from pos once it holds no whole unit
+        // there.
+        if (pos < start_ || pos + unitSize > start_ + filled_) {
+            if (!load(pos) || filled_ < unitSize)
+                return -1;
+        }
+        const unsigned char* const begin = window_.get() + (pos - start_);
+        const unsigned char* const end = window_.get() + filled_;
+        const std::int64_t found = unitsBeforeEnd(begin, end);
+        if (found >= 0)
+            return units + found;
+        const std::int64_t whole = (end - begin) / unitSize;
+        units += whole;
+        pos += whole * unitSize;
+    }
+}
+
+bool FileWindow::load(std::int64_t pos)
+{
+    start_ = pos;
+    filled_ = 0;
+    const std::int64_t wanted = std::min(windowSize, size_ - pos);
+    while (filled_ < wanted) {
+        const ssize_t n = ::pread(fd_, window_.get() + filled_, std::size_t(wanted - filled_), off_t(pos + filled_));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError_ = errno;
+        if (n <= 0)
+            break;
+        filled_ += n;
+    }
+    return filled_ > 0;
+}
+
+} // namespace gxt

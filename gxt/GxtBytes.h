@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// Where the reader takes a file's bytes from: memory that holds them all,
+// or an open file read through a window. Both answer the same two questions
+// of the reader's walk: the bytes of a part at a place, and the length of
+// the text that starts there.
+namespace gxt {
+
+// The number of units from begin before the first 0 unit, or -1 when the
+// whole units in [begin, end) hold none.
+std::int64_t unitsBeforeEnd(const unsigned char* begin, const unsigned char* end);
+
+// Every unit gives its low byte as the character: 65 and 321 both give 'A',
+// 256 gives a NUL inside the text, and a unit with the top bit set gives its
+// low byte as well.
+void decodeUnits(const unsigned char* units, std::size_t characters, char* out);
+
+// The file's bytes held in memory.
+class MemoryBytes {
+public:
+    explicit MemoryBytes(std::string_view bytes)
+        : data_(reinterpret_cast<const unsigned char*>(bytes.data()))
+        , size_(std::int64_t(bytes.size()))
+    {
+    }
+    std::int64_t size() const { return size_; }
+    // The length bytes at pos, which lie inside the file.
+    const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
+    // The units of the text at pos before its 0 unit; -1 when the file ends first.
+    std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
+
+private:
+    const unsigned char* data_;
+    std::int64_t size_;
+};
+
+// The bytes of an open file, read through a window of a fixed size as they
+// are asked for, so that looking at a large file takes neither its size in
+// memory nor the cost of touching that much fresh memory. A file that
+// turns out shorter than its size said (it shrank meanwhile) ends where the
+// reads end.
+class FileWindow {
+public:
+    FileWindow(int fd, std::int64_t size) : fd_(fd), size_(size), window_(new unsigned char[windowSize]) {}
+
+    std::int64_t size() const { return size_; }
+    // The length bytes at pos (at most the window's size); null when they
+    // cannot be read.
+    const unsigned char* at(std::int64_t pos, std::int64_t length)
+    {
+        if (pos < start_ || pos + length > start_ + filled_) {
+            if (!load(pos))
+                return nullptr;
+        }
+        return pos + length <= start_ + filled_ ? window_.get() + (pos - start_) : nullptr;
+    }
+    // The units of the text at pos before its 0 unit; -1 when the file ends
+    // first.
+    std::int64_t textLength(std::int64_t pos);
+    // The system's reason when a read failed, else 0.
+    int readError() const { return readError_; }
+
+    // Large enough for the longest part read at once, a table's 3000 key
+    // entries of 12 bytes, and for few reads; small enough to stay in the
+    // processor's cache.
+    static constexpr std::int64_t windowSize = 256 * 1024;
+
+private:
+    // Fills the window from pos: false when nothing is there.
+    bool load(std::int64_t pos);
+
+    int fd_;
+    std::int64_t size_;
+    std::unique_ptr<unsigned char[]> window_;
+    std::int64_t start_ = 0;
+    std::int64_t filled_ = 0;
+    int readError_ = 0;
+};
+
+} // namespace gxt
