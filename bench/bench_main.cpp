@@ -3,16 +3,21 @@
 // figure beside its floor and its goal, all measured in this run.
 //
 // Own option: --startup-runs=N (default 7), the runs of each start-up; 0
-// leaves the start-up figures out.
+// leaves the start-up figures out. The code page is the one that
+// TAVRENDEL_CODE_PAGE names, as for the editor and the tool, which the
+// start-up and command-line figures run and which read it too.
 #include "bench/BenchData.h"
 #include "bench/BenchWindow.h"
 #include "bench/Report.h"
+
+#include "archive/CodePage.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <iostream>
 #include <map>
 
 #include <malloc.h>
@@ -50,6 +55,10 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (const Result<void> chosen = codepage::chooseAtStart(std::nullopt); !chosen) {
+        std::cerr << "tavrendel_bench: " << chosen.error() << "\n";
+        return 2;
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     int startupRuns = 7;
