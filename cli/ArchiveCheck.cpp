@@ -1,5 +1,6 @@
 #include "cli/ArchiveCheck.h"
 
+#include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
 #include "gxt/GxtOddities.h"
 
@@ -49,9 +50,8 @@ std::string said(const gxt::Oddity& oddity)
                + "; a save cuts the text there";
     case Kind::lossyUnits: {
         const gxt::LossyText& text = oddity.lossy;
-        return "text has " + std::to_string(text.units) + " unit" + (text.units == 1 ? "" : "s")
-               + " above 255, read with loss (first " + hex16(text.firstUnit) + " at byte "
-               + std::to_string(text.firstAt) + ")";
+        return "text has " + cli::counted(std::size_t(text.units), "unit") + " above 255, read with loss (first "
+               + hex16(text.firstUnit) + " at byte " + std::to_string(text.firstAt) + ")";
     }
     }
     return {};

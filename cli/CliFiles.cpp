@@ -1,5 +1,6 @@
 #include "cli/CliFiles.h"
 
+#include "archive/Descriptor.h"
 #include "cli/CommandOutput.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
@@ -54,13 +55,10 @@ Failure cannotRead(const std::string& fileName, const std::string& reason)
 
 Result<std::size_t> readStandardInput(char* into, std::size_t room)
 {
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, into, room);
-        if (n >= 0)
-            return std::size_t(n);
-        if (errno != EINTR)
-            return cannotRead("-", std::strerror(errno));
-    }
+    const ssize_t n = posix::readSome(STDIN_FILENO, into, room);
+    if (n < 0)
+        return cannotRead("-", std::strerror(errno));
+    return std::size_t(n);
 }
 
 Result<std::string> readInput(const std::string& fileName)

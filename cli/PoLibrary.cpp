@@ -11,31 +11,21 @@ namespace pofile::library {
 
 MemoryFile::MemoryFile() : fd_(::memfd_create("tavrendel-po", MFD_CLOEXEC)) {}
 
-MemoryFile::~MemoryFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
 bool MemoryFile::write(std::string_view bytes)
 {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return posix::writeAll(fd_.get(), bytes);
 }
 
 bool MemoryFile::read(std::string& bytes)
 {
+    // The library wrote through a descriptor of its own, so this one still
+    // stands at the start of the file.
     struct stat info;
-    if (::fstat(fd_, &info) != 0)
+    if (::fstat(fd_.get(), &info) != 0)
         return false;
     bytes.resize(std::size_t(info.st_size));
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
+        const ssize_t n = posix::readSome(fd_.get(), bytes.data() + done, bytes.size() - done);
         if (n <= 0)
             return false;
         done += std::size_t(n);

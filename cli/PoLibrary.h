@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Descriptor.h"
+
 #include <gettext-po.h>
 
 #include <cstddef>
@@ -23,18 +25,15 @@ namespace pofile::library {
 class MemoryFile {
 public:
     MemoryFile();
-    ~MemoryFile();
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
-    std::string path() const { return "/dev/fd/" + std::to_string(fd_); }
+    bool ok() const { return fd_.isOpen(); }
+    std::string path() const { return "/dev/fd/" + std::to_string(fd_.get()); }
 
     bool write(std::string_view bytes);
     bool read(std::string& bytes);
 
 private:
-    int fd_;
+    posix::Descriptor fd_;
 };
 
 // What the handler collects during one call into the library.
