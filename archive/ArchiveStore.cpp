@@ -93,15 +93,14 @@ void ArchiveStore::setKeyText(int t, int k, std::string_view text)
     }
     // With every block in use, room for the text may first move all texts,
     // this one among them when it is one of the store's.
-    if (texts_.size() == maxTextBlocks && !text.empty()) {
+    if (texts_.size() == maxTextBlocks) {
         const std::string copy(text);
         std::memcpy(textRoom(copy.size()), copy.data(), copy.size());
         setKeyTextFromRoom(t, k, copy.size());
         return;
     }
     // Copied before anything is dropped, so the text may be one of the store's.
-    if (!text.empty())
-        std::memcpy(textRoom(text.size()), text.data(), text.size());
+    std::memcpy(textRoom(text.size()), text.data(), text.size());
     setKeyTextFromRoom(t, k, text.size());
 }
 

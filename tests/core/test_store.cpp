@@ -132,6 +132,22 @@ TEST(ArchiveStore, SetsOneFieldOfOneEntry)
                                }));
 }
 
+// An empty text takes no room, in a store that holds no text yet (which has
+// no room to point into) as in one that does.
+TEST(ArchiveStore, AnEmptyTextTakesNoRoom)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    store.addKey(1, makeName("K1"), "", 0);
+    EXPECT_EQ(store.textBytesHeld(), 0u);
+    store.addKey(1, makeName("K2"), "two", 0);
+    const std::size_t held = store.textBytesHeld();
+    store.setKeyText(1, 1, std::string());
+    store.addKey(1, makeName("K3"), "", 0);
+    EXPECT_EQ(store.textBytesHeld(), held);
+    EXPECT_EQ(contents(store), (Contents{{"MAIN", "K1||0", "K2|two|0", "K3||0"}}));
+}
+
 TEST(ArchiveStore, RemovingClosesTheGap)
 {
     ArchiveStore store;
