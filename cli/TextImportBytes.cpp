@@ -31,6 +31,7 @@ std::string codePoint(char32_t ch)
 namespace {
 
 const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
+const std::string spaceFault = "name starts or ends with a space (write it as # and 16 hex digits)";
 
 // A byte that stands for itself in a text.
 bool isPlain(unsigned char byte)
@@ -299,8 +300,7 @@ bool Importer::nameByte(unsigned char byte)
         if (!nameStarted_)
             return fault("empty name");
         if (hexName_ ? nameLength_ != 16 : name_[std::size_t(nameLength_ - 1)] == ' ')
-            return fault(hexName_ ? hexNameFault
-                                  : "name starts or ends with a space (write it as # and 16 hex digits)");
+            return fault(hexName_ ? hexNameFault : spaceFault);
         return finishName();
     }
     if (hexName_) {
@@ -321,7 +321,7 @@ bool Importer::nameByte(unsigned char byte)
         return fault("character " + codePoint(byte)
                      + " is not allowed in a name (write the name as # and 16 hex digits)");
     if (!nameStarted_ && byte == ' ')
-        return fault("name starts or ends with a space (write it as # and 16 hex digits)");
+        return fault(spaceFault);
     if (nameLength_ == 7)
         return fault("name longer than 7 characters (write it as # and 16 hex digits)");
     name_[std::size_t(nameLength_++)] = char(byte);

@@ -1,22 +1,13 @@
 #include "gxt/GxtOddities.h"
 
 #include "archive/CodePage.h"
+#include "archive/Placement.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
 
 namespace gxt {
 namespace {
-
-// Ordinal order: character by character by character code, as the editor
-// places names.
-bool ordinalLess(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-}
 
 // The oddities of one name; `previous` is the entry before it in a run that
 // should ascend, `firstSlot` maps the visible names seen so far to slots.
@@ -30,7 +21,8 @@ void checkName(const NameField& field, const NameField* previous, int slot, std:
     const std::string visible = cString(field);
     if (visible.empty())
         note(Oddity::Kind::emptyName);
-    if (previous && ordinalLess(visible, cString(*previous))) {
+    // Out of the order in which the editor places names.
+    if (previous && placement::nameLess(field, *previous)) {
         where.previous = *previous;
         note(Oddity::Kind::outOfOrder);
     }

@@ -5,7 +5,6 @@
 #include "gxt/GxtTemporary.h"
 
 #include <cerrno>
-
 #include <new>
 
 #include <fcntl.h>
@@ -13,10 +12,11 @@
 #include <unistd.h>
 
 // Replacing a file, as Save does. Where Qt may be used, QSaveFile does what
-// replaceFile does (temporary file, flush, rename). The core links no Qt, so that the command-line tool, the
-// tests and the fuzzer need none; hence this small POSIX replacement, which
-// also keeps the file's owner and permissions, follows symbolic links and
-// clears away the temporary files of killed saves.
+// replaceFile does (temporary file, flush, rename). The core links no Qt,
+// so that the command-line tool, the tests and the fuzzer need none; hence
+// this small POSIX replacement, which also keeps the file's owner and
+// permissions, follows symbolic links and clears away the temporary files
+// of killed saves.
 namespace gxt {
 
 namespace {
