@@ -60,23 +60,35 @@ std::optional<std::uint64_t> numberIn(const std::string& fileName)
     return std::nullopt;
 }
 
-// The least that the cgroup v2 groups of this process leave, from its own
-// group up to the root.
+// The least that the memory cgroups of this process leave, from its own
+// group up to the root: cgroup v2 (memory.max, memory.current), or the
+// memory controller of cgroup v1 (memory.limit_in_bytes,
+// memory.usage_in_bytes) where the system still has one.
 std::optional<std::uint64_t> cgroupLeft()
 {
     std::ifstream groups("/proc/self/cgroup");
     std::string line;
     std::optional<std::uint64_t> left;
     while (std::getline(groups, line)) {
-        if (!line.starts_with("0::/"))
+        // hierarchy-ID:controllers:path, the controllers empty for v2.
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
             continue;
-        std::string group = line.substr(3);
-        for (;;) {
-            const std::string folder = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
-            const std::optional<std::uint64_t> most = numberIn(folder + "/memory.max");
-            const std::optional<std::uint64_t> current = numberIn(folder + "/memory.current");
-            if (most && current) {
-                const std::uint64_t free = *most > *current ? *most - *current : 0;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const bool v2 = line.starts_with("0::");
+        if (!v2 && controllers != "memory")
+            continue;
+        const std::string root = v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
+        const std::string most = v2 ? "/memory.max" : "/memory.limit_in_bytes";
+        const std::string current = v2 ? "/memory.current" : "/memory.usage_in_bytes";
+        std::string group = line.substr(second + 1);
+        while (!group.empty()) {
+            const std::string folder = root + (group == "/" ? std::string() : group);
+            const std::optional<std::uint64_t> limit = numberIn(folder + most);
+            const std::optional<std::uint64_t> used = numberIn(folder + current);
+            if (limit && used) {
+                const std::uint64_t free = *limit > *used ? *limit - *used : 0;
                 left = std::min(left.value_or(free), free);
             }
             if (group == "/")

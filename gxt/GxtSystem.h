@@ -27,7 +27,8 @@ FileStamp stampFrom(const struct stat& info);
 
 // The bytes of memory this process may still take: the least of what its
 // memory cgroups leave (cgroup v2: memory.max less memory.current, for its
-// own group and each one above it), what its address-space limit leaves
+// own group and each one above it; cgroup v1's memory controller likewise),
+// what its address-space limit leaves
 // (RLIMIT_AS less the size of its address space now), and the memory that
 // the system has available (MemAvailable of /proc/meminfo). Nothing when
 // none of them can be read. Linux grants far more memory than it has, and a
