@@ -14,6 +14,7 @@ namespace codepage {
 struct Listing {
     std::array<std::optional<char32_t>, 256> characters;
     std::array<int, 256> lines{};
+    bool mappingFile = false;
 };
 
 // The undefined byte HH stands for U+10FFHH when not for its control.

@@ -444,8 +444,8 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[MAIN]\nK=a\rb\n", "2: control character U+000D must be written as an escape"},
         {"[MAIN]\nK=a\0b\n"s, "2: control character U+0000 must be written as an escape"},
         {"[MAIN]\nK=\xC2\x81\n", "2: control character U+0081 must be written as an escape"},
-        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character U+20AD is not in the code page"},
-        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character U+1F600 is not in the code page"},
+        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character \u20AD (U+20AD) is not in the code page windows-1252"},
+        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character \U0001F600 (U+1F600) is not in the code page windows-1252"},
         {"[MAIN]\nK=caf\xE9\n", "2: not valid UTF-8"},
         {"[MAIN]\nK=\xC1\x81\n", "2: not valid UTF-8"}, // overlong 'A'
     };
