@@ -246,13 +246,12 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     if (!loaded)
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
-    const Result<std::string> poBytes = readInput(operands[1]);
-    if (!poBytes)
-        return poBytes.failure();
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalog(poFile, *poBytes, warnings);
+    auto catalog = pofile::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
+    if (!catalog && catalog.failure().status == badUsage)
+        return catalog.failure(); // the PO could not be read
     if (!catalog) {
         const std::string& message = catalog.error();
         const auto lines = std::size_t(std::count(message.begin(), message.end(), '\n')) + 1;
@@ -262,7 +261,11 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     if (const Result<void> page = usePageOf(*catalog, poFile); !page)
         return Failure{page.error(), badUsage};
 
-    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy);
+    // The catalog's msgstrs go as they are matched, and each translation
+    // once it is in the archive, so that the largest of them is held no
+    // more than twice beside the PO's other texts.
+    pomatching::Matching matching =
+        pomatching::matchEntries(std::move(*catalog), archive, {poFile, sourceFile}, useFuzzy);
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
@@ -282,8 +285,10 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         printCounts();
         return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
     }
-    for (pomatching::Matching::Text& text : matching.texts)
+    for (pomatching::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
+        std::string().swap(text.bytes);
+    }
 
     if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
         return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};

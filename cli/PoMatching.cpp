@@ -17,7 +17,7 @@ std::string at(const std::string& file, const pofile::Entry& entry)
 
 } // namespace
 
-Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy)
+Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy)
 {
     enum class Use { source, translated, fuzzy };
     struct Place {
@@ -34,7 +34,7 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
 
     Matching matching;
     std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    for (const pofile::Entry& entry : catalog.entries) {
+    for (pofile::Entry& entry : catalog.entries) {
         if (entry.obsolete)
             continue;
         const std::string where = at(names.po, entry);
@@ -71,6 +71,7 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
         if (entry.fuzzy && !useFuzzy)
             continue;
         auto bytes = potext::toBytes(entry.msgstr);
+        std::string().swap(entry.msgstr);
         if (!bytes) {
             matching.errors.push_back(where + ": " + entry.context + ": msgstr: " + bytes.error());
             continue;
