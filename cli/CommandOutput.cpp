@@ -122,7 +122,7 @@ int finishStandardOutput(int status, std::ostream& out, std::ostream& err)
     const bool failed = !out || std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!failed || status == badUsage)
         return status;
-    err << cannotWriteStandardOutput(errno).message << "\n";
+    err << "tavrendel-cli: " << cannotWriteStandardOutput(errno).message << "\n";
     return badUsage;
 }
 

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
-        std::cerr << chosen.error() << "\n";
+        printFailure(chosen.error(), std::cerr);
         return 2;
     }
     const int status = runCli(args, std::cout, std::cerr);
