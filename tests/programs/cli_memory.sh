@@ -89,7 +89,7 @@ if [ -z "$sanitized" ]; then
         # shellcheck disable=SC2086
         "${limited[@]}" "$cli" $command 2> err || status=$?
         [ "$status" = 2 ] \
-            && [[ "$(cat err)" =~ ^"Cannot open big.gxt: it needs $needs bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
+            && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot open big.gxt: it needs $needs bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
             || fail "$command with too little memory: status $status, $(cat err)"
         [ ! -e out.txt ] && [ ! -e out.pot ] || fail "$command wrote its output"
     done
@@ -118,13 +118,13 @@ truncate -s 5G huge.po
 status=0
 "$cli" po2gxt -t small.gxt huge.po out.gxt 2> err || status=$?
 [ "$status" = 2 ] \
-    && [ "$(cat err)" = "Cannot open huge.po: the file is 5368709120 bytes long, longer than a PO of any archive can be (4294967294 bytes)" ] \
+    && [ "$(cat err)" = "tavrendel-cli: Cannot open huge.po: the file is 5368709120 bytes long, longer than a PO of any archive can be (4294967294 bytes)" ] \
     || fail "po2gxt of 5 GiB: status $status, $(cat err)"
 if [ -z "$sanitized" ]; then
     status=0
     "${limited[@]}" "$cli" po2gxt -t small.gxt - out.gxt < /dev/zero 2> err || status=$?
     [ "$status" = 2 ] \
-        && [[ "$(cat err)" =~ ^"Cannot read standard input: after "[0-9]+" bytes, it needs more memory than this process may take"$ ]] \
+        && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot read standard input: after "[0-9]+" bytes, it needs more memory than this process may take"$ ]] \
         || fail "po2gxt of /dev/zero: status $status, $(cat err)"
 fi
 [ ! -e out.gxt ] || fail "po2gxt wrote its output"
