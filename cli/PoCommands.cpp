@@ -6,6 +6,7 @@
 #include "cli/PoMatching.h"
 #include "cli/PoText.h"
 #include "gxt/GxtFormat.h"
+#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -372,6 +373,18 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     catalog.header = makeHeader(sourceFile, language.value_or(""), pageFields);
     catalog.headerFuzzy = !fromTranslation;
     const std::vector<KeyContext> places = keyContexts(*source);
+    // The PO is made whole in memory, each key's text at least three times
+    // (its entry's msgid, gettext's copy, the bytes written), keys that
+    // share a text in the archive each with all of it: that is held against
+    // the memory left before any of it is made.
+    std::uint64_t textBytes = 0;
+    for (const KeyContext& place : places)
+        textBytes += source->keyText(place.table, place.key).size();
+    try {
+        gxt::MemoryBudget().take(3 * textBytes);
+    } catch (const gxt::MemoryShortage& shortage) {
+        return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
+    }
     catalog.entries.reserve(places.size());
     std::size_t onlyInSource = 0, changed = 0;
     for (const KeyContext& place : places) {

@@ -95,6 +95,19 @@ if [ -z "$sanitized" ]; then
     done
 fi
 
+# gxt2po makes its PO whole in memory, each key with its whole text: keys
+# that share texts (20 tables whose 31 keys share 500,000 characters, 20 MB)
+# load, but their PO does not fit, and is refused before it is made.
+if [ -z "$sanitized" ]; then
+    archive 20 31 500000 0 > shared20.gxt
+    status=0
+    "${limited[@]}" "$cli" gxt2po -P shared20.gxt out.pot 2> err || status=$?
+    [ "$status" = 2 ] \
+        && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot save out.pot: it needs 930000000 bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
+        || fail "gxt2po of shared texts with too little memory: status $status, $(cat err)"
+    [ ! -e out.pot ] || fail "gxt2po wrote its output"
+fi
+
 # po2gxt of a PO whose msgstr is 20 MiB long needs no more than the archive
 # it writes (twice the PO) and twice the PO.
 archive 1 1 2 0 > small.gxt
