@@ -7,74 +7,19 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Where a page's table comes from: glibc's iconv, asked byte by byte, or a
-// mapping file, read line by line. Either gives a Listing, which Page::make
-// turns into the page.
+// Where a page's table comes from: a page known by name (iconv's:
+// CodePageIconv.cpp, or its tables built in where there is no iconv:
+// CodePageBuiltIn.cpp), or a mapping file, read line by line. Either gives a
+// Listing, which Page::make turns into the page.
 namespace codepage {
 
 namespace {
 
 // Mapping tables are a few kilobytes; anything much larger is another file.
 constexpr std::size_t maxMappingFile = 1 << 20;
-
-} // namespace
-
-Result<std::shared_ptr<const Page>> Page::fromIconv(const std::string& name)
-{
-    const std::string cannot = "Cannot use the code page " + name + ": ";
-    // UTF-32 in the machine's order, without a byte order mark.
-    const iconv_t convert =
-        iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE", name.c_str());
-    if (convert == iconv_t(-1)) {
-        if (errno == EINVAL)
-            return Failure{cannot + "iconv knows no code page of that name, and no file has that name"};
-        return Failure{cannot + std::strerror(errno)};
-    }
-    Listing listing;
-    std::string fault;
-    for (int b = 0; b < 256 && fault.empty(); ++b) {
-        // Each byte alone, from the first state, and what the converter
-        // holds back (a letter that waits for an accent) let out after it.
-        iconv(convert, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(b);
-        char* inAt = &in;
-        std::size_t inLeft = 1;
-        char32_t out[8];
-        char* outAt = reinterpret_cast<char*>(out);
-        std::size_t outLeft = sizeof out;
-        if (iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == std::size_t(-1)) {
-            if (errno == EILSEQ)
-                continue; // undefined
-            fault = errno == EINVAL
-                        ? "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " begins a longer sequence"
-                        : std::strerror(errno);
-            break;
-        }
-        if (iconv(convert, nullptr, nullptr, &outAt, &outLeft) == std::size_t(-1)) {
-            fault = std::strerror(errno);
-            break;
-        }
-        const std::size_t count = (sizeof out - outLeft) / sizeof(char32_t);
-        if (count != 1)
-            fault = "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " is "
-                    + (count == 0 ? "no character" : "more than one character");
-        else
-            listing.characters[std::size_t(b)] = out[0];
-    }
-    iconv_close(convert);
-    if (!fault.empty())
-        return Failure{cannot + fault};
-    Result<std::shared_ptr<const Page>> page = make(name, listing);
-    if (!page)
-        return Failure{cannot + page.error()};
-    return page;
-}
-
-namespace {
 
 bool isBlank(char c)
 {
@@ -233,11 +178,8 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
     if (page.find_first_not_of(" \t\r\n") == std::string::npos)
         return Failure{"Cannot use the code page \"" + page + "\": the name is blank"};
     if (page.find('/') == std::string::npos) {
-        const iconv_t probe = iconv_open("UTF-8", page.c_str());
-        if (probe != iconv_t(-1)) {
-            iconv_close(probe);
+        if (isNamedPage(page))
             return fromIconv(page);
-        }
         if (::access(page.c_str(), F_OK) != 0)
             return fromIconv(page); // which says that neither knows the name
     }

@@ -528,20 +528,29 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
 
 } // namespace
 
-bool gxt2poFits(const Arguments& arguments)
+std::optional<std::string> gxt2poMisfit(const Arguments& arguments)
 {
     // One mode; a Language, a translation's page and a previous source only
     // for a translation, which a template leaves to the translator's tools.
     const bool fromTranslation = arguments.has("-t");
-    return arguments.has("-P") != fromTranslation && arguments.operands.size() == (fromTranslation ? 3u : 2u)
-           && (fromTranslation
-               || (!arguments.has("--language") && !arguments.has("--translation-code-page")
-                   && !arguments.has("--previous-source")));
+    if (arguments.has("-P") == fromTranslation)
+        return fromTranslation ? "-P and -t cannot be given together" : "-P or -t is needed";
+    for (const char* option : {"--language", "--translation-code-page", "--previous-source"})
+        if (!fromTranslation && arguments.has(option))
+            return std::string(option) + " goes with -t only";
+    const std::size_t operands = fromTranslation ? 3 : 2;
+    if (arguments.operands.size() > operands)
+        return "extra operand '" + arguments.operands[operands] + "'";
+    if (arguments.operands.size() < operands)
+        return std::string(fromTranslation ? "-t" : "-P") + " needs " + std::to_string(operands) + " operands";
+    return std::nullopt;
 }
 
-bool po2gxtFits(const Arguments& arguments)
+std::optional<std::string> po2gxtMisfit(const Arguments& arguments)
 {
-    return arguments.has("-t");
+    if (!arguments.has("-t"))
+        return "-t is needed";
+    return std::nullopt;
 }
 
 Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)

@@ -699,7 +699,7 @@ TEST_F(PoCommands, UsageAndFiles)
     const std::string notes = dir.add("notes.txt", "not an archive\n");
     clifixtures::CliRun written = runTool({"po2gxt", "-t", source, po, notes});
     EXPECT_EQ(written.status, 2);
-    EXPECT_EQ(written.err, "Cannot save " + notes + ": it is not a GXT archive\n");
+    EXPECT_EQ(written.err, "tavrendel-cli: Cannot save " + notes + ": it is not a GXT archive\n");
     EXPECT_EQ(readBytes(notes), "not an archive\n");
     written = runTool({"po2gxt", "-t", source, po, notes, "--force"});
     EXPECT_EQ(written.status, 0) << written.err;
