@@ -345,7 +345,7 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
     const std::string strict = dir.file("strict.gxt");
     r = runTool({"po2gxt", "--strict", "-t", source, po, strict, "--fuzzy"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\n" + po
+    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\ntavrendel-cli: " + po
                          + ": 3 warnings with --strict; nothing written\n"),
               std::string::npos)
         << r.err;

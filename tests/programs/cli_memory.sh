@@ -89,7 +89,7 @@ if [ -z "$sanitized" ]; then
         # shellcheck disable=SC2086
         "${limited[@]}" "$cli" $command 2> err || status=$?
         [ "$status" = 2 ] \
-            && [[ "$(cat err)" =~ ^"Cannot open big.gxt: it needs $needs bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
+            && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot open big.gxt: it needs $needs bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
             || fail "$command with too little memory: status $status, $(cat err)"
         [ ! -e out.txt ] && [ ! -e out.pot ] || fail "$command wrote its output"
     done
