@@ -212,6 +212,9 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         // windows-1258 holds the combining acute: text it can hold stays as
         // it came, so that what it shows comes back as the same bytes.
         {"windows-1258", "e\u0301", "e\u0301"},
+        // Only what it cannot hold is composed: ê, whose U+0302 it lacks, and
+        // not the A and U+0300 before it.
+        {"windows-1258", "A\u0300e\u0302", "A\u0300\u00EA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page + " " + c.arriving);
