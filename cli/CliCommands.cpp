@@ -67,7 +67,8 @@ const Command commands[] = {
      "--strict exits with status 1 when there are warnings.\n",
      runCheck},
     {"gxt2po", "-P SOURCE OUT.pot [--force] | -t SOURCE TRANSLATED OUT.po [--language LL] [--force]",
-     "write a PO template, or a PO of a translation", 2, 3, "-P -t --force --language=LL",
+     "write a PO template, or a PO of a translation", 2, 3,
+     "-P -t --force --language=LL --previous-source=OLD --source-code-page=PAGE --translation-code-page=PAGE",
      "With -P, writes the PO template of the archive SOURCE: one entry for each key\n"
      "whose text is not empty, in archive order, with the msgctxt TABLE/KEY and the\n"
      "text as msgid. With -t, writes a PO whose msgstr is the text of the same key in\n"
@@ -75,11 +76,16 @@ const Command commands[] = {
      "TRANSLATED has are listed as warnings. --language LL fills the header's\n"
      "Language field (de, pt_BR, ...). Texts are written as the editor's text box\n"
      "shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7 for every other\n"
-     "control character. The header names the code page, for po2gxt.\n"
+     "control character. With -t, --previous-source OLD names the source that\n"
+     "TRANSLATED was made from: a key whose source text changed since is marked\n"
+     "fuzzy, with OLD's text as #| msgid. The msgids are in the source's page\n"
+     "(--source-code-page PAGE, TAVRENDEL_SOURCE_CODE_PAGE), the msgstrs in the\n"
+     "translation's (--translation-code-page PAGE, TAVRENDEL_TRANSLATION_CODE_PAGE);\n"
+     "each is the page of --code-page when not given. The header names them.\n"
      "An archive that loads is not replaced by the PO; --force replaces it.\n",
      pocommands::runGxt2po, pocommands::gxt2poMisfit},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]", "write the archive SOURCE translated by a PO", 3,
-     3, "-t --fuzzy --strict --force",
+     3, "-t --fuzzy --strict --force --source-code-page=PAGE --translation-code-page=PAGE",
      "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of\n"
      "its entry in IN.po when the entry is translated (and, with --fuzzy, also when\n"
      "it is fuzzy). Other keys keep their source text; so do keys whose entry has\n"
@@ -88,8 +94,12 @@ const Command commands[] = {
      "the reason for every such entry, and nothing is written. Prints the counts of\n"
      "translated, fuzzy and untranslated keys and of warnings on standard error;\n"
      "--strict exits with status 1 and writes nothing when there are warnings.\n"
-     "The code page is the one the PO's header names when --code-page does not give\n"
-     "it; a PO of another page than the one given is refused.\n"
+     "The msgstrs are stored in the translation's page: --translation-code-page,\n"
+     "TAVRENDEL_TRANSLATION_CODE_PAGE, --code-page, or else the one the PO's header\n"
+     "names; the msgids are the source's text in its page (--source-code-page,\n"
+     "TAVRENDEL_SOURCE_CODE_PAGE, or the PO's). A PO of another page than the one\n"
+     "given is refused; a mapping file is read only when the command line or the\n"
+     "environment names it.\n"
      "IN.po - is standard input. OUT is replaced only when it is empty or an archive\n"
      "that loads; --force replaces any other file that you may write.\n",
      pocommands::runPo2gxt, pocommands::po2gxtMisfit},

@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
 #include "gxt/GxtFormat.h"
+#include "support/GxtFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -246,8 +247,8 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
 
 // An archive replaces only an empty file or one that Load accepts, as Save
 // does, unless --force is given: a broken archive keeps what can still be
-// read of it. A text replaces any file but an archive that Load accepts,
-// unless --force is given.
+// read of it. A text keeps the same files, and an archive that Load accepts,
+// unless --force is given: every file that begins with TABL.
 TEST_F(CliCommands, WhatAnOutputMayReplace)
 {
     const std::string text = write("example.txt", workedText);
@@ -256,6 +257,9 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
     const std::string cut = workedExample().substr(0, 100);
     const std::string csv = "TABLE_NAME,KEY,TEXT\nMAIN,HI,Hi\n";
     const std::string notValid = ": it is not a valid GXT archive: ";
+    const std::string pastLimits = fixtures::mainKeysBytes(3001);
+    const std::string tooManyKeys =
+        notValid + "the key directory size 36012 of table 1 gives 3001 keys (the limit is 3000) at byte 24";
     const struct {
         std::string command;
         std::string old; // the bytes of OUT before
@@ -270,11 +274,18 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
          notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4"},
         {"import", notes, true, ""},
         {"import", cut, true, ""},
+        {"import", pastLimits, false, tooManyKeys},
         {"export", notes, false, ""},
-        {"export", cut, false, ""},
+        {"export", cut, false, notValid + "the file ends inside the key directory size of table 2 at byte 100"},
+        {"export", csv, false,
+         notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4"},
         {"export", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
         {"export", workedExample(), true, ""},
+        {"export", cut, true, ""},
         {"gxt2po", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
+        {"gxt2po", pastLimits, false, tooManyKeys},
+        {"gxt2po", cut, false, notValid + "the file ends inside the key directory size of table 2 at byte 100"},
+        {"gxt2po", pastLimits, true, ""},
     };
     for (const auto& c : cases) {
         const std::string out = write("out", c.old);
@@ -288,7 +299,10 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
         const std::string what = c.command + (c.force ? " --force" : "") + " over " + c.old.substr(0, 12);
         if (c.refusal.empty()) {
             EXPECT_EQ(r.status, 0) << what << ": " << r.err;
-            EXPECT_EQ(read("out"), c.command == "import" ? workedExample() : workedText) << what;
+            if (c.command != "gxt2po")
+                EXPECT_EQ(read("out"), c.command == "import" ? workedExample() : workedText) << what;
+            else
+                EXPECT_TRUE(read("out").starts_with("#")) << what;
         } else {
             EXPECT_EQ(r.status, 2) << what;
             EXPECT_EQ(r.err, "tavrendel-cli: Cannot save " + out + c.refusal + "\n") << what;
@@ -430,8 +444,8 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[MAIN]\nK=a\rb\n", "2: control character U+000D must be written as an escape"},
         {"[MAIN]\nK=a\0b\n"s, "2: control character U+0000 must be written as an escape"},
         {"[MAIN]\nK=\xC2\x81\n", "2: control character U+0081 must be written as an escape"},
-        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character U+20AD is not in the code page"},
-        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character U+1F600 is not in the code page"},
+        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character \u20AD (U+20AD) is not in the code page windows-1252"},
+        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character \U0001F600 (U+1F600) is not in the code page windows-1252"},
         {"[MAIN]\nK=caf\xE9\n", "2: not valid UTF-8"},
         {"[MAIN]\nK=\xC1\x81\n", "2: not valid UTF-8"}, // overlong 'A'
     };

@@ -46,8 +46,8 @@ tavrendel-cli check --strict |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli check -|--code-page|--help|--strict|--version|-h
 tavrendel-cli check --strict --|--code-page|--help|--version
 tavrendel-cli gxt2po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli gxt2po -|--code-page|--force|--help|--language|--version|-P|-h|-t
-tavrendel-cli gxt2po -P -|--code-page|--force|--help|--version|-h
+tavrendel-cli gxt2po -|--code-page|--force|--help|--language|--previous-source|--source-code-page|--translation-code-page|--version|-P|-h|-t
+tavrendel-cli gxt2po -P -|--code-page|--force|--help|--source-code-page|--version|-h
 tavrendel-cli gxt2po -P main.gxt |main.pot|my dir|sub
 tavrendel-cli gxt2po -t main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli gxt2po -t main.gxt OLD.GXT |de.po|fr.po|my dir|sub
@@ -55,10 +55,12 @@ tavrendel-cli gxt2po -t main.gxt OLD.GXT sub/|sub/inner.po
 tavrendel-cli po2gxt -t |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli po2gxt -t main.gxt |de.po|fr.po|main.pot|my dir|sub
 tavrendel-cli po2gxt -t main.gxt de.po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--code-page|--force|--help|--strict|--version|-h|-t
+tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--code-page|--force|--help|--source-code-page|--strict|--translation-code-page|--version|-h|-t
 tavrendel-cli --code-page windows-1251 |check|export|gxt2po|import|po2gxt
 tavrendel-cli --code-page=KOI8-R e|export
 tavrendel-cli --code-page KOI|KOI8-R|KOI8-U
+tavrendel-cli po2gxt --translation-code-page KOI|KOI8-R|KOI8-U
+tavrendel-cli gxt2po -t main.gxt OLD.GXT x.po --previous-source |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli check --code-page ISO-8859-1|ISO-8859-1|ISO-8859-15
 tavrendel-cli export --code-page m|main.gxt|main.pot|my dir
 tavrendel-cli export --code-page KOI8-R |-x.gxt|OLD.GXT|main.gxt|my dir|sub

@@ -61,14 +61,16 @@ status=0
 [ "$status" = 1 ] && [ "$(cat err)" = "tavrendel-cli: huge.gxt is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be (2147483647 bytes)" ] \
     || fail "check of 30 GiB: status $status, $(cat err)"
 
-# Memory that runs out is a refusal, never an abort. AddressSanitizer needs
-# far more address space than the limit leaves, so it is left out there.
+# Memory that the process may not have is a refusal, never an abort: check
+# reads the whole file, which is held against the address space left.
+# AddressSanitizer needs far more address space than the limit leaves, so it
+# is left out there.
 if [ -z "${ASAN_OPTIONS:-}" ]; then
     cp a.gxt big.gxt
     truncate -s 1536M big.gxt
     status=0
     (ulimit -v 1048576 && exec "$cli" check big.gxt) 2> err || status=$?
-    [ "$status" = 2 ] && [ "$(cat err)" = "tavrendel-cli: Cannot open big.gxt: Cannot allocate memory" ] \
+    [ "$status" = 2 ] && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot open big.gxt: it needs 1610612736 bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
         || fail "check with too little memory: status $status, $(cat err)"
 fi
 
