@@ -14,6 +14,7 @@ namespace codepage {
 struct Listing {
     std::array<std::optional<char32_t>, 256> characters;
     std::array<int, 256> lines{};
+    bool mappingFile = false;
 };
 
 // Whether the pages known by name know this one (Page::fromIconv makes it).

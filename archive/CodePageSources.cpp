@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Where a page's table comes from: a page known by name (iconv's:
@@ -102,12 +103,21 @@ Result<void> readMappingLine(std::string_view line, int number, Listing& listing
     return {};
 }
 
-// The file's bytes, up to one more than maxMappingFile.
+// The file's bytes, up to one more than maxMappingFile. Only a regular
+// file: opened without waiting for a writer, so that a FIFO is refused at
+// once rather than waited on.
 Result<std::string> readSmallFile(const std::string& path)
 {
-    const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.isOpen())
         return Failure{std::strerror(errno)};
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return Failure{std::strerror(errno)};
+    if (S_ISDIR(status.st_mode))
+        return Failure{std::strerror(EISDIR)};
+    if (!S_ISREG(status.st_mode))
+        return Failure{"not a regular file (a mapping table is read only from a file)"};
     std::string bytes;
     char buffer[16384];
     while (bytes.size() <= maxMappingFile) {
@@ -125,16 +135,22 @@ Result<std::string> readSmallFile(const std::string& path)
 
 Result<std::shared_ptr<const Page>> Page::fromMappingFile(const std::string& path)
 {
-    const std::string cannot = "Cannot use the code page " + path + ": ";
     const Result<std::string> text = readSmallFile(path);
     if (!text)
-        return Failure{cannot + text.error()};
-    if (text->size() > maxMappingFile)
+        return Failure{"Cannot use the code page " + path + ": " + text.error()};
+    return fromMappingTable(path, *text);
+}
+
+Result<std::shared_ptr<const Page>> Page::fromMappingTable(const std::string& name, std::string_view table)
+{
+    const std::string cannot = "Cannot use the code page " + name + ": ";
+    if (table.size() > maxMappingFile)
         return Failure{cannot + "the file is larger than a mapping table can be (1 MiB)"};
-    std::string_view rest = *text;
+    std::string_view rest = table;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);
     Listing listing;
+    listing.mappingFile = true;
     int number = 0;
     bool listsAByte = false;
     while (!rest.empty()) {
@@ -148,7 +164,7 @@ Result<std::shared_ptr<const Page>> Page::fromMappingFile(const std::string& pat
         listsAByte = listsAByte || ch.has_value();
     if (!listsAByte)
         return Failure{cannot + "the file gives no byte a character"};
-    Result<std::shared_ptr<const Page>> page = make(path, listing);
+    Result<std::shared_ptr<const Page>> page = make(name, listing);
     if (!page)
         return Failure{cannot + page.error()};
     return page;
@@ -158,6 +174,9 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
 {
     if (page.empty())
         return Failure{"Cannot use the code page \"\": the name is empty"};
+    // iconv takes a blank name for the locale's own character set.
+    if (page.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Failure{"Cannot use the code page \"" + page + "\": the name is blank"};
     if (page.find('/') == std::string::npos) {
         if (isNamedPage(page))
             return fromIconv(page);
