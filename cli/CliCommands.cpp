@@ -2,6 +2,8 @@
 
 #include "cli/ArchiveCommands.h"
 #include "cli/CliFiles.h"
+#include "cli/CodePageOption.h"
+#include "cli/CommandOutput.h"
 #include "cli/PoCommands.h"
 
 #include <algorithm>
@@ -296,4 +298,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << ran.error() << "\n";
     // A failure never ends the program with success.
     return ran.failure().status != success ? ran.failure().status : badUsage;
+}
+
+int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err)
+{
+    if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
+        err << chosen.error() << "\n";
+        return badUsage;
+    }
+    const int status = runCli(args, out, err);
+    return cli::finishStandardOutput(status, out, err);
 }

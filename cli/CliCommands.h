@@ -9,3 +9,8 @@
 // Returns the exit status: 0 success, 1 an archive or text with problems,
 // 2 bad usage or a file that cannot be opened or written.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The whole program after its name: the code page that the arguments or
+// the environment choose, the command, and what is left of standard output
+// written out. `out` stands for standard output. Returns the exit status.
+int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err);

@@ -186,8 +186,8 @@ void checkRoundTrips(const std::string& text, const std::string& what)
         exported = exportformat::exportText(store);
     }
     const auto imported = exportformat::importText(exported);
-    check(imported.ok(), what + ": the text form is refused at line " + std::to_string(imported.failure().line)
-                             + ": " + imported.error() + "\n" + exported);
+    check(imported.ok(), what + ": the text form is refused at line " + std::to_string(imported.failure().line) + ": "
+                             + imported.error() + "\n" + exported);
     check(gxt::writeArchive(**imported) == archive, what + ": the text form imports to other bytes\n" + exported);
 }
 
