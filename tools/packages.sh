@@ -15,7 +15,8 @@ TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream shared-mime
 # build dependencies come from debian/control.
 PACKAGE_PACKAGES=(dpkg-dev debhelper lintian)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
-BENCH_PACKAGES=(libbenchmark-dev gettext)
+# time: GNU time, the peak resident size of the tool as a process.
+BENCH_PACKAGES=(libbenchmark-dev gettext time)
 # ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,
 # which come in the runtime package of the default clang's own version
 # (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13):
