@@ -247,6 +247,8 @@ Result<std::shared_ptr<const codepage::Page>> pageOfLabel(const std::string& lab
 // The two pages of a po2gxt run.
 struct PoPages {
     std::shared_ptr<const codepage::Page> source, translation;
+    // Whether the translation's page is the source's for want of any other.
+    bool translationTaken = false;
 };
 
 // Chooses the pages of po2gxt. The translation's: its option or variable,
@@ -306,8 +308,10 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
         if (!page)
             return Failure{page.error(), badUsage};
         pages.translation = std::move(*page);
-    } else
+    } else {
         pages.translation = pages.source;
+        pages.translationTaken = true;
+    }
     return pages;
 }
 
@@ -502,8 +506,16 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         err << warning << "\n";
     if (!matching.errors.empty()) {
         std::string message;
-        for (const std::string& error : matching.errors)
+        bool outsidePage = false;
+        for (const std::string& error : matching.errors) {
             message += (message.empty() ? "" : "\n") + error;
+            outsidePage = outsidePage || error.find(" in the code page ") != std::string::npos;
+        }
+        // The translator who did not know that the translation's page is to
+        // be given learns it here.
+        if (outsidePage && pages->translationTaken)
+            message += "\n" + poFile + ": the msgstrs are stored in the source's page, " + pages->translation->name()
+                       + ", as no page of the translation is given; give it with --translation-code-page PAGE";
         return nothingWritten(poFile, message, matching.errors.size());
     }
     const std::size_t warningCount = warnings.size() + matching.warnings.size();

@@ -1,6 +1,4 @@
 #include "cli/CliCommands.h"
-#include "cli/CodePageOption.h"
-#include "cli/CommandOutput.h"
 
 #include <iostream>
 
@@ -13,11 +11,5 @@ int main(int argc, char* argv[])
     // raises it to the largest block freed so far, and the copies of a long
     // text, made one after another, would all stay in the process.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
-        printFailure(chosen.error(), std::cerr);
-        return 2;
-    }
-    const int status = runCli(args, std::cout, std::cerr);
-    return cli::finishStandardOutput(status, std::cout, std::cerr);
+    return cliMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }
