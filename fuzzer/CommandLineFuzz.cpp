@@ -16,9 +16,9 @@
 //     showing at most one message, titled "Error", and changes no file.
 // Any other outcome aborts, and libFuzzer keeps the input.
 
+#include "CommandLineScript.h"
 #include "FuzzFolder.h"
 #include "KeptStores.h"
-#include "CommandLineScript.h"
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
 #include "cli/CliCommands.h"
@@ -247,7 +247,9 @@ void checkFiles(const Script& script, const std::optional<std::string>& output, 
         const bool same = was != folder->initial.end() && is != after.end() && was->second == is->second;
         if (same)
             continue;
-        const std::string what = (is == after.end() ? "removed " : was == folder->initial.end() ? "made " : "changed ")
+        const std::string what = (is == after.end()              ? "removed "
+                                  : was == folder->initial.end() ? "made "
+                                                                 : "changed ")
                                  + name + " with status " + std::to_string(status) + ":" + shown(script.args);
         check(writes && target && *target == name, "the command line " + what);
         check(is != after.end(), "the output " + what);

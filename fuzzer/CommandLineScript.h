@@ -36,8 +36,8 @@ inline constexpr std::string_view words[] = {
     "--code-page=", "windows-1251", "UTF-8", "no-such-page", "font.txt", "de", "-x", "--bogus", "--force=yes",
     // The files of the folder, and names of none.
     "a.gxt", "copy.gxt", "broken.gxt", "empty.gxt", "notes.txt", "text.txt", "bad.txt", "de.po", "folder",
-    "folder/inner.gxt", "out.gxt", "out.txt", "out.po", "missing/x.gxt", "./a.gxt", "folder/../out.gxt", "a.gxt/",
-    ".", "..", "\"a.gxt\"",
+    "folder/inner.gxt", "out.gxt", "out.txt", "out.po", "missing/x.gxt", "./a.gxt", "folder/../out.gxt", "a.gxt/", ".",
+    "..", "\"a.gxt\"",
     // Devices, and standard output by its names.
     "/dev/null", "/dev/full", "/dev/stdout", "/dev/fd/1",
     // Free characters.
