@@ -30,3 +30,8 @@ FUZZ_PACKAGES=(clang cmake make libgettextpo-dev libutf8proc-dev)
 fuzzRuntimePackage() {
     echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }
+# tools/windows/build: the MinGW-w64 cross compilers (the -posix ones, which have
+# std::thread), Wine to run the Windows programs and their tests (Xvfb for the
+# window's), NSIS and zip for the installer and the archive, and dpkg-dev for
+# dpkg-source, which unpacks the libraries' Debian sources.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make wine wine64 xvfb xauth nsis zip dpkg-dev)
