@@ -1,6 +1,7 @@
 #include "cli/CliFiles.h"
 
 #include "archive/Descriptor.h"
+#include "archive/ProgramVersion.h"
 #include "cli/CommandOutput.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
@@ -12,15 +13,11 @@
 
 #include <unistd.h>
 
-#ifndef TAVRENDEL_VERSION
-#define TAVRENDEL_VERSION "unknown"
-#endif
-
 namespace cli {
 
 std::string_view version()
 {
-    return TAVRENDEL_VERSION;
+    return projectVersion();
 }
 
 std::string counted(std::size_t count, std::string_view what)

@@ -63,6 +63,7 @@ Result<void> readToEnd(InputFile& file, std::string& bytes, std::size_t limit = 
 {
     const std::size_t start = bytes.size();
     if (file.size() > start) {
+        MemoryBudget().take(file.size());
         bytes.resize(file.size());
         const Result<std::size_t> filled = readUpTo(file, bytes.data() + start, bytes.size() - start);
         if (!filled)
@@ -162,8 +163,8 @@ Result<std::string> readFile(const std::string& fileName)
         if (Result<void> read = readToEnd(*file, bytes); !read)
             return Failure{read.error()};
         return bytes;
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
+    } catch (const std::bad_alloc& failure) {
+        return Failure{outOfMemoryReason(failure)};
     }
 }
 
@@ -184,8 +185,8 @@ LoadedFile loadFile(const std::string& fileName, bool keepBytes)
         if (!file)
             return refused(LoadedFile::Refusal::cannotOpen, file.error());
         return loadOpened(*file, keepBytes);
-    } catch (const std::bad_alloc&) {
-        return refused(LoadedFile::Refusal::cannotOpen, outOfMemory().message);
+    } catch (const std::bad_alloc& failure) {
+        return refused(LoadedFile::Refusal::cannotOpen, outOfMemoryReason(failure));
     }
 }
 
@@ -246,6 +247,11 @@ Result<Occupant> occupantOf(const std::string& fileName)
     }
 }
 
+std::string brokenArchive(const std::string& reason)
+{
+    return "it is not a valid GXT archive: " + reason;
+}
+
 } // namespace
 
 Result<void> replaceableByArchive(const std::string& fileName)
@@ -256,16 +262,22 @@ Result<void> replaceableByArchive(const std::string& fileName)
     if (occupant->kind != Occupant::Kind::refused)
         return {};
     if (occupant->beginsWithTables)
-        return Failure{"it is not a valid GXT archive: " + occupant->reason};
+        return Failure{brokenArchive(occupant->reason)};
     return Failure{"it is not a GXT archive"};
 }
 
-Result<bool> holdsArchive(const std::string& fileName)
+Result<void> replaceableByText(const std::string& fileName)
 {
     const Result<Occupant> occupant = occupantOf(fileName);
     if (!occupant)
         return Failure{occupant.error()};
-    return occupant->kind == Occupant::Kind::archive;
+    if (occupant->kind == Occupant::Kind::archive)
+        return Failure{"it is a GXT archive, which a text replaces only with --force"};
+    // What Save keeps, a text keeps too: a broken archive, or one past the
+    // store's limits, may still hold what is worth having.
+    if (occupant->kind == Occupant::Kind::refused && occupant->beginsWithTables)
+        return Failure{brokenArchive(occupant->reason)};
+    return {};
 }
 
 } // namespace gxt

@@ -3,6 +3,11 @@
 #include "archive/Result.h"
 #include "gxt/GxtFiles.h"
 
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 
 // What the file side of gxt/ shares in speaking to the system. Failures
@@ -19,5 +24,45 @@ Failure outOfMemory();
 Result<void> refuseUnlessRegular(const struct stat& info);
 
 FileStamp stampFrom(const struct stat& info);
+
+// The bytes of memory this process may still take: the least of what its
+// memory cgroups leave (cgroup v2: memory.max less memory.current, for its
+// own group and each one above it; cgroup v1's memory controller likewise),
+// what its address-space limit leaves
+// (RLIMIT_AS less the size of its address space now), and the memory that
+// the system has available (MemAvailable of /proc/meminfo). Nothing when
+// none of them can be read. Linux grants far more memory than it has, and a
+// process over its cgroup's limit is killed, not refused: an allocation that
+// grows with the input is held against this first.
+std::optional<std::uint64_t> memoryAvailable();
+
+// Memory that an input would need and this process cannot have: a refusal
+// that ends a read like running out of memory does, with its reason
+// ("it needs N bytes of memory, and this process may take only M more").
+class MemoryShortage : public std::bad_alloc {
+public:
+    explicit MemoryShortage(std::string reason) : reason_(std::move(reason)) {}
+    const char* what() const noexcept override { return reason_.c_str(); }
+
+private:
+    std::string reason_;
+};
+
+// What the allocations that grow with one input may take in all: the memory
+// available when they first come to a size that matters, less what was
+// taken since. take(n) comes before an allocation of n bytes, and throws
+// MemoryShortage when they cannot fit.
+class MemoryBudget {
+public:
+    void take(std::uint64_t bytes);
+
+private:
+    std::uint64_t taken_ = 0;
+    std::optional<std::uint64_t> left_; // once asked
+};
+
+// The reason of a refusal for running out of memory: that of a
+// MemoryShortage, else "Cannot allocate memory".
+std::string outOfMemoryReason(const std::bad_alloc& failure);
 
 } // namespace gxt
