@@ -155,6 +155,10 @@ int main(int argc, char** argv)
         // in windows-1251 with a decomposed й, Greek in ISO-8859-7.
         {"windows-1251.txt", "\xF9[MAIN]\nHI=\u041F\u0440\u0438\u0432\u0435\u0442\nK2=\u0438\u0306\\x98\n"},
         {"iso-8859-7.txt", "\xFC[MAIN]\nHI=\u0393\u03B5\u03B9\u03AC \\xAE\n"},
+        // Pages that put the backslash and the line feed elsewhere: IBM037,
+        // and a font's table that moves the space too.
+        {"ibm037.txt", "\xFD[MAIN]\nK=C:\\\\new\\n*\\x5C\n"},
+        {"moved-backslash.txt", "\xFE[MAIN]\nK=C:\\\\new\\n\u00D6 \u00B7\\x80\n"},
     };
     for (const auto& [name, text] : texts)
         written = writeSeed(import, name, text) && written;

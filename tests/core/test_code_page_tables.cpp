@@ -17,13 +17,20 @@ TEST(NamedPages, TheBytesOnWhichWindowsDiffersFromIconvAreIconvs)
         std::optional<char32_t> character; // nothing: undefined
     };
     const Case cases[] = {
-        {"windows-1250", 0x81, std::nullopt}, {"windows-1250", 0x98, std::nullopt},
-        {"windows-1251", 0x98, std::nullopt}, {"windows-1251", 0xC0, U'А'},
-        {"windows-1252", 0x81, std::nullopt}, {"windows-1252", 0x9D, std::nullopt},
-        {"windows-1252", 0x80, U'€'},         {"windows-1253", 0x81, std::nullopt},
-        {"ISO-8859-7", 0xA1, U'\u2018'},      {"ISO-8859-7", 0xA2, U'\u2019'},
-        {"ISO-8859-7", 0xA4, U'€'},           {"KOI8-R", 0xC1, U'а'},
-        {"cp1251", 0xFF, U'я'},               {"iso8859-7", 0xA1, U'\u2018'},
+        {"windows-1250", 0x81, std::nullopt},
+        {"windows-1250", 0x98, std::nullopt},
+        {"windows-1251", 0x98, std::nullopt},
+        {"windows-1251", 0xC0, U'А'},
+        {"windows-1252", 0x81, std::nullopt},
+        {"windows-1252", 0x9D, std::nullopt},
+        {"windows-1252", 0x80, U'€'},
+        {"windows-1253", 0x81, std::nullopt},
+        {"ISO-8859-7", 0xA1, U'\u2018'},
+        {"ISO-8859-7", 0xA2, U'\u2019'},
+        {"ISO-8859-7", 0xA4, U'€'},
+        {"KOI8-R", 0xC1, U'а'},
+        {"cp1251", 0xFF, U'я'},
+        {"iso8859-7", 0xA1, U'\u2018'},
     };
     for (const Case& c : cases) {
         const Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(c.page);

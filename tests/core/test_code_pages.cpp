@@ -212,6 +212,9 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         // windows-1258 holds the combining acute: text it can hold stays as
         // it came, so that what it shows comes back as the same bytes.
         {"windows-1258", "e\u0301", "e\u0301"},
+        // Only what it cannot hold is composed: ê, whose U+0302 it lacks, and
+        // not the A and U+0300 before it.
+        {"windows-1258", "A\u0300e\u0302", "A\u0300\u00EA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page + " " + c.arriving);
@@ -427,7 +430,9 @@ TEST(CodePages, TheToolTakesItsOptionFromAnyPlaceBeforeTheEndOfOptions)
         {{"export", "--code-page", "bogus", "--code-page", "KOI8-R", "a"}, "KOI8-R", {"export", "a"}},
         {{"export", "--", "--code-page", "x"}, "windows-1252", {"export", "--", "--code-page", "x"}},
         {{"export", "--code-pages"}, "windows-1252", {"export", "--code-pages"}},
-        {{"export", "--code-page"}, "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli --help'.", {}},
+        {{"export", "--code-page"},
+         "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli export --help'.",
+         {}},
         {{"export", "--code-page", "bogus", "a"},
          "Cannot use the code page bogus: iconv knows no code page of that name, and no file has that name",
          {}},
