@@ -1,14 +1,13 @@
 #include "archive/CodePage.h"
 
 #include "archive/CodePageListing.h"
-#include "archive/Descriptor.h"
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <iconv.h>
-#include <unistd.h>
 
 // Where a page's table comes from: glibc's iconv, asked byte by byte, or a
 // mapping file, read line by line. Either gives a Listing, which Page::make
@@ -157,21 +156,23 @@ Result<void> readMappingLine(std::string_view line, int number, Listing& listing
     return {};
 }
 
-// The file's bytes, up to one more than maxMappingFile.
+// The file's bytes, up to one more than maxMappingFile. The archive layer
+// sits below files/, so it reads this small file through the standard
+// library's stream, whose failures leave the system's reason in errno.
 Result<std::string> readSmallFile(const std::string& path)
 {
-    const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen())
-        return Failure{std::strerror(errno)};
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
     std::string bytes;
     char buffer[16384];
-    while (bytes.size() <= maxMappingFile) {
-        const ssize_t got = posix::readSome(file.get(), buffer, sizeof buffer);
-        if (got < 0)
-            return Failure{std::strerror(errno)};
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
+    while (bytes.size() <= maxMappingFile && file) {
+        errno = 0;
+        file.read(buffer, sizeof buffer);
+        if (file.bad())
+            return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
+        bytes.append(buffer, std::size_t(file.gcount()));
     }
     return bytes;
 }
@@ -219,7 +220,8 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
             iconv_close(probe);
             return fromIconv(page);
         }
-        if (::access(page.c_str(), F_OK) != 0)
+        std::error_code unknown;
+        if (!std::filesystem::exists(page, unknown))
             return fromIconv(page); // which says that neither knows the name
     }
     return fromMappingFile(page);

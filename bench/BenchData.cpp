@@ -1,7 +1,7 @@
 #include "bench/BenchData.h"
 
 #include "bench/ArchiveGenerator.h"
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -46,7 +46,7 @@ const std::string& largestFile()
 {
     static const std::string path = [] {
         std::string name = workFolder() + "/largest.gxt";
-        if (const Result<void> saved = gxt::replaceFile(name, largestBytes()); !saved)
+        if (const Result<void> saved = tavrendel::replaceFile(name, largestBytes()); !saved)
             throw std::runtime_error("cannot write " + name + ": " + saved.error());
         return name;
     }();

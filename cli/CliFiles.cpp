@@ -1,7 +1,7 @@
 #include "cli/CliFiles.h"
 
-#include "archive/Descriptor.h"
 #include "cli/CommandOutput.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <unistd.h>
 
 #ifndef TAVRENDEL_VERSION
 #define TAVRENDEL_VERSION "unknown"
@@ -55,16 +53,16 @@ Failure cannotRead(const std::string& fileName, const std::string& reason)
 
 Result<std::size_t> readStandardInput(char* into, std::size_t room)
 {
-    const ssize_t n = posix::readSome(STDIN_FILENO, into, room);
-    if (n < 0)
-        return cannotRead("-", std::strerror(errno));
-    return std::size_t(n);
+    Result<std::size_t> n = tavrendel::readStandardInput(into, room);
+    if (!n)
+        return cannotRead("-", n.error());
+    return n;
 }
 
 Result<std::string> readInput(const std::string& fileName)
 {
     if (fileName != "-") {
-        Result<std::string> bytes = gxt::readFile(fileName);
+        Result<std::string> bytes = tavrendel::readFile(fileName);
         if (!bytes)
             return cannotRead(fileName, bytes.error());
         return bytes;

@@ -1,6 +1,7 @@
 #include "cli/PoFile.h"
 
 #include "cli/PoLibrary.h"
+#include "files/Files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -167,15 +168,19 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
         return Failure{fileName
                        + ":1: the file begins with a byte order mark, which gettext does not read; "
                          "save it as UTF-8 without one"};
-    MemoryFile memory;
-    if (!memory.ok() || !memory.write(bytes))
-        return Failure{fileName + ": cannot hold the file in memory: " + std::strerror(errno)};
+    Result<tavrendel::MemoryFile> memory = tavrendel::MemoryFile::create();
+    if (memory) {
+        if (Result<void> written = memory->write(bytes); !written)
+            memory = written.failure();
+    }
+    if (!memory)
+        return Failure{fileName + ": cannot hold the file in memory: " + memory.error()};
     const MessageLines lines = findMessageLines(bytes);
 
     std::lock_guard lock(libraryLock);
     Problems problems;
     problems.fileName = fileName;
-    const po_file_t file = library::read(memory.path().c_str(), problems);
+    const po_file_t file = library::read(memory->name().c_str(), problems);
     for (std::string& warning : problems.warnings)
         warnings.push_back(std::move(warning));
     if (!file)

@@ -2,7 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "editor/Controls.h"
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,7 +95,7 @@ private:
 
     std::string commandLine_;
     // The state of that file when it was read or written.
-    std::optional<gxt::FileStamp> knownArchive_;
+    std::optional<tavrendel::FileStamp> knownArchive_;
     // The last answer of the Find box, "" before the first.
     std::string lastFind_;
     // Held by pointer so that Load can take a fully read archive in one step.

@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/HomeFolder.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -47,8 +48,8 @@ void Editor::Savegxt_Click()
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.
     const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
-    gxt::FileStamp written;
-    if (const Result<void> saved = gxt::replaceFile(expanded, write, &written); !saved) {
+    tavrendel::FileStamp written;
+    if (const Result<void> saved = tavrendel::replaceFile(expanded, write, &written); !saved) {
         showError("Cannot save " + fileName + ": " + saved.error());
         return;
     }
@@ -60,5 +61,5 @@ void Editor::Savegxt_Click()
 
 bool Editor::holdsKnownArchive(const std::string& fileName) const
 {
-    return knownArchive_ && gxt::stampOf(fileName) == knownArchive_;
+    return knownArchive_ && tavrendel::stampOf(fileName) == knownArchive_;
 }

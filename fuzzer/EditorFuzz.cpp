@@ -25,6 +25,7 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "archive/TextEscapes.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -405,7 +406,7 @@ public:
     // A file that a save wrote reads back as the model.
     void compareSaved(const std::string& fileName, const File& file) const
     {
-        const auto bytes = gxt::readFile(fileName);
+        const auto bytes = tavrendel::readFile(fileName);
         require(bytes.ok(), [&] { return "the saved file cannot be read: " + bytes.error(); });
         const auto read = gxt::readArchive(*bytes);
         require(read.ok(), [&] { return "the saved file is refused: " + read.error(); });
