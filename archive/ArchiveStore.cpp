@@ -35,6 +35,7 @@ ArchiveStore::~ArchiveStore()
 void ArchiveStore::setUpEmpty()
 {
     texts_.clear();
+    sharers_.clear();
     taken_ = used_ = 0;
     tableCount_ = 0;
     addTable(makeName("MAIN"));
@@ -53,7 +54,7 @@ void ArchiveStore::removeTable(int t)
     const int keys = keyCount(t);
     std::size_t dropping = 0;
     for (int k = 1; k <= keys; ++k)
-        dropping += bytesOf(key(t, k).text);
+        dropping += release(key(t, k).text);
     // The removed table's area goes to the slot that falls out of use.
     const std::uint8_t area = areas_[std::size_t(t)];
     for (auto i = std::size_t(t); i < std::size_t(tableCount_); ++i) {
@@ -108,10 +109,23 @@ void ArchiveStore::removeKey(int t, int k)
 {
     const int count = keyCount(t);
     Key& removed = key(t, k);
-    const std::size_t dropping = bytesOf(removed.text);
+    const std::size_t dropping = release(removed.text);
     std::memmove(&removed, &removed + 1, std::size_t(count - k) * sizeof(Key));
     --keyCounts_[std::size_t(t)];
     dropped(dropping);
+}
+
+void ArchiveStore::shareKeyText(int t, int k, int fromTable, int fromKey)
+{
+    const std::uint32_t text = key(fromTable, fromKey).text;
+    Key& changed = key(t, k);
+    if (changed.text == text)
+        return;
+    const std::size_t before = release(changed.text);
+    changed.text = text;
+    if (text != noText)
+        ++sharers_[text];
+    dropped(before);
 }
 
 void ArchiveStore::exchangeKeys(int t, int a, int b)
@@ -133,6 +147,18 @@ std::size_t ArchiveStore::bytesOf(std::uint32_t text) const
         return 0;
     const std::size_t length = textOf(text).size();
     return lengthBytes(length) + length;
+}
+
+std::size_t ArchiveStore::release(std::uint32_t text)
+{
+    if (text != noText && !sharers_.empty()) {
+        if (const auto shared = sharers_.find(text); shared != sharers_.end()) {
+            if (--shared->second == 0)
+                sharers_.erase(shared);
+            return 0;
+        }
+    }
+    return bytesOf(text);
 }
 
 ArchiveStore::TextBlock& ArchiveStore::roomFor(std::size_t n, bool exactly)
@@ -174,7 +200,7 @@ void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
         throw std::length_error("a text longer than a key can hold");
     assert(length <= roomLength_);
     Key& changed = key(t, k);
-    const std::size_t before = bytesOf(changed.text);
+    const std::size_t before = release(changed.text);
     if (length == 0) {
         changed.text = noText;
     } else {
@@ -216,6 +242,9 @@ void ArchiveStore::dropped(std::size_t bytes)
 void ArchiveStore::compact()
 {
     const std::vector<TextBlock> old = std::exchange(texts_, {});
+    // A shared text is copied once, and its keys hold the copy.
+    const std::unordered_map<std::uint32_t, std::uint32_t> shared = std::exchange(sharers_, {});
+    std::unordered_map<std::uint32_t, std::uint32_t> copies;
     taken_ = 0;
     // Blocks of at most largestBlock (or of one longer text), filled in turn.
     std::size_t left = used_;
@@ -224,6 +253,13 @@ void ArchiveStore::compact()
             Key& kept = key(t, k);
             if (kept.text == noText)
                 continue;
+            const auto sharers = shared.empty() ? shared.end() : shared.find(kept.text);
+            if (sharers != shared.end()) {
+                if (const auto copy = copies.find(kept.text); copy != copies.end()) {
+                    kept.text = copy->second;
+                    continue;
+                }
+            }
             const unsigned char* const from = old[kept.text >> 24].bytes.get() + (kept.text & (blockReach - 1));
             std::size_t length = 0;
             std::size_t bytes = 0;
@@ -243,7 +279,12 @@ void ArchiveStore::compact()
             }
             TextBlock& block = texts_.back();
             std::memcpy(block.bytes.get() + block.used, from, bytes);
-            kept.text = std::uint32_t((texts_.size() - 1) << 24 | block.used);
+            const auto copy = std::uint32_t((texts_.size() - 1) << 24 | block.used);
+            if (sharers != shared.end()) {
+                copies.emplace(kept.text, copy);
+                sharers_.emplace(copy, sharers->second);
+            }
+            kept.text = copy;
             block.used += bytes;
             taken_ += bytes;
             left -= bytes;

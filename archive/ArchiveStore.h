@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A name field: exactly 8 characters of the code page, stored as on disk.
@@ -36,6 +37,9 @@ using NameField = std::array<char, 8>;
 // large blocks (see textRoom); a text that changes is written anew at the
 // end, and once most of the bytes held are texts that no key uses any more,
 // the texts in use are copied into new blocks and the old ones are freed.
+// Keys may share one text (shareKeyText): its bytes are held once, however
+// many keys hold it, and a key that is given another text gets bytes of its
+// own, so the others keep theirs.
 class ArchiveStore {
 private:
     struct Key {
@@ -90,6 +94,10 @@ public:
     // The text may be one of the store's own, the key's included.
     void setKeyText(int t, int k, std::string_view text);
     void setKeyOffset(int t, int k, std::int32_t offset) { key(t, k).offset = offset; }
+    // Gives key (t, k) the text of key (fromTable, fromKey) without a copy:
+    // both then hold the same bytes until one of them is given another text.
+    // A reader gives so keys that share one text in a file one text here.
+    void shareKeyText(int t, int k, int fromTable, int fromKey);
     // Removes key k of table t; the keys after it move one slot down.
     void removeKey(int t, int k);
     // Keys a and b of table t trade slots, each with its name, text and
@@ -168,6 +176,9 @@ private:
 
     // The bytes that a text takes in its block, its length included.
     std::size_t bytesOf(std::uint32_t text) const;
+    // A key lets its text go: the bytes that no key uses any more, none
+    // while another key still holds the text.
+    std::size_t release(std::uint32_t text);
     // After texts of `bytes` stopped being used: copies the texts in use into
     // new blocks when most of the bytes taken are no longer used.
     void dropped(std::size_t bytes);
@@ -182,8 +193,11 @@ private:
     Key* keys_;
 
     std::vector<TextBlock> texts_;
+    // The texts that more than one key holds, each with how many keys hold
+    // it beyond the first.
+    std::unordered_map<std::uint32_t, std::uint32_t> sharers_;
     std::size_t taken_ = 0;      // bytes of the blocks taken, used or not
-    std::size_t used_ = 0;       // bytes taken by the texts of the keys in use, their lengths included
+    std::size_t used_ = 0;       // bytes taken by the texts of the keys in use (once each), their lengths included
     std::size_t roomLength_ = 0; // of the room that textRoom gave last
 };
 

@@ -24,6 +24,7 @@ Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& 
     static std::atomic<std::uint64_t> serials{0};
     std::shared_ptr<Page> page(new Page);
     page->name_ = std::move(name);
+    page->mappingFile_ = listing.mappingFile;
     page->serial_ = ++serials;
     const auto where = [&](int byte) {
         return listing.lines[std::size_t(byte)] > 0 ? "line " + std::to_string(listing.lines[std::size_t(byte)]) + ": "
@@ -38,6 +39,15 @@ Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& 
             defined.emplace_back(*listing.characters[std::size_t(b)], static_cast<unsigned char>(b));
     }
     std::sort(defined.begin(), defined.end());
+    // The text box and the PO show escapes between ⟦ and ⟧ and take U+2028
+    // and U+2029 as line breaks: a byte that stood for one of them would not
+    // come back as itself.
+    for (const auto& [ch, byte] : defined) {
+        if (ch == 0x27E6 || ch == 0x27E7 || ch == 0x2028 || ch == 0x2029)
+            return Failure{where(byte) + "byte " + hexByte(byte) + " is " + codePoint(ch)
+                           + ", which the program keeps for its own marks (the brackets of an escape and the line "
+                             "breaks of typed text)"};
+    }
     for (std::size_t i = 1; i < defined.size(); ++i) {
         if (defined[i].first != defined[i - 1].first)
             continue;
@@ -86,6 +96,17 @@ Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& 
     }
     std::sort(page->others_.begin(), page->others_.end());
 
+    std::uint64_t digest = 0xCBF29CE484222325u; // FNV-1a, over each character's four bytes
+    for (const char32_t ch : page->characters_) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            digest ^= (std::uint32_t(ch) >> shift) & 0xFF;
+            digest *= 0x100000001B3u;
+        }
+    }
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    page->digest_ = hex;
+
     // Capitals by Unicode's simple case mapping, as the library gives it.
     // The library's one step further, ß to ẞ, is not that mapping: ß has no
     // capital there, and stays.
@@ -122,7 +143,7 @@ namespace {
 
 std::shared_ptr<const Page> chosen;
 
-const Page& defaultPage()
+const std::shared_ptr<const Page>& defaultPage()
 {
     static const std::shared_ptr<const Page> page = [] {
         Result<std::shared_ptr<const Page>> made = Page::fromIconv(std::string(defaultPageName));
@@ -134,14 +155,19 @@ const Page& defaultPage()
         }
         return *made;
     }();
-    return *page;
+    return page;
 }
 
 } // namespace
 
 const Page& current()
 {
-    return chosen ? *chosen : defaultPage();
+    return chosen ? *chosen : *defaultPage();
+}
+
+std::shared_ptr<const Page> currentShared()
+{
+    return chosen ? chosen : defaultPage();
 }
 
 std::shared_ptr<const Page> use(std::shared_ptr<const Page> page)

@@ -48,10 +48,22 @@ public:
     // not a mapping table, or that gives two bytes one character.
     static Result<std::shared_ptr<const Page>> open(const std::string& page);
     static Result<std::shared_ptr<const Page>> fromIconv(const std::string& name);
+    // A mapping file is opened only when it is a regular file: a FIFO, a
+    // device or a folder is refused before anything is read from it.
     static Result<std::shared_ptr<const Page>> fromMappingFile(const std::string& path);
+    // A mapping table already in memory, which messages call `name`.
+    static Result<std::shared_ptr<const Page>> fromMappingTable(const std::string& name, std::string_view table);
 
     // The page as it was named.
     const std::string& name() const { return name_; }
+    // Whether the page's table came from a mapping file rather than iconv.
+    bool isMappingFile() const { return mappingFile_; }
+    // A digest of the characters of all 256 bytes (64-bit FNV-1a, 16 hex
+    // digits): two pages with the same entries have the same digest, however
+    // they were named.
+    const std::string& digest() const { return digest_; }
+    // Whether both pages give every byte the same character.
+    bool sameEntries(const Page& other) const { return characters_ == other.characters_; }
     // A number that no other page of the run has, for tables made from a page.
     std::uint64_t serial() const { return serial_; }
 
@@ -78,6 +90,8 @@ private:
     static Result<std::shared_ptr<const Page>> make(std::string name, const Listing& listing);
 
     std::string name_;
+    bool mappingFile_ = false;
+    std::string digest_;
     std::uint64_t serial_ = 0;
     std::array<char32_t, 256> characters_{};
     std::array<bool, 256> defined_{};
@@ -94,10 +108,26 @@ private:
 
 // The page of the run.
 const Page& current();
+// The same page, to keep.
+std::shared_ptr<const Page> currentShared();
 
 // Makes `page` the page of the run and returns the one it replaces (null for
 // the default): once at start, before anything reads a text, and in tests.
 std::shared_ptr<const Page> use(std::shared_ptr<const Page> page);
+
+// Makes a page the page of the run for as long as it lives, and the one
+// before it again when it ends: the PO commands read the source's texts in
+// one page and the translation's in another.
+class Using {
+public:
+    explicit Using(std::shared_ptr<const Page> page) : previous_(use(std::move(page))) {}
+    ~Using() { use(std::move(previous_)); }
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+
+private:
+    std::shared_ptr<const Page> previous_;
+};
 
 // Chooses the page of the run at start: the option's page when one was
 // given, otherwise the one that TAVRENDEL_CODE_PAGE names when it is set and

@@ -14,7 +14,11 @@ namespace codepage {
 struct Listing {
     std::array<std::optional<char32_t>, 256> characters;
     std::array<int, 256> lines{};
+    bool mappingFile = false;
 };
+
+// Whether the pages known by name know this one (Page::fromIconv makes it).
+bool isNamedPage(const std::string& name);
 
 // The undefined byte HH stands for U+10FFHH when not for its control.
 constexpr char32_t standInBase = 0x10FF00;

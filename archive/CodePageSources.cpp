@@ -2,77 +2,21 @@
 
 #include "archive/CodePageListing.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 
-// Where a page's table comes from: glibc's iconv, asked byte by byte, or a
-// mapping file, read line by line. Either gives a Listing, which Page::make
-// turns into the page.
+// Where a page's table comes from: a page known by name (iconv's:
+// CodePageIconv.cpp, or its tables built in where there is no iconv:
+// CodePageBuiltIn.cpp), or a mapping file, read line by line. Either gives a
+// Listing, which Page::make turns into the page.
 namespace codepage {
 
 namespace {
 
 // Mapping tables are a few kilobytes; anything much larger is another file.
 constexpr std::size_t maxMappingFile = 1 << 20;
-
-} // namespace
-
-Result<std::shared_ptr<const Page>> Page::fromIconv(const std::string& name)
-{
-    const std::string cannot = "Cannot use the code page " + name + ": ";
-    // UTF-32 in the machine's order, without a byte order mark.
-    const iconv_t convert =
-        iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE", name.c_str());
-    if (convert == iconv_t(-1)) {
-        if (errno == EINVAL)
-            return Failure{cannot + "iconv knows no code page of that name, and no file has that name"};
-        return Failure{cannot + std::strerror(errno)};
-    }
-    Listing listing;
-    std::string fault;
-    for (int b = 0; b < 256 && fault.empty(); ++b) {
-        // Each byte alone, from the first state, and what the converter
-        // holds back (a letter that waits for an accent) let out after it.
-        iconv(convert, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(b);
-        char* inAt = &in;
-        std::size_t inLeft = 1;
-        char32_t out[8];
-        char* outAt = reinterpret_cast<char*>(out);
-        std::size_t outLeft = sizeof out;
-        if (iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == std::size_t(-1)) {
-            if (errno == EILSEQ)
-                continue; // undefined
-            fault = errno == EINVAL
-                        ? "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " begins a longer sequence"
-                        : std::strerror(errno);
-            break;
-        }
-        if (iconv(convert, nullptr, nullptr, &outAt, &outLeft) == std::size_t(-1)) {
-            fault = std::strerror(errno);
-            break;
-        }
-        const std::size_t count = (sizeof out - outLeft) / sizeof(char32_t);
-        if (count != 1)
-            fault = "it is not a single-byte page: byte " + hexByte(unsigned(b)) + " is "
-                    + (count == 0 ? "no character" : "more than one character");
-        else
-            listing.characters[std::size_t(b)] = out[0];
-    }
-    iconv_close(convert);
-    if (!fault.empty())
-        return Failure{cannot + fault};
-    Result<std::shared_ptr<const Page>> page = make(name, listing);
-    if (!page)
-        return Failure{cannot + page.error()};
-    return page;
-}
-
-namespace {
 
 bool isBlank(char c)
 {
@@ -156,11 +100,20 @@ Result<void> readMappingLine(std::string_view line, int number, Listing& listing
     return {};
 }
 
-// The file's bytes, up to one more than maxMappingFile. The archive layer
-// sits below files/, so it reads this small file through the standard
-// library's stream, whose failures leave the system's reason in errno.
+// The file's bytes, up to one more than maxMappingFile. Only a regular
+// file, so that a FIFO is refused at once rather than waited on. The
+// archive layer sits below files/, so it reads this small file through the
+// standard library, whose failures leave the system's reason in errno.
 Result<std::string> readSmallFile(const std::string& path)
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error)
+        return Failure{error.message(), 0, 0, Failure::Kind::system};
+    if (std::filesystem::is_directory(status))
+        return Failure{std::strerror(EISDIR), 0, 0, Failure::Kind::system};
+    if (!std::filesystem::is_regular_file(status))
+        return Failure{"not a regular file (a mapping table is read only from a file)"};
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -181,16 +134,22 @@ Result<std::string> readSmallFile(const std::string& path)
 
 Result<std::shared_ptr<const Page>> Page::fromMappingFile(const std::string& path)
 {
-    const std::string cannot = "Cannot use the code page " + path + ": ";
     const Result<std::string> text = readSmallFile(path);
     if (!text)
-        return Failure{cannot + text.error()};
-    if (text->size() > maxMappingFile)
+        return Failure{"Cannot use the code page " + path + ": " + text.error()};
+    return fromMappingTable(path, *text);
+}
+
+Result<std::shared_ptr<const Page>> Page::fromMappingTable(const std::string& name, std::string_view table)
+{
+    const std::string cannot = "Cannot use the code page " + name + ": ";
+    if (table.size() > maxMappingFile)
         return Failure{cannot + "the file is larger than a mapping table can be (1 MiB)"};
-    std::string_view rest = *text;
+    std::string_view rest = table;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);
     Listing listing;
+    listing.mappingFile = true;
     int number = 0;
     bool listsAByte = false;
     while (!rest.empty()) {
@@ -204,7 +163,7 @@ Result<std::shared_ptr<const Page>> Page::fromMappingFile(const std::string& pat
         listsAByte = listsAByte || ch.has_value();
     if (!listsAByte)
         return Failure{cannot + "the file gives no byte a character"};
-    Result<std::shared_ptr<const Page>> page = make(path, listing);
+    Result<std::shared_ptr<const Page>> page = make(name, listing);
     if (!page)
         return Failure{cannot + page.error()};
     return page;
@@ -214,12 +173,12 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
 {
     if (page.empty())
         return Failure{"Cannot use the code page \"\": the name is empty"};
+    // iconv takes a blank name for the locale's own character set.
+    if (page.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Failure{"Cannot use the code page \"" + page + "\": the name is blank"};
     if (page.find('/') == std::string::npos) {
-        const iconv_t probe = iconv_open("UTF-8", page.c_str());
-        if (probe != iconv_t(-1)) {
-            iconv_close(probe);
+        if (isNamedPage(page))
             return fromIconv(page);
-        }
         std::error_code unknown;
         if (!std::filesystem::exists(page, unknown))
             return fromIconv(page); // which says that neither knows the name

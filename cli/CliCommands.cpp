@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "archive/ProgramVersion.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CliFiles.h"
 #include "cli/PoCommands.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +32,9 @@ struct Command {
     std::string_view options;
     std::string_view help;
     Result<Status> (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
-    // Whether the operands and options make one of the usage's forms, beyond
-    // the count of operands; none when the count says it all.
-    bool (*fits)(const Arguments& args) = nullptr;
+    // What keeps the operands and options from making one of the usage's
+    // forms, beyond the count of operands; none when the count says it all.
+    std::optional<std::string> (*misfit)(const Arguments& args) = nullptr;
 };
 
 const Command commands[] = {
@@ -65,7 +67,8 @@ const Command commands[] = {
      "--strict exits with status 1 when there are warnings.\n",
      runCheck},
     {"gxt2po", "-P SOURCE OUT.pot [--force] | -t SOURCE TRANSLATED OUT.po [--language LL] [--force]",
-     "write a PO template, or a PO of a translation", 2, 3, "-P -t --force --language=LL",
+     "write a PO template, or a PO of a translation", 2, 3,
+     "-P -t --force --language=LL --previous-source=OLD --source-code-page=PAGE --translation-code-page=PAGE",
      "With -P, writes the PO template of the archive SOURCE: one entry for each key\n"
      "whose text is not empty, in archive order, with the msgctxt TABLE/KEY and the\n"
      "text as msgid. With -t, writes a PO whose msgstr is the text of the same key in\n"
@@ -73,11 +76,16 @@ const Command commands[] = {
      "TRANSLATED has are listed as warnings. --language LL fills the header's\n"
      "Language field (de, pt_BR, ...). Texts are written as the editor's text box\n"
      "shows them: a line break for CR LF, a tab for TAB, and \u27E6HH\u27E7 for every other\n"
-     "control character. The header names the code page, for po2gxt.\n"
+     "control character. With -t, --previous-source OLD names the source that\n"
+     "TRANSLATED was made from: a key whose source text changed since is marked\n"
+     "fuzzy, with OLD's text as #| msgid. The msgids are in the source's page\n"
+     "(--source-code-page PAGE, TAVRENDEL_SOURCE_CODE_PAGE), the msgstrs in the\n"
+     "translation's (--translation-code-page PAGE, TAVRENDEL_TRANSLATION_CODE_PAGE);\n"
+     "each is the page of --code-page when not given. The header names them.\n"
      "An archive that loads is not replaced by the PO; --force replaces it.\n",
-     pocommands::runGxt2po, pocommands::gxt2poFits},
+     pocommands::runGxt2po, pocommands::gxt2poMisfit},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]", "write the archive SOURCE translated by a PO", 3,
-     3, "-t --fuzzy --strict --force",
+     3, "-t --fuzzy --strict --force --source-code-page=PAGE --translation-code-page=PAGE",
      "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of\n"
      "its entry in IN.po when the entry is translated (and, with --fuzzy, also when\n"
      "it is fuzzy). Other keys keep their source text; so do keys whose entry has\n"
@@ -86,11 +94,15 @@ const Command commands[] = {
      "the reason for every such entry, and nothing is written. Prints the counts of\n"
      "translated, fuzzy and untranslated keys and of warnings on standard error;\n"
      "--strict exits with status 1 and writes nothing when there are warnings.\n"
-     "The code page is the one the PO's header names when --code-page does not give\n"
-     "it; a PO of another page than the one given is refused.\n"
+     "The msgstrs are stored in the translation's page: --translation-code-page,\n"
+     "TAVRENDEL_TRANSLATION_CODE_PAGE, --code-page, or else the one the PO's header\n"
+     "names; the msgids are the source's text in its page (--source-code-page,\n"
+     "TAVRENDEL_SOURCE_CODE_PAGE, or the PO's). A PO of another page than the one\n"
+     "given is refused; a mapping file is read only when the command line or the\n"
+     "environment names it.\n"
      "IN.po - is standard input. OUT is replaced only when it is empty or an archive\n"
      "that loads; --force replaces any other file that you may write.\n",
-     pocommands::runPo2gxt, pocommands::po2gxtFits},
+     pocommands::runPo2gxt, pocommands::po2gxtMisfit},
 };
 
 constexpr std::string_view program = "tavrendel-cli";
@@ -175,7 +187,7 @@ void printUsage(std::ostream& out)
 
 void printVersion(std::ostream& out)
 {
-    out << program << " " << version() << "\n";
+    out << versionText(program);
 }
 
 // How a command takes an option: not, as a flag, or with a value.
@@ -205,13 +217,12 @@ Failure usageError(const std::string& what, const Command* command = nullptr)
     return Failure{message + "--help'.", badUsage};
 }
 
-Failure wrongUsage(const Command& command)
+// A usage error of a command's operands: what is wrong, then the usage.
+Failure wrongUsage(const Command& command, const std::string& what)
 {
-    std::string what;
-    for (const std::string& form : usageForms(command))
-        what += std::string(what.empty() ? "usage: " : "\n                  or: ") + std::string(program) + " "
-                + std::string(command.name) + " " + form;
-    return usageError(what, &command);
+    Failure failure = usageError(std::string(command.name) + ": " + what, &command);
+    failure.message.insert(failure.message.find('\n') + 1, usageLines(command));
+    return failure;
 }
 
 // Runs the command that args name, which prints what it makes and its
@@ -274,8 +285,14 @@ Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std:
         }
     }
     const int count = int(given.operands.size());
-    if (count < command->minOperands || count > command->maxOperands || (command->fits && !command->fits(given)))
-        return wrongUsage(*command);
+    if (count == 0 && command->minOperands > 0)
+        return wrongUsage(*command, "missing operands");
+    if (count > command->maxOperands)
+        return wrongUsage(*command, "extra operand '" + given.operands[command->maxOperands] + "'");
+    if (const std::optional<std::string> misfit = command->misfit ? command->misfit(given) : std::nullopt)
+        return wrongUsage(*command, *misfit);
+    if (count < command->minOperands)
+        return wrongUsage(*command, "missing operand after '" + given.operands.back() + "'");
     // Memory that runs out is a refusal like any other, never an end of the
     // program: the files are written only once all of the output is made
     // or while it is made, and a save that fails leaves the old file.
@@ -293,7 +310,27 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const Result<Status> ran = run(args, out, err);
     if (ran)
         return *ran;
-    err << ran.error() << "\n";
+    printFailure(ran.error(), err);
     // A failure never ends the program with success.
     return ran.failure().status != success ? ran.failure().status : badUsage;
+}
+
+// Whether a message begins FILE:LINE:, as compilers write a message about a
+// line of a file, for editors to jump to; such a message stands as it is.
+bool namesFileLine(const std::string& message)
+{
+    const std::size_t end = message.find(": ");
+    if (end == std::string::npos)
+        return false;
+    const std::size_t colon = message.rfind(':', end - 1);
+    return colon != std::string::npos && colon + 1 < end
+           && std::all_of(message.begin() + long(colon) + 1, message.begin() + long(end),
+                          [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void printFailure(const std::string& message, std::ostream& err)
+{
+    const std::string prefix = std::string(program) + ": ";
+    const bool bare = message.starts_with(prefix) || namesFileLine(message);
+    err << (bare ? "" : prefix) << message << "\n";
 }

@@ -1,5 +1,6 @@
 #include "cli/CliFiles.h"
 
+#include "archive/ProgramVersion.h"
 #include "cli/CommandOutput.h"
 #include "files/Files.h"
 #include "gxt/GxtFiles.h"
@@ -10,15 +11,11 @@
 #include <cstring>
 #include <new>
 
-#ifndef TAVRENDEL_VERSION
-#define TAVRENDEL_VERSION "unknown"
-#endif
-
 namespace cli {
 
 std::string_view version()
 {
-    return TAVRENDEL_VERSION;
+    return projectVersion();
 }
 
 std::string counted(std::size_t count, std::string_view what)

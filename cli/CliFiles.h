@@ -63,7 +63,7 @@ Result<Status> statusOf(const Result<void>& written);
 Replaces archiveReplaces(const Arguments& args);
 
 // What a text that a command writes may replace: with --force any file,
-// else any but an archive that Load accepts.
+// else any but an archive, whole or broken, that Save would keep.
 Replaces textReplaces(const Arguments& args);
 
 // Reads an archive file as the editor's Load does, with the file's bytes

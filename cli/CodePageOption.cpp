@@ -19,8 +19,12 @@ Result<void> chooseCodePage(std::vector<std::string>& args)
             optionsEnded = optionsEnded || arg == "--";
             rest.push_back(arg);
         } else if (arg == option) {
-            if (i + 1 == args.size())
-                return Failure{"tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli --help'."};
+            if (i + 1 == args.size()) {
+                // The command's own help, when a command came before.
+                const bool command = !args.empty() && !args[0].starts_with("-");
+                return Failure{"tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli "
+                               + (command ? args[0] + " " : std::string()) + "--help'."};
+            }
             page = args[++i];
         } else if (arg[option.size()] == '=') {
             page = arg.substr(option.size() + 1);

@@ -59,13 +59,8 @@ Result<void> mayReplace(const std::string& name, Replaces replaces)
 {
     if (replaces == Replaces::archivesOnly)
         return gxt::replaceableByArchive(name);
-    if (replaces == Replaces::allButArchives) {
-        const Result<bool> archive = gxt::holdsArchive(name);
-        if (!archive)
-            return Failure{archive.error()};
-        if (*archive)
-            return Failure{"it is a GXT archive, which a text replaces only with --force"};
-    }
+    if (replaces == Replaces::allButArchives)
+        return gxt::replaceableByText(name);
     return {};
 }
 
@@ -105,7 +100,7 @@ int finishStandardOutput(int status, std::ostream& out, std::ostream& err)
     const bool failed = !out || std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!failed || status == badUsage)
         return status;
-    err << cannotWriteStandardOutput(errno).message << "\n";
+    err << "tavrendel-cli: " << cannotWriteStandardOutput(errno).message << "\n";
     return badUsage;
 }
 

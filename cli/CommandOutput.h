@@ -15,8 +15,9 @@ namespace cli {
 using Produce = std::function<bool(const gxt::ByteSink&)>;
 
 // Which regular files an output may replace: any (--force); for an archive,
-// only those that Save replaces; for a text, any but an archive that Load
-// accepts, which a text must not replace by mistake.
+// only those that Save replaces; for a text, any but those that Save would
+// keep (an archive that Load accepts, or a file that begins with "TABL"),
+// which a text must not replace by mistake.
 enum class Replaces { anyFile, archivesOnly, allButArchives };
 
 // Writes a command's output to the place OUT names:

@@ -34,13 +34,16 @@ const std::array<Spelling, 256>& spellings()
     const codepage::Page& page = codepage::current();
     if (madeFor != page.serial()) {
         madeFor = page.serial();
+        // By the byte's character, not its value: in a page that puts the
+        // backslash or a line break elsewhere, the text form's own characters
+        // are escaped wherever they are.
         for (int byte = 0; byte < 256; ++byte) {
             std::string spelled;
-            switch (byte) {
-            case '\\': spelled = "\\\\"; break;
-            case '\n': spelled = "\\n"; break;
-            case '\r': spelled = "\\r"; break;
-            case '\t': spelled = "\\t"; break;
+            switch (page.character(static_cast<unsigned char>(byte))) {
+            case U'\\': spelled = "\\\\"; break;
+            case U'\n': spelled = "\\n"; break;
+            case U'\r': spelled = "\\r"; break;
+            case U'\t': spelled = "\\t"; break;
             default:
                 if (page.isControl(static_cast<unsigned char>(byte)))
                     spelled = {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
@@ -54,9 +57,21 @@ const std::array<Spelling, 256>& spellings()
     return table;
 }
 
-// A text's last space is written \x20, so that an editor that strips
-// trailing blanks cannot change the text.
-constexpr std::string_view finalSpace = "\\x20";
+// A text's last space is written as the escape of its byte (\x20 in most
+// pages), so that an editor that strips trailing blanks cannot change the
+// text; four bytes, as that of any byte.
+constexpr std::size_t finalSpaceLength = 4;
+
+bool endsInSpace(std::string_view text)
+{
+    return !text.empty() && codepage::current().character(static_cast<unsigned char>(text.back())) == U' ';
+}
+
+std::string finalSpace(std::string_view text)
+{
+    const auto byte = static_cast<unsigned char>(text.back());
+    return {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
+}
 
 // The visible length of a name field when the field is what the editor
 // makes of a name that the text form writes plainly, otherwise nothing.
@@ -144,7 +159,8 @@ public:
         const auto& spelling = spellings();
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t left = text.size();
-        if (left > 0 && bytes[left - 1] == ' ')
+        const bool spaceLast = endsInSpace(text);
+        if (spaceLast)
             --left; // written as finalSpace below
         while (left > 0) {
             std::size_t fits = (size_ - used_) / 4;
@@ -164,7 +180,7 @@ public:
             bytes += n;
             left -= n;
         }
-        return text.empty() || text.back() != ' ' || put(finalSpace);
+        return !spaceLast || put(finalSpace(text));
     }
 
     bool flush()
@@ -196,8 +212,8 @@ std::size_t exportLength(const ArchiveStore& archive)
             length += spellName(archive.keyName(t, k), name) + 2;
             for (const char c : text)
                 length += spelling[static_cast<unsigned char>(c)].length;
-            if (!text.empty() && text.back() == ' ')
-                length += finalSpace.size() - 1;
+            if (endsInSpace(text))
+                length += finalSpaceLength - 1;
         }
     }
     return length;

@@ -57,13 +57,17 @@ std::string projectName(const std::string& sourceFile)
     return codepage::encodeUtf8(name);
 }
 
-// The header field that names the code page of the archive's texts, so
-// that po2gxt stores the msgstrs in the page they were written for.
+// The header fields that name the code pages: the translation's (that of
+// the msgstrs) and the source's (that of the msgids). A template names the
+// source's only, so that it is the same whatever language it is for and a
+// PO that msginit makes of it is bound to no page of a translation.
 constexpr std::string_view codePageField = "X-Tavrendel-Code-Page";
+constexpr std::string_view sourcePageField = "X-Tavrendel-Source-Code-Page";
 
 // The header: the fields that gettext's tools fill in left empty, not at the
-// defaults of gettext's own templates, which msgfmt --check warns about.
-std::string makeHeader(const std::string& sourceFile, const std::string& language)
+// defaults of gettext's own templates, which msgfmt --check warns about; and
+// the fields of the pages, each a line.
+std::string makeHeader(const std::string& sourceFile, const std::string& language, const std::string& pageFields)
 {
     const std::string date = headerDate();
     return "Project-Id-Version: " + projectName(sourceFile) + "\n" + "POT-Creation-Date: " + date + "\n"
@@ -76,16 +80,41 @@ std::string makeHeader(const std::string& sourceFile, const std::string& languag
              "Content-Type: text/plain; charset=UTF-8\n"
              "Content-Transfer-Encoding: 8bit\n"
              "X-Generator: tavrendel-cli "
-           + std::string(cli::version()) + "\n" + std::string(codePageField) + ": " + codepage::current().name() + "\n";
+           + std::string(cli::version()) + "\n" + pageFields;
 }
 
-// Whether a language code can stand in the header: ll, ll_CC, ll@variant,
-// the words of a locale's name.
+// Whether a language code is one that gettext takes for the Language field:
+// ll or lll in lower case, then _CC (two capitals or three digits), then
+// @variant; not a language's name, nor a locale with its charset.
 bool isLanguageCode(const std::string& language)
 {
-    return !language.empty() && std::all_of(language.begin(), language.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '@' || c == '-' || c == '.';
-    });
+    std::string_view rest = language;
+    const auto take = [&rest](auto accepts, std::size_t least, std::size_t most) {
+        std::size_t n = 0;
+        while (n < rest.size() && n < most && accepts(static_cast<unsigned char>(rest[n])))
+            ++n;
+        if (n < least)
+            return false;
+        rest.remove_prefix(n);
+        return true;
+    };
+    const auto lower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const auto upper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    const auto variant = [&](unsigned char c) { return lower(c) || digit(c); };
+    if (!take(lower, 2, 3))
+        return false;
+    if (rest.starts_with('_')) {
+        rest.remove_prefix(1);
+        if (!(rest.size() >= 2 && upper(static_cast<unsigned char>(rest[0])) ? take(upper, 2, 2) : take(digit, 3, 3)))
+            return false;
+    }
+    if (rest.starts_with('@')) {
+        rest.remove_prefix(1);
+        if (!take(variant, 1, 32))
+            return false;
+    }
+    return rest.empty();
 }
 
 // The value of a header field, trimmed, or nothing when the header has none.
@@ -109,47 +138,186 @@ std::optional<std::string> headerField(const std::string& header, std::string_vi
     return std::nullopt;
 }
 
-bool samePage(const codepage::Page& a, const codepage::Page& b)
+// The options and variables that give each side its own page; without them,
+// both are the page of the run (--code-page, TAVRENDEL_CODE_PAGE).
+struct Side {
+    std::string_view field;
+    std::string_view option;
+    const char* variable;
+};
+constexpr Side sourceSide{sourcePageField, "--source-code-page", "TAVRENDEL_SOURCE_CODE_PAGE"};
+constexpr Side translationSide{codePageField, "--translation-code-page", "TAVRENDEL_TRANSLATION_CODE_PAGE"};
+
+// How a PO names a page: by iconv's name, or a mapping file by its file name
+// for people and the digest of its entries for the tool, which never opens a
+// file because a PO names it.
+std::string pageLabel(const codepage::Page& page)
 {
-    for (int byte = 0; byte < 256; ++byte) {
-        if (a.character(static_cast<unsigned char>(byte)) != b.character(static_cast<unsigned char>(byte)))
-            return false;
-    }
-    return true;
+    if (!page.isMappingFile())
+        return page.name();
+    std::u32string name = codepage::decodeUtf8(std::filesystem::path(page.name()).filename().string());
+    std::replace_if(
+        name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
+    return codepage::encodeUtf8(name) + " (digest " + page.digest() + ")";
 }
 
-// The page the msgstrs of a PO are stored in: the one its header names, when
-// the run's page was not chosen; a PO of another page than the one chosen is
-// refused, with the message to print.
-Result<void> usePageOf(const pofile::Catalog& catalog, const std::string& poFile)
+// The digest of a label of a mapping file ("font.txt (digest 0123...)"), or
+// nothing for a name of iconv.
+std::optional<std::string> labelDigest(std::string_view label)
 {
-    const std::optional<std::string> named =
-        catalog.hasHeader ? headerField(catalog.header, codePageField) : std::nullopt;
-    if (!named || named->empty())
-        return {};
-    const std::string where = catalog.headerLine > 0 ? poFile + ":" + std::to_string(catalog.headerLine) : poFile;
-    const codepage::Page& current = codepage::current();
-    const auto sameName = [](std::string a, std::string b) {
-        const auto lower = [](std::string& s) {
-            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        };
-        lower(a);
-        lower(b);
-        return a == b;
-    };
-    if (sameName(*named, current.name()))
-        return {};
-    Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*named);
-    if (codepage::isChosen()) {
-        if (page && samePage(**page, current))
-            return {};
-        return Failure{where + ": the PO is for the code page " + *named + " (its " + std::string(codePageField)
-                       + "), not for " + current.name() + ", the page given"};
+    constexpr std::string_view mark = " (digest ";
+    const auto at = label.rfind(mark);
+    if (at == std::string_view::npos || !label.ends_with(')') || label.size() - at - mark.size() != 17)
+        return std::nullopt;
+    return std::string(label.substr(at + mark.size(), 16));
+}
+
+// A page given for a side, and what gave it, for messages.
+struct GivenPage {
+    std::shared_ptr<const codepage::Page> page;
+    std::string by;
+};
+
+// The page that the side's own option or variable gives, if any.
+Result<std::optional<GivenPage>> ownPage(const Arguments& arguments, const Side& side)
+{
+    std::optional<std::string> name = arguments.value(side.option);
+    std::string by(side.option);
+    if (!name) {
+        const char* variable = std::getenv(side.variable);
+        if (!variable || !*variable)
+            return std::optional<GivenPage>();
+        name = variable;
+        by = side.variable;
     }
+    Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*name);
     if (!page)
-        return Failure{where + ": " + page.error() + " (the PO's " + std::string(codePageField) + ")"};
-    codepage::use(std::move(*page));
-    return {};
+        return Failure{"tavrendel-cli: " + page.error() + " (from " + by + ")", badUsage};
+    return std::optional<GivenPage>(GivenPage{std::move(*page), by});
+}
+
+// The page of the side: its own, or else the page of the run.
+Result<GivenPage> pageOfSide(const Arguments& arguments, const Side& side)
+{
+    Result<std::optional<GivenPage>> own = ownPage(arguments, side);
+    if (!own)
+        return own.failure();
+    if (*own)
+        return std::move(**own);
+    return GivenPage{codepage::currentShared(), "--code-page"};
+}
+
+bool sameName(std::string a, std::string b)
+{
+    const auto lower = [](std::string& s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    };
+    lower(a);
+    lower(b);
+    return a == b;
+}
+
+// Whether a page is the one a PO's label names: by the name, or by the
+// entries of the page iconv has by that name, or a mapping file by its digest.
+bool isLabelled(const codepage::Page& page, const std::string& label)
+{
+    if (const auto digest = labelDigest(label))
+        return *digest == page.digest();
+    if (sameName(label, page.name()))
+        return true;
+    const Result<std::shared_ptr<const codepage::Page>> named = codepage::Page::fromIconv(label);
+    return named && (*named)->sameEntries(page);
+}
+
+// The page of a PO's field, when none is given: one that iconv knows by
+// the name; a mapping file must be named on the command line.
+Result<std::shared_ptr<const codepage::Page>> pageOfLabel(const std::string& label, const Side& side,
+                                                          const std::string& where)
+{
+    if (labelDigest(label) || label.find('/') != std::string::npos)
+        return Failure{where + ": the PO's " + std::string(side.field) + " is the mapping file " + label
+                       + ", which is read only when it is named: give it with " + std::string(side.option) + " FILE"};
+    Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::fromIconv(label);
+    if (!page)
+        return Failure{where + ": " + page.error() + " (the PO's " + std::string(side.field) + ")"};
+    return page;
+}
+
+// The two pages of a po2gxt run.
+struct PoPages {
+    std::shared_ptr<const codepage::Page> source, translation;
+};
+
+// Chooses the pages of po2gxt. The translation's: its option or variable,
+// else --code-page or TAVRENDEL_CODE_PAGE, else the PO's
+// X-Tavrendel-Code-Page, else the page its source is in. The source's: its
+// option or variable, else the PO's X-Tavrendel-Source-Code-Page, else the
+// page of the run (or, in a PO that names only X-Tavrendel-Code-Page, that
+// page, as earlier POs named one page for both). A page given that is not
+// the one the PO names is refused, with what to run instead.
+Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog& catalog, const std::string& poFile)
+{
+    const std::string where = catalog.headerLine > 0 ? poFile + ":" + std::to_string(catalog.headerLine) : poFile;
+    std::optional<std::string> named[2];
+    const Side* sides[2] = {&sourceSide, &translationSide};
+    for (int i = 0; i < 2; ++i) {
+        if (!catalog.hasHeader)
+            continue;
+        named[i] = headerField(catalog.header, sides[i]->field);
+        if (named[i] && named[i]->empty())
+            return Failure{where + ": the PO's " + std::string(sides[i]->field) + " is empty; give the page with "
+                               + std::string(sides[i]->option) + " PAGE and take the field out of the header",
+                           badUsage};
+    }
+    std::optional<GivenPage> given[2];
+    for (int i = 0; i < 2; ++i) {
+        Result<std::optional<GivenPage>> own = ownPage(arguments, *sides[i]);
+        if (!own)
+            return own.failure();
+        given[i] = std::move(*own);
+    }
+    if (!given[1] && codepage::isChosen())
+        given[1] = GivenPage{codepage::currentShared(), "--code-page or TAVRENDEL_CODE_PAGE"};
+    for (int i = 0; i < 2; ++i) {
+        if (given[i] && named[i] && !isLabelled(*given[i]->page, *named[i]))
+            return Failure{where + ": the PO is for the code page " + *named[i] + " (its "
+                               + std::string(sides[i]->field) + "), not for " + pageLabel(*given[i]->page)
+                               + ", the page given (" + given[i]->by + "); run again with "
+                               + std::string(sides[i]->option) + " " + *named[i]
+                               + (labelDigest(*named[i]) ? " (that file)" : "") + ", or make the PO again in that page",
+                           badUsage};
+    }
+    PoPages pages;
+    if (given[0])
+        pages.source = given[0]->page;
+    else if (named[0] || (!codepage::isChosen() && named[1])) {
+        Result<std::shared_ptr<const codepage::Page>> page =
+            named[0] ? pageOfLabel(*named[0], sourceSide, where) : pageOfLabel(*named[1], translationSide, where);
+        if (!page)
+            return Failure{page.error(), badUsage};
+        pages.source = std::move(*page);
+    } else
+        pages.source = codepage::currentShared();
+    if (given[1])
+        pages.translation = given[1]->page;
+    else if (named[1]) {
+        Result<std::shared_ptr<const codepage::Page>> page = pageOfLabel(*named[1], translationSide, where);
+        if (!page)
+            return Failure{page.error(), badUsage};
+        pages.translation = std::move(*page);
+    } else
+        pages.translation = pages.source;
+    return pages;
+}
+
+// The texts of an archive by msgctxt; the archive is not changed while
+// they are used.
+std::unordered_map<std::string, std::string_view> textsByContext(const ArchiveStore& archive)
+{
+    std::unordered_map<std::string, std::string_view> texts;
+    for (const KeyContext& place : keyContexts(archive))
+        texts.emplace(place.context, archive.keyText(place.table, place.key));
+    return texts;
 }
 
 Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -164,36 +332,56 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         return Failure{"tavrendel-cli: gxt2po: '" + *language
                            + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
                        badUsage};
+    const Result<GivenPage> sourcePage = pageOfSide(arguments, sourceSide);
+    if (!sourcePage)
+        return sourcePage.failure();
+    std::string pageFields = std::string(sourcePageField) + ": " + pageLabel(*sourcePage->page) + "\n";
+    std::shared_ptr<const codepage::Page> translationPage;
+    if (fromTranslation) {
+        const Result<GivenPage> given = pageOfSide(arguments, translationSide);
+        if (!given)
+            return given.failure();
+        translationPage = given->page;
+        pageFields += std::string(codePageField) + ": " + pageLabel(*translationPage) + "\n";
+    }
 
     const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
     if (!loaded)
         return loaded.failure();
     const std::unique_ptr<ArchiveStore>& source = loaded->archive;
-    std::unique_ptr<ArchiveStore> translated;
-    // The texts of the translation by msgctxt; the translation is not
-    // changed while they are used.
-    std::unordered_map<std::string, std::string_view> translations;
+    std::unique_ptr<ArchiveStore> translated, previous;
+    std::unordered_map<std::string, std::string_view> translations, previousTexts;
     if (fromTranslation) {
         Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
         if (!loadedTranslation)
             return loadedTranslation.failure();
         translated = std::move(loadedTranslation->archive);
-        for (const KeyContext& place : keyContexts(*translated))
-            translations.emplace(place.context, translated->keyText(place.table, place.key));
+        translations = textsByContext(*translated);
+    }
+    const std::optional<std::string> previousFile = arguments.value("--previous-source");
+    if (previousFile) {
+        Result<gxt::LoadedFile> loadedPrevious = loadArchive(*previousFile);
+        if (!loadedPrevious)
+            return loadedPrevious.failure();
+        previous = std::move(loadedPrevious->archive);
+        previousTexts = textsByContext(*previous);
     }
 
     pofile::Catalog catalog;
     catalog.hasHeader = true;
-    catalog.header = makeHeader(sourceFile, language.value_or(""));
+    catalog.header = makeHeader(sourceFile, language.value_or(""), pageFields);
     catalog.headerFuzzy = !fromTranslation;
     const std::vector<KeyContext> places = keyContexts(*source);
     catalog.entries.reserve(places.size());
+    std::size_t onlyInSource = 0, changed = 0;
     for (const KeyContext& place : places) {
         const std::string_view text = source->keyText(place.table, place.key);
         std::optional<std::string_view> translation;
         if (const auto found = translations.find(place.context); found != translations.end()) {
             translation = found->second;
             translations.erase(found);
+        } else if (fromTranslation) {
+            ++onlyInSource;
         }
         if (text.empty())
             continue;
@@ -206,19 +394,49 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         entry.comment = "Key table " + tableName + ", key "
                         + exportformat::nameNotation(source->keyName(place.table, place.key)) + ", "
                         + counted(text.size(), "character");
-        entry.msgid = potext::fromBytes(text);
-        if (translation && *translation != text)
+        {
+            const codepage::Using page(sourcePage->page);
+            entry.msgid = potext::fromBytes(text);
+        }
+        if (translation && *translation != text) {
+            const codepage::Using page(translationPage);
             entry.msgstr = potext::fromBytes(*translation);
+        }
+        // A translation of another source text than this one is the
+        // translator's to check: fuzzy, with the text it was made from.
+        if (previous && !entry.msgstr.empty()) {
+            const auto was = previousTexts.find(place.context);
+            if (was == previousTexts.end() || was->second != text) {
+                entry.fuzzy = true;
+                ++changed;
+                if (was != previousTexts.end() && !was->second.empty()) {
+                    const codepage::Using page(sourcePage->page);
+                    entry.hasPreviousMsgid = true;
+                    entry.previousMsgid = potext::fromBytes(was->second);
+                }
+            }
+        }
         catalog.entries.push_back(std::move(entry));
     }
 
     // What is left of the translation are the keys that SOURCE does not have;
     // they are listed in the translation's order.
     if (fromTranslation) {
+        std::size_t onlyInTranslation = 0;
         for (const KeyContext& place : keyContexts(*translated)) {
-            if (translations.count(place.context))
+            if (translations.count(place.context)) {
                 err << operands[1] << ": warning: key " << place.context << " is not in " << sourceFile << "\n";
+                ++onlyInTranslation;
+            }
         }
+        if ((onlyInSource > 0 || onlyInTranslation > 0) && !previous)
+            err << operands[1] << ": warning: " << sourceFile << " and " << operands[1]
+                << " do not hold the same keys (" << onlyInSource << " only in the source, " << onlyInTranslation
+                << " only in the translation): the translation was made from another version of the source; "
+                   "give that version as --previous-source OLD.gxt, so that a key whose source text changed is "
+                   "marked fuzzy\n";
+        if (previous && changed > 0)
+            err << "gxt2po: " << counted(changed, "translation") << " of a changed source text marked fuzzy\n";
     }
 
     const auto bytes = pofile::writeCatalog(catalog);
@@ -259,10 +477,12 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         return nothingWritten(poFile, message, lines);
     }
 
-    if (const Result<void> page = usePageOf(*catalog, poFile); !page)
-        return Failure{page.error(), badUsage};
+    const Result<PoPages> pages = choosePoPages(arguments, *catalog, poFile);
+    if (!pages)
+        return pages.failure();
 
-    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy);
+    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy,
+                                                             {pages->source, pages->translation});
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
@@ -296,18 +516,29 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
 
 } // namespace
 
-bool gxt2poFits(const Arguments& arguments)
+std::optional<std::string> gxt2poMisfit(const Arguments& arguments)
 {
-    // One mode; a Language only for a translation, which a template leaves
-    // to the translator's tools.
+    // One mode; a Language, a translation's page and a previous source only
+    // for a translation, which a template leaves to the translator's tools.
     const bool fromTranslation = arguments.has("-t");
-    return arguments.has("-P") != fromTranslation && arguments.operands.size() == (fromTranslation ? 3u : 2u)
-           && (fromTranslation || !arguments.has("--language"));
+    if (arguments.has("-P") == fromTranslation)
+        return fromTranslation ? "-P and -t cannot be given together" : "-P or -t is needed";
+    for (const char* option : {"--language", "--translation-code-page", "--previous-source"})
+        if (!fromTranslation && arguments.has(option))
+            return std::string(option) + " goes with -t only";
+    const std::size_t operands = fromTranslation ? 3 : 2;
+    if (arguments.operands.size() > operands)
+        return "extra operand '" + arguments.operands[operands] + "'";
+    if (arguments.operands.size() < operands)
+        return std::string(fromTranslation ? "-t" : "-P") + " needs " + std::to_string(operands) + " operands";
+    return std::nullopt;
 }
 
-bool po2gxtFits(const Arguments& arguments)
+std::optional<std::string> po2gxtMisfit(const Arguments& arguments)
 {
-    return arguments.has("-t");
+    if (!arguments.has("-t"))
+        return "-t is needed";
+    return std::nullopt;
 }
 
 Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ostream& err)

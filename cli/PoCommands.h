@@ -2,6 +2,7 @@
 
 #include "cli/CliFiles.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,9 +31,10 @@ struct KeyContext {
 // The contexts of all keys of an archive, in archive order.
 std::vector<KeyContext> keyContexts(const ArchiveStore& archive);
 
-// Whether the arguments make one of the command's forms.
-bool gxt2poFits(const cli::Arguments& arguments);
-bool po2gxtFits(const cli::Arguments& arguments);
+// What keeps the arguments from making one of the command's forms, for a
+// usage error; nothing when they make one.
+std::optional<std::string> gxt2poMisfit(const cli::Arguments& arguments);
+std::optional<std::string> po2gxtMisfit(const cli::Arguments& arguments);
 
 Result<cli::Status> runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 Result<cli::Status> runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);

@@ -20,10 +20,13 @@ struct Entry {
     std::string msgstr;
     bool fuzzy = false;
     bool obsolete = false;
-    bool plural = false;  // has msgid_plural: read only
-    int line = 0;         // where the entry begins in the file (read only); 0 when not known
-    std::string comment;  // the "#." comment, one line (written only)
-    std::string location; // the "#:" reference (written only)
+    bool plural = false; // has msgid_plural: read only
+    int line = 0;        // where the entry begins in the file (read only); 0 when not known
+    int msgstrLine = 0;  // where its msgstr begins (read only); 0 when not known
+    bool hasPreviousMsgid = false;
+    std::string previousMsgid; // the "#| msgid": the source text it was translated from (written only)
+    std::string comment;       // the "#." comment, one line (written only)
+    std::string location;      // the "#:" reference (written only)
 };
 
 struct Catalog {

@@ -1,6 +1,7 @@
 #include "cli/PoMatching.h"
 
 #include "archive/ArchiveStore.h"
+#include "archive/CodePage.h"
 #include "cli/PoCommands.h"
 #include "cli/PoText.h"
 
@@ -17,7 +18,8 @@ std::string at(const std::string& file, const pofile::Entry& entry)
 
 } // namespace
 
-Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy)
+Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+                      const Pages& pages)
 {
     enum class Use { source, translated, fuzzy };
     struct Place {
@@ -59,7 +61,12 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
                                       + ": an entry with msgid_plural, which a key cannot hold");
             continue;
         }
-        if (entry.msgid != potext::fromBytes(archive.keyText(place.table, place.key))) {
+        bool sameText = false;
+        {
+            const codepage::Using page(pages.source ? pages.source : codepage::currentShared());
+            sameText = entry.msgid == potext::fromBytes(archive.keyText(place.table, place.key));
+        }
+        if (!sameText) {
             matching.warnings.push_back(where + ": warning: " + entry.context + ": the msgid is not the key's text in "
                                         + names.archive
                                         + " (a PO made from another version?); the source text is kept");
@@ -70,16 +77,22 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
         place.use = entry.fuzzy ? Use::fuzzy : Use::translated;
         if (entry.fuzzy && !useFuzzy)
             continue;
-        auto bytes = potext::toBytes(entry.msgstr);
+        // A msgstr's problems are named at its own line.
+        const std::string msgstrAt = entry.msgstrLine > 0 ? names.po + ":" + std::to_string(entry.msgstrLine) : where;
+        Result<std::string> bytes = Failure{""};
+        {
+            const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
+            bytes = potext::toBytes(entry.msgstr);
+        }
         if (!bytes) {
-            matching.errors.push_back(where + ": " + entry.context + ": msgstr: " + bytes.error());
+            matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());
             continue;
         }
         // The archive ends each text with a 0 unit: a code 0 would cut the
         // translation there, without a word.
         if (bytes->find('\0') != std::string::npos) {
             matching.errors.push_back(
-                where + ": " + entry.context
+                msgstrAt + ": " + entry.context
                 + ": msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive");
             continue;
         }

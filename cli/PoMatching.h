@@ -3,10 +3,14 @@
 #include "cli/PoFile.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ArchiveStore;
+namespace codepage {
+class Page;
+}
 
 // How po2gxt matches the entries of a PO to the keys of its source archive,
 // apart from the files: each entry with a msgctxt that names a key, the
@@ -35,8 +39,16 @@ struct Matching {
     std::vector<std::string> errors;
 };
 
+// The page of the msgids (the source archive's) and of the msgstrs (the
+// translation's); the page of the run for either that is null.
+struct Pages {
+    std::shared_ptr<const codepage::Page> source;
+    std::shared_ptr<const codepage::Page> translation;
+};
+
 // Matches the catalog's entries to the archive's keys. Counts the keys with
 // a source text: translated, fuzzy (whether used or not) and the rest.
-Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy);
+Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+                      const Pages& pages = {});
 
 } // namespace pomatching

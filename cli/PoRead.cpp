@@ -23,7 +23,8 @@ using namespace library;
 // strings, no message. Also the first line of a "domain" directive.
 struct MessageLines {
     std::vector<int> starts;
-    std::vector<int> ends; // the last line of each message's keywords and strings
+    std::vector<int> ends;    // the last line of each message's keywords and strings
+    std::vector<int> msgstrs; // the line of each message's msgstr keyword, 0 for none
     int domainLine = 0;
     std::vector<int> nulLines; // the lines that hold a NUL byte
 };
@@ -65,10 +66,13 @@ MessageLines findMessageLines(std::string_view bytes)
         } else if (startsWithKeyword(line, "msgid")) {
             found.starts.push_back(context != 0 ? context : number);
             found.ends.push_back(number);
+            found.msgstrs.push_back(0);
             context = 0;
         } else if ((line.starts_with('"') || line.starts_with("msgstr") || line.starts_with("msgid_plural"))
                    && !found.ends.empty() && context == 0) {
             found.ends.back() = number;
+            if (line.starts_with("msgstr") && found.msgstrs.back() == 0)
+                found.msgstrs.back() = number;
         } else if (startsWithKeyword(line, "domain") && found.domainLine == 0) {
             found.domainLine = number;
         }
@@ -109,6 +113,7 @@ Catalog catalogOf(po_file_t file, const MessageLines& lines, std::vector<std::st
     std::size_t index = 0;
     while (po_message_t message = po_next_message(iterator)) {
         const int line = index < lines.starts.size() ? lines.starts[index] : 0;
+        const int msgstrLine = index < lines.msgstrs.size() ? lines.msgstrs[index] : 0;
         ++index;
         const char* context = po_message_msgctxt(message);
         contexts.push_back(context ? context : "");
@@ -129,6 +134,7 @@ Catalog catalogOf(po_file_t file, const MessageLines& lines, std::vector<std::st
         entry.obsolete = po_message_is_obsolete(message);
         entry.plural = po_message_msgid_plural(message) != nullptr;
         entry.line = line;
+        entry.msgstrLine = msgstrLine;
         catalog.entries.push_back(std::move(entry));
     }
     po_message_iterator_free(iterator);
@@ -137,7 +143,7 @@ Catalog catalogOf(po_file_t file, const MessageLines& lines, std::vector<std::st
     if (index != lines.starts.size()) {
         catalog.headerLine = 0;
         for (Entry& entry : catalog.entries)
-            entry.line = 0;
+            entry.line = entry.msgstrLine = 0;
         contexts.clear();
     }
     return catalog;

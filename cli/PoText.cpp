@@ -57,8 +57,9 @@ Result<std::string> toBytes(std::string_view text)
             named += i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ";
             named += codepage::encodeUtf8(missing.substr(i, 1)) + " (" + codePoint(missing[i]) + ")";
         }
-        return Failure{missing.size() > 1 ? "characters " + named + " are not in the code page"
-                                          : "character " + named + " is not in the code page"};
+        const std::string page = " the code page " + codepage::current().name();
+        return Failure{missing.size() > 1 ? "characters " + named + " are not in" + page
+                                          : "character " + named + " is not in" + page};
     }
     return std::move(*bytes);
 }

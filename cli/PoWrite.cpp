@@ -35,6 +35,11 @@ Result<std::string> writeCatalog(const Catalog& catalog)
             po_message_set_extracted_comments(message, (entry.comment + "\n").c_str());
         if (!entry.location.empty())
             po_message_add_filepos(message, entry.location.c_str(), std::size_t(-1));
+        if (entry.hasPreviousMsgid) {
+            if (entry.hasContext)
+                po_message_set_prev_msgctxt(message, entry.context.c_str());
+            po_message_set_prev_msgid(message, entry.previousMsgid.c_str());
+        }
         po_message_set_fuzzy(message, entry.fuzzy);
         po_message_set_obsolete(message, entry.obsolete);
         po_message_insert(iterator, message);

@@ -39,6 +39,18 @@ bool isPlain(unsigned char byte)
     return byte >= 0x20 && byte < 0x7F && byte != '\\';
 }
 
+// Which of \\ \n \r \t an escape's letter is, or -1.
+int escapeIndex(unsigned char letter)
+{
+    switch (letter) {
+    case '\\': return 0;
+    case 'n': return 1;
+    case 'r': return 2;
+    case 't': return 3;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 bool Importer::feed(std::string_view bytes)
@@ -95,8 +107,12 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         }
         if (byte == '\\' && end - p >= 2) {
             const unsigned char escaped = p[1];
-            if (escaped == '\\' || escaped == 'n' || escaped == 'r' || escaped == 't') {
-                *out++ = escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : '\\';
+            if (const int index = escapeIndex(escaped); index >= 0) {
+                // The character's byte in the page; the byte machine refuses
+                // a character that the page does not hold.
+                if (escapedBytes_[std::size_t(index)] < 0)
+                    break;
+                *out++ = char(escapedBytes_[std::size_t(index)]);
                 p += 2;
                 continue;
             }
@@ -212,11 +228,14 @@ bool Importer::ordinary(unsigned char byte)
         return fault("control character " + codePoint(byte) + " must be written as an escape");
     case State::escape: {
         state_ = State::text;
+        if (const int index = escapeIndex(byte); index >= 0) {
+            const int stored = escapedBytes_[std::size_t(index)];
+            if (stored < 0)
+                return fault("character " + codePoint(U"\\\n\r\t"[index]) + " of the escape \\"
+                             + std::string(1, char(byte)) + " is not in the code page " + page_.name());
+            return addTextByte(static_cast<unsigned char>(stored));
+        }
         switch (byte) {
-        case '\\': return addTextByte('\\');
-        case 'n': return addTextByte('\n');
-        case 'r': return addTextByte('\r');
-        case 't': return addTextByte('\t');
         case 'x': state_ = State::hexHigh; return true;
         default:
             if (byte >= 0x80)

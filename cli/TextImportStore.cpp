@@ -39,7 +39,8 @@ bool Importer::addCharacter(char32_t ch)
     }
     if (const auto alone = composedOne({ch}))
         return addTextByte(*alone);
-    return fault("character " + codePoint(ch) + " is not in the code page");
+    return fault("character " + utf8::encode(std::u32string(1, ch)) + " (" + codePoint(ch)
+                 + ") is not in the code page " + page_.name());
 }
 
 bool Importer::finishName()

@@ -5,6 +5,7 @@
 #include "archive/Result.h"
 #include "gxt/GxtFormat.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -116,6 +117,17 @@ private:
     const codepage::Page& page_ = codepage::current();
     // Printable ASCII is its own byte in most pages.
     const bool keepsAscii_ = page_.keepsAscii();
+    // The byte of the character that each of the escapes \\ \n \r \t
+    // stands for in the page, -1 when the page has none.
+    const std::array<int, 4> escapedBytes_ = [this] {
+        std::array<int, 4> bytes{};
+        const char32_t characters[4] = {U'\\', U'\n', U'\r', U'\t'};
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = page_.byte(characters[i]);
+            bytes[i] = byte ? int(*byte) : -1;
+        }
+        return bytes;
+    }();
     State state_ = State::byteOrderMark;
     int line_ = 1;
     // Empty lines may end the text; only one before another line is

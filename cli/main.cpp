@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
-        std::cerr << chosen.error() << "\n";
+        printFailure(chosen.error(), std::cerr);
         return 2;
     }
     const int status = runCli(args, std::cout, std::cerr);

@@ -16,3 +16,16 @@ std::string commandLineText(int argc, const char* const* argv);
 // before; any other command line is left as it is and chooses no page.
 // Fails when --code-page is the last word, with no PAGE after it.
 Result<std::optional<std::string>> takeCodePage(int& argc, char** argv);
+
+// What the command line asks before any window: --help or -h, --version, or
+// neither. Only the first word counts, as for --code-page, so that a file
+// with such a name is still loaded as ./--help.
+enum class StartRequest { window, help, version };
+StartRequest startRequest(int argc, const char* const* argv);
+
+// The text that --help prints: the usage, the option, the environment
+// variable and where the manual is.
+std::string editorHelp();
+
+// The text that --version prints: the version, the copyright and the licence.
+std::string editorVersion();

@@ -21,9 +21,10 @@ Result<std::size_t> InputFile::readFull(char* into, std::size_t count)
 }
 
 Result<void> InputFile::readRest(std::string& bytes, std::size_t limit)
-{
+try {
     const std::size_t start = bytes.size();
     if (size() > start) {
+        MemoryBudget().take(size());
         bytes.resize(size());
         const Result<std::size_t> filled = readFull(bytes.data() + start, bytes.size() - start);
         if (!filled)
@@ -43,6 +44,8 @@ Result<void> InputFile::readRest(std::string& bytes, std::size_t limit)
         bytes.append(more, *n);
     }
     return {};
+} catch (const std::bad_alloc& failure) {
+    return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
 }
 
 Result<std::string> readFile(const std::string& fileName)
@@ -55,8 +58,8 @@ Result<std::string> readFile(const std::string& fileName)
         if (Result<void> read = file->readRest(bytes); !read)
             return read.failure();
         return bytes;
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
+    } catch (const std::bad_alloc& failure) {
+        return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
     }
 }
 

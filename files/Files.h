@@ -2,6 +2,7 @@
 
 #include "archive/Result.h"
 #include "files/ByteSink.h"
+#include "files/Memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,9 @@
 // Every failure here is the system's (Failure::Kind::system), and its
 // message is the system's own reason ("No such file or directory"), which
 // the caller puts after the file's name. Nothing throws: running out of
-// memory is a failure like any other ("Cannot allocate memory").
+// memory is a failure like any other ("Cannot allocate memory"). The memory
+// the process may still take is asked in Memory.h, and a whole file is read
+// into memory only once that allows it.
 namespace tavrendel {
 
 // Running out of memory, as the system words it.

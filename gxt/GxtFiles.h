@@ -59,10 +59,14 @@ LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
 // so checking last, right before writing, keeps that window short.
 Result<void> replaceableByArchive(const std::string& fileName);
 
-// Whether the name holds a file that Load accepts, read as little as
-// replaceableByArchive reads it. A text must not replace an archive by
-// mistake. Fails with the system's reason when the file cannot be read to
-// tell.
-Result<bool> holdsArchive(const std::string& fileName);
+// Whether a text may replace the file, read as little as
+// replaceableByArchive reads it: a text must not replace by mistake a file
+// that Save would keep. Fails with "it is a GXT archive, which a text
+// replaces only with --force" for a file that Load accepts, and as
+// replaceableByArchive fails for a file that begins with "TABL" but that
+// Load refuses (a broken archive, or one past the store's limits); any
+// other file passes. Fails with the system's reason when the file cannot be
+// read to tell.
+Result<void> replaceableByText(const std::string& fileName);
 
 } // namespace gxt

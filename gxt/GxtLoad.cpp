@@ -97,8 +97,8 @@ LoadedFile loadFile(const std::string& fileName, bool keepBytes)
         if (!file)
             return refused(LoadedFile::Refusal::cannotOpen, file.error());
         return loadOpened(*file, keepBytes);
-    } catch (const std::bad_alloc&) {
-        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemory().message);
+    } catch (const std::bad_alloc& failure) {
+        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemoryReason(failure));
     }
 }
 
@@ -153,9 +153,14 @@ Result<Occupant> occupantOf(const std::string& fileName)
         else
             occupant.kind = Kind::archive;
         return occupant;
-    } catch (const std::bad_alloc&) {
-        return tavrendel::outOfMemory();
+    } catch (const std::bad_alloc& failure) {
+        return Failure{tavrendel::outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
     }
+}
+
+std::string brokenArchive(const std::string& reason)
+{
+    return "it is not a valid GXT archive: " + reason;
 }
 
 } // namespace
@@ -168,16 +173,22 @@ Result<void> replaceableByArchive(const std::string& fileName)
     if (occupant->kind != Occupant::Kind::refused)
         return {};
     if (occupant->beginsWithTables)
-        return Failure{"it is not a valid GXT archive: " + occupant->reason};
+        return Failure{brokenArchive(occupant->reason)};
     return Failure{"it is not a GXT archive"};
 }
 
-Result<bool> holdsArchive(const std::string& fileName)
+Result<void> replaceableByText(const std::string& fileName)
 {
     const Result<Occupant> occupant = occupantOf(fileName);
     if (!occupant)
         return Failure{occupant.error()};
-    return occupant->kind == Occupant::Kind::archive;
+    if (occupant->kind == Occupant::Kind::archive)
+        return Failure{"it is a GXT archive, which a text replaces only with --force"};
+    // What Save keeps, a text keeps too: a broken archive, or one past the
+    // store's limits, may still hold what is worth having.
+    if (occupant->kind == Occupant::Kind::refused && occupant->beginsWithTables)
+        return Failure{brokenArchive(occupant->reason)};
+    return {};
 }
 
 } // namespace gxt

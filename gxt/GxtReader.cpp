@@ -2,6 +2,7 @@
 #include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
+#include "files/Memory.h"
 
 #include <algorithm>
 #include <memory>
@@ -119,6 +120,27 @@ private:
         return false;
     }
 
+    void findSharers()
+    {
+        const std::size_t keys = offsets_.size();
+        firstWith_.resize(keys);
+        byOffset_.resize(keys);
+        for (std::size_t i = 0; i < keys; ++i)
+            byOffset_[i] = int(i);
+        // Ordered by offset, then by slot: the first of a run is the first key.
+        std::sort(byOffset_.begin(), byOffset_.end(), [this](int a, int b) {
+            return offsets_[std::size_t(a)] != offsets_[std::size_t(b)]
+                       ? offsets_[std::size_t(a)] < offsets_[std::size_t(b)]
+                       : a < b;
+        });
+        for (std::size_t i = 0; i < keys; ++i) {
+            const auto k = std::size_t(byOffset_[i]);
+            firstWith_[k] = i > 0 && offsets_[std::size_t(byOffset_[i - 1])] == offsets_[k]
+                                ? firstWith_[std::size_t(byOffset_[i - 1])]
+                                : int(k) + 1;
+        }
+    }
+
     // Decodes the text of `length` units at pos into `out`, through the
     // bytes a window's size at a time.
     bool decodeText(std::int64_t pos, std::int64_t length, char* out);
@@ -149,6 +171,12 @@ private:
     // texts are looked at. And the lengths of its texts.
     std::vector<std::int32_t> offsets_;
     std::vector<std::uint32_t> lengths_;
+    // For each key of the table, the first key with the same offset (itself
+    // when none before it has).
+    std::vector<int> firstWith_;
+    std::vector<int> byOffset_;
+    // What the store's texts may still take.
+    tavrendel::MemoryBudget memory_;
     std::string error_;
 };
 
@@ -233,9 +261,12 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
     const std::int64_t dataStart = pos_;
 
     // Each text through its own offset: texts may lie in any order, overlap,
-    // or share their ends.
+    // or share their ends. Keys whose offsets are the same share one text,
+    // read once and held once in the store.
+    findSharers();
     lengths_.resize(std::size_t(keys));
     const std::int64_t charactersBefore = textCharacters_;
+    std::size_t texts = 0;
     for (int k = 1; k <= keys; ++k) {
         const std::int32_t offset = offsets_[std::size_t(k - 1)];
         const std::int64_t textAt = dataStart + offset;
@@ -246,6 +277,11 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
                        + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
                    entryAt));
         }
+        const int first = firstWith_[std::size_t(k - 1)];
+        if (first != k) {
+            lengths_[std::size_t(k - 1)] = lengths_[std::size_t(first - 1)];
+            continue;
+        }
         const std::int64_t length = bytes_.textLength(textAt);
         if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
@@ -254,12 +290,13 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
                                + " characters",
                            textAt));
         lengths_[std::size_t(k - 1)] = std::uint32_t(length);
-        // Every key has a text of its own in the store, however many keys
-        // share one in the file, so a small file whose keys all point at one
-        // long text would ask for memory that grows with the square of its
-        // size. The texts may take at most a fixed number of characters for
-        // each byte of the file; that is far more than texts that lie one
-        // after another, or share their ends, ever come to.
+        ++texts;
+        // Texts at different offsets are held apart, however much of them
+        // overlaps in the file, so a small file whose keys point into one
+        // long text at every unit would ask for memory that grows with the
+        // square of its size. The texts may take at most a fixed number of
+        // characters for each byte of the file; that is far more than texts
+        // that lie one after another, or share their ends, ever come to.
         textCharacters_ += length;
         const std::int64_t limit = maxTextCharactersPerByte * size_;
         if (textCharacters_ > limit) {
@@ -272,9 +309,16 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
     }
     if constexpr (Keep) {
         const std::int64_t characters = textCharacters_ - charactersBefore;
-        if (characters > 0)
-            archive_->reserveTexts(std::size_t(keys), std::size_t(characters));
+        if (characters > 0) {
+            // Each text's length takes at most 5 bytes beside it.
+            memory_.take(std::uint64_t(characters) + 5 * texts);
+            archive_->reserveTexts(texts, std::size_t(characters));
+        }
         for (int k = 1; k <= keys; ++k) {
+            if (const int first = firstWith_[std::size_t(k - 1)]; first != k) {
+                archive_->shareKeyText(t, k, t, first);
+                continue;
+            }
             const std::int64_t length = lengths_[std::size_t(k - 1)];
             if (!decodeText(dataStart + offsets_[std::size_t(k - 1)], length, archive_->textRoom(std::size_t(length))))
                 return fail(endsInside("the text" + ofKey(k, t), dataStart + offsets_[std::size_t(k - 1)]));

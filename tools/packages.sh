@@ -6,8 +6,11 @@ BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev l
 # shared-mime-info, xdg-utils, libfile-mimeinfo-perl, libglib2.0-bin: the file type on an
 # install tree, as a generic desktop (mimetype) and as GNOME (gio) find it.
 # mandoc, man-db: the manual pages' lint and rendering. bash-completion: drives the completion.
+# time: GNU time, the peak resident size of a run of the tool.
+# python3: tools/draw-icon.py, whose drawing the icons must be.
+# python3-polib: writes a PO as a translator's editor does, in the translation test.
 TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream shared-mime-info xdg-utils
-    libfile-mimeinfo-perl libglib2.0-bin mandoc man-db bash-completion)
+    libfile-mimeinfo-perl libglib2.0-bin mandoc man-db bash-completion time python3 python3-polib)
 # tools/build-package: dpkg-buildpackage, debhelper's dh and lintian. The package's own
 # build dependencies come from debian/control.
 PACKAGE_PACKAGES=(dpkg-dev debhelper lintian)

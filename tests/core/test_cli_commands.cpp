@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/ExportFormat.h"
 #include "gxt/GxtFormat.h"
+#include "support/GxtFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -109,19 +110,41 @@ TEST_F(CliCommands, HelpVersionAndBadUsage)
         EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << what;
         EXPECT_EQ(r.err.empty(), c.errEmpty) << what << ": " << r.err;
     }
-    // A usage error points to the command's own help.
-    EXPECT_EQ(runTool({"import", "a"}).err,
-              "tavrendel-cli: usage: tavrendel-cli import TEXT ARCHIVE [--force] [--code-page PAGE]\n"
-              "Try 'tavrendel-cli import --help'.\n");
-    EXPECT_EQ(runTool({"check", "--lenient", "a"}).err,
-              "tavrendel-cli: unknown option '--lenient'\nTry 'tavrendel-cli check --help'.\n");
-    EXPECT_EQ(runTool({"frobnicate"}).err,
-              "tavrendel-cli: unknown command 'frobnicate'\nTry 'tavrendel-cli --help'.\n");
-    EXPECT_EQ(runTool({"gxt2po", "-P", "a"}).err,
-              "tavrendel-cli: usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force] [--code-page PAGE]\n"
-              "                  or: tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--language LL] [--force] "
-              "[--code-page PAGE]\n"
-              "Try 'tavrendel-cli gxt2po --help'.\n");
+    // A usage error says what is wrong, then the command's usage, in lines
+    // of under 80 columns, and points to the command's own help.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+        {{"import", "a"},
+         "tavrendel-cli: import: missing operand after 'a'\n"
+         "Usage: tavrendel-cli import TEXT ARCHIVE [--force] [--code-page PAGE]\n"
+         "Try 'tavrendel-cli import --help'.\n"},
+        {{"po2gxt"},
+         "tavrendel-cli: po2gxt: missing operands\n"
+         "Usage: tavrendel-cli po2gxt -t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]\n"
+         "                            [--code-page PAGE]\n"
+         "Try 'tavrendel-cli po2gxt --help'.\n"},
+        {{"po2gxt", "a", "b", "c"}, "tavrendel-cli: po2gxt: -t is needed\n"},
+        {{"export", "a", "b", "c"}, "tavrendel-cli: export: extra operand 'c'\n"},
+        {{"gxt2po", "-P", "a"},
+         "tavrendel-cli: gxt2po: -P needs 2 operands\n"
+         "Usage: tavrendel-cli gxt2po -P SOURCE OUT.pot [--force] [--code-page PAGE]\n"
+         "   or: tavrendel-cli gxt2po -t SOURCE TRANSLATED OUT.po [--language LL]\n"
+         "                            [--force] [--code-page PAGE]\n"
+         "Try 'tavrendel-cli gxt2po --help'.\n"},
+        {{"gxt2po", "a", "b"}, "tavrendel-cli: gxt2po: -P or -t is needed\n"},
+        {{"gxt2po", "-P", "-t", "a", "b"}, "tavrendel-cli: gxt2po: -P and -t cannot be given together\n"},
+        {{"gxt2po", "-P", "a", "b", "c"}, "tavrendel-cli: gxt2po: extra operand 'c'\n"},
+        {{"gxt2po", "-P", "--language", "de", "a", "b"}, "tavrendel-cli: gxt2po: --language goes with -t only\n"},
+        {{"check", "--lenient", "a"}, "tavrendel-cli: unknown option '--lenient'\nTry 'tavrendel-cli check --help'.\n"},
+        {{"frobnicate"}, "tavrendel-cli: unknown command 'frobnicate'\nTry 'tavrendel-cli --help'.\n"},
+    };
+    for (const auto& [args, expected] : errors) {
+        const std::string err = runTool(args).err;
+        // A case that gives one line gives only what is wrong.
+        EXPECT_EQ(expected.find('\n') + 1 == expected.size() ? err.substr(0, err.find('\n') + 1) : err, expected);
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LT(line.size(), 80u) << line;
+    }
 }
 
 TEST_F(CliCommands, EveryHelpFitsEightyColumns)
@@ -145,7 +168,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     const std::string missing = path("missing.gxt");
     CliRun r = runTool({"export", missing});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("Cannot open " + missing + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("tavrendel-cli: Cannot open " + missing + ": ", 0), 0u) << r.err;
     EXPECT_EQ(runTool({"check", missing}).status, 2);
     EXPECT_FALSE(fs::exists(missing));
 
@@ -157,9 +180,9 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
         std::string text;
         std::string message;
     } unreadable[] = {
-        {missing, "Cannot open " + missing + ": No such file or directory\n"},
-        {dir.string(), "Cannot open " + dir.string() + ": Is a directory\n"},
-        {pipe, "Cannot open " + pipe + ": Not a regular file\n"},
+        {missing, "tavrendel-cli: Cannot open " + missing + ": No such file or directory\n"},
+        {dir.string(), "tavrendel-cli: Cannot open " + dir.string() + ": Is a directory\n"},
+        {pipe, "tavrendel-cli: Cannot open " + pipe + ": Not a regular file\n"},
     };
     for (const auto& c : unreadable) {
         r = runTool({"import", c.text, path("out.gxt")});
@@ -174,7 +197,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     fs::resize_file(huge, std::uintmax_t(30) << 30);
     r = runTool({"check", huge});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, huge
+    EXPECT_EQ(r.err, "tavrendel-cli: " + huge
                          + " is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive "
                            "can be (2147483647 bytes)\n");
 
@@ -196,7 +219,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
             r = runTool({command, file});
             EXPECT_EQ(r.status, 1) << command;
             EXPECT_EQ(r.out, "") << command;
-            EXPECT_EQ(r.err, file + " is not a valid GXT archive: " + c.message + "\n");
+            EXPECT_EQ(r.err, "tavrendel-cli: " + file + " is not a valid GXT archive: " + c.message + "\n");
         }
     }
 }
@@ -224,8 +247,8 @@ TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
 
 // An archive replaces only an empty file or one that Load accepts, as Save
 // does, unless --force is given: a broken archive keeps what can still be
-// read of it. A text replaces any file but an archive that Load accepts,
-// unless --force is given.
+// read of it. A text keeps the same files, and an archive that Load accepts,
+// unless --force is given: every file that begins with TABL.
 TEST_F(CliCommands, WhatAnOutputMayReplace)
 {
     const std::string text = write("example.txt", workedText);
@@ -234,6 +257,9 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
     const std::string cut = workedExample().substr(0, 100);
     const std::string csv = "TABLE_NAME,KEY,TEXT\nMAIN,HI,Hi\n";
     const std::string notValid = ": it is not a valid GXT archive: ";
+    const std::string pastLimits = fixtures::mainKeysBytes(3001);
+    const std::string tooManyKeys =
+        notValid + "the key directory size 36012 of table 1 gives 3001 keys (the limit is 3000) at byte 24";
     const struct {
         std::string command;
         std::string old; // the bytes of OUT before
@@ -248,11 +274,18 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
          notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4"},
         {"import", notes, true, ""},
         {"import", cut, true, ""},
+        {"import", pastLimits, false, tooManyKeys},
         {"export", notes, false, ""},
-        {"export", cut, false, ""},
+        {"export", cut, false, notValid + "the file ends inside the key directory size of table 2 at byte 100"},
+        {"export", csv, false,
+         notValid + "the directory size 1095655237 gives 91304603 key tables (the limit is 100) at byte 4"},
         {"export", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
         {"export", workedExample(), true, ""},
+        {"export", cut, true, ""},
         {"gxt2po", workedExample(), false, ": it is a GXT archive, which a text replaces only with --force"},
+        {"gxt2po", pastLimits, false, tooManyKeys},
+        {"gxt2po", cut, false, notValid + "the file ends inside the key directory size of table 2 at byte 100"},
+        {"gxt2po", pastLimits, true, ""},
     };
     for (const auto& c : cases) {
         const std::string out = write("out", c.old);
@@ -266,10 +299,13 @@ TEST_F(CliCommands, WhatAnOutputMayReplace)
         const std::string what = c.command + (c.force ? " --force" : "") + " over " + c.old.substr(0, 12);
         if (c.refusal.empty()) {
             EXPECT_EQ(r.status, 0) << what << ": " << r.err;
-            EXPECT_EQ(read("out"), c.command == "import" ? workedExample() : workedText) << what;
+            if (c.command != "gxt2po")
+                EXPECT_EQ(read("out"), c.command == "import" ? workedExample() : workedText) << what;
+            else
+                EXPECT_TRUE(read("out").starts_with("#")) << what;
         } else {
             EXPECT_EQ(r.status, 2) << what;
-            EXPECT_EQ(r.err, "Cannot save " + out + c.refusal + "\n") << what;
+            EXPECT_EQ(r.err, "tavrendel-cli: Cannot save " + out + c.refusal + "\n") << what;
             EXPECT_EQ(read("out"), c.old) << what;
         }
     }
@@ -293,7 +329,7 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
     if (fs::exists("/dev/full")) {
         r = runTool({"import", path("example.txt"), "/dev/full"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "Cannot save /dev/full: No space left on device\n");
+        EXPECT_EQ(r.err, "tavrendel-cli: Cannot save /dev/full: No space left on device\n");
     }
 
     const std::string pipe = path("pipe");
@@ -314,7 +350,7 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
     EXPECT_EQ(runCli({"export", archive}, out, err), 2);
-    EXPECT_EQ(err.str().rfind("Cannot write to standard output: ", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().rfind("tavrendel-cli: Cannot write to standard output: ", 0), 0u) << err.str();
 }
 
 // A name of a descriptor that the process has open is written through that
@@ -348,7 +384,7 @@ TEST_F(CliCommands, ANameOfAnOpenDescriptorIsWrittenThroughIt)
     // A descriptor that is not open is reported as the system reports it.
     r = runTool({"export", archive, "/dev/fd/999"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Cannot save /dev/fd/999: Bad file descriptor\n");
+    EXPECT_EQ(r.err, "tavrendel-cli: Cannot save /dev/fd/999: Bad file descriptor\n");
 }
 
 TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCountsAndStrictFailsOnThem)
@@ -408,8 +444,8 @@ TEST_F(CliCommands, MalformedLinesAreRefusedWithTheirNumberAndNothingIsWritten)
         {"[MAIN]\nK=a\rb\n", "2: control character U+000D must be written as an escape"},
         {"[MAIN]\nK=a\0b\n"s, "2: control character U+0000 must be written as an escape"},
         {"[MAIN]\nK=\xC2\x81\n", "2: control character U+0081 must be written as an escape"},
-        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character U+20AD is not in the code page"},
-        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character U+1F600 is not in the code page"},
+        {"[MAIN]\nK=\xE2\x82\xAD\n", "2: character \u20AD (U+20AD) is not in the code page windows-1252"},
+        {"[MAIN]\nK=\xF0\x9F\x98\x80\n", "2: character \U0001F600 (U+1F600) is not in the code page windows-1252"},
         {"[MAIN]\nK=caf\xE9\n", "2: not valid UTF-8"},
         {"[MAIN]\nK=\xC1\x81\n", "2: not valid UTF-8"}, // overlong 'A'
     };

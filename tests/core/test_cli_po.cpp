@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 using clifixtures::field;
@@ -123,8 +125,8 @@ TEST(PoText, RefusesWhatTheCodePageCannotHoldWithTheReason)
         {"a\rb", "control character U+000D (write it as \u27E60D\u27E7)"},
         {"\x01", "control character U+0001 (write it as \u27E601\u27E7)"},
         {"\u0081", "control character U+0081 (write it as \u27E681\u27E7)"},
-        {"\u0085", "character \u0085 (U+0085) is not in the code page"},
-        {"\u0141ódź", "characters \u0141 (U+0141) and \u017A (U+017A) are not in the code page"},
+        {"\u0085", "character \u0085 (U+0085) is not in the code page windows-1252"},
+        {"\u0141ódź", "characters \u0141 (U+0141) and \u017A (U+017A) are not in the code page windows-1252"},
         {"\u27E641\u27E7", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
         {"\u27E60D", "broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"},
         {"0D\u27E7", "broken escape: \u27E7 that is not part of \u27E6HH\u27E7 for a control character"},
@@ -164,7 +166,7 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     EXPECT_EQ(written.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: every\\n\"\n", 0), 0u);
     for (const char* field :
          {"\"Content-Type: text/plain; charset=UTF-8\\n\"", "\"Content-Transfer-Encoding: 8bit\\n\"",
-          "\"X-Generator: tavrendel-cli ", "\"X-Tavrendel-Code-Page: windows-1252\\n\""})
+          "\"X-Generator: tavrendel-cli ", "\"X-Tavrendel-Source-Code-Page: windows-1252\\n\""})
         EXPECT_NE(written.find(field), std::string::npos) << field;
     EXPECT_NE(written.find("#. Key table MAIN, key LONECR, 10 characters\n#: MAIN/LONECR\nmsgctxt \"MAIN/LONECR\"\n"
                            "msgid \"\u27E60D\u27E7carriage\u27E60D\u27E7\"\nmsgstr \"\"\n"),
@@ -218,8 +220,14 @@ TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
 
     clifixtures::CliRun r = runTool({"gxt2po", "-t", source, translated, po});
     ASSERT_EQ(r.status, 0) << r.err;
+    // And the keys that differ say that the translation is of another
+    // version, and what to give for it.
     EXPECT_EQ(r.err, translated + ": warning: key MAIN/GONE is not in " + source + "\n" + translated
-                         + ": warning: key MORE/X is not in " + source + "\n");
+                         + ": warning: key MORE/X is not in " + source + "\n" + translated + ": warning: " + source
+                         + " and " + translated
+                         + " do not hold the same keys (1 only in the source, 2 only in the translation): the "
+                           "translation was made from another version of the source; give that version as "
+                           "--previous-source OLD.gxt, so that a key whose source text changed is marked fuzzy\n");
     const std::string written = readBytes(po);
     EXPECT_EQ(written.find("#, fuzzy"), std::string::npos); // a translation's header is not fuzzy
     EXPECT_NE(
@@ -296,12 +304,12 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
         ASSERT_NE(at, std::string::npos);
         po.replace(at, 15, "msgstr \"Datt\u0142\"");
         const std::string bad = dir.add("bad.po", po);
-        const auto line = std::count(po.begin(), po.begin() + std::ptrdiff_t(po.find("msgctxt \"XTRA/D\"")), '\n') + 1;
+        const auto line = std::count(po.begin(), po.begin() + std::ptrdiff_t(at), '\n') + 1;
         const clifixtures::CliRun refused = runTool({"po2gxt", "-t", source, bad, dir.file("bad.gxt")});
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
                   bad + ":" + std::to_string(line)
-                      + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page");
+                      + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page windows-1252");
     }
 }
 
@@ -337,7 +345,7 @@ TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
     const std::string strict = dir.file("strict.gxt");
     r = runTool({"po2gxt", "--strict", "-t", source, po, strict, "--fuzzy"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\n" + po
+    EXPECT_NE(r.err.find("po2gxt: 0 translated, 1 fuzzy (used), 2 untranslated, 3 warnings\ntavrendel-cli: " + po
                          + ": 3 warnings with --strict; nothing written\n"),
               std::string::npos)
         << r.err;
@@ -393,7 +401,8 @@ TEST_F(PoCommands, APoRemembersItsCodePageAndNamesItsLanguage)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, po
                              + ":1: the PO is for the code page windows-1251 (its X-Tavrendel-Code-Page), not for "
-                               "KOI8-R, the page given\n");
+                               "KOI8-R, the page given (--code-page or TAVRENDEL_CODE_PAGE); run again with "
+                               "--translation-code-page windows-1251, or make the PO again in that page\n");
         EXPECT_FALSE(fs::exists(out));
     }
     {
@@ -411,6 +420,176 @@ TEST_F(PoCommands, APoRemembersItsCodePageAndNamesItsLanguage)
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("'r u' is no language code"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(dir.file("x.po")));
+}
+
+// An environment variable set for a scope, and taken away after it.
+struct ScopedVariable {
+    ScopedVariable(const char* name, const std::string& value) : name(name) { ::setenv(name, value.c_str(), 1); }
+    ~ScopedVariable() { ::unsetenv(name); }
+    const char* name;
+};
+
+TEST_F(PoCommands, TheSourceAndTheTranslationAreEachReadInTheirOwnPage)
+{
+    clifixtures::StoreBuilder s, t;
+    s.key(makeName("CAFE"), "Caf\xE9 Nuit").key(makeName("YES"), "Yes");          // Café in windows-1252
+    t.key(makeName("CAFE"), "\xCA\xE0\xF4\xE5").key(makeName("YES"), "\xC4\xE0"); // Кафе, Да in windows-1251
+    const std::string source = dir.add("en.gxt", archiveBytes(s));
+    const std::string translated = dir.add("ru.gxt", archiveBytes(t));
+    const std::string pot = dir.file("en.pot");
+
+    // The template is the source's text in the source's page, and names only
+    // that page, whatever language it is for.
+    ASSERT_EQ(runTool({"gxt2po", "-P", source, pot}).status, 0);
+    std::string written = readBytes(pot);
+    EXPECT_NE(written.find("msgid \"Café Nuit\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"X-Tavrendel-Source-Code-Page: windows-1252\\n\""), std::string::npos);
+    EXPECT_EQ(written.find("X-Tavrendel-Code-Page"), std::string::npos);
+    // Its own option and variable choose the source's page, as --code-page
+    // chooses both.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--source-code-page", "windows-1251"}, std::vector<std::string>{}}) {
+        std::optional<ScopedVariable> variable;
+        if (options.empty())
+            variable.emplace("TAVRENDEL_SOURCE_CODE_PAGE", "windows-1251");
+        std::vector<std::string> args = {"gxt2po", "-P", source, pot, "--force"};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_EQ(runTool(args).status, 0);
+        EXPECT_NE(readBytes(pot).find("msgid \"Cafй Nuit\""), std::string::npos);
+    }
+
+    // A PO made from the template, translated, goes back in the page given
+    // for the translation: by its option, its variable or --code-page.
+    std::string po = written;
+    for (const auto& [msgid, msgstr] : {std::pair<std::string, std::string>("Café Nuit", "Кафе"), {"Yes", "Да"}}) {
+        const std::string untranslated = "msgid \"" + msgid + "\"\nmsgstr \"\"";
+        po.replace(po.find(untranslated), untranslated.size(), "msgid \"" + msgid + "\"\nmsgstr \"" + msgstr + "\"");
+    }
+    const std::string ruPo = dir.add("ru.po", po);
+    const std::string out = dir.file("out.gxt");
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        std::vector<std::string> args = {"po2gxt", "-t", source, ruPo, out, "--force"};
+        std::optional<ScopedVariable> variable;
+        std::optional<pagefixtures::ScopedCodePage> run;
+        if (way == 0)
+            args.insert(args.end(), {"--translation-code-page", "windows-1251"});
+        else if (way == 1)
+            variable.emplace("TAVRENDEL_TRANSLATION_CODE_PAGE", "CP1251");
+        else
+            run.emplace("windows-1251");
+        const clifixtures::CliRun r = runTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "po2gxt: 2 translated, 0 fuzzy (not used), 0 untranslated, 0 warnings\n");
+        EXPECT_EQ(readBytes(out), readBytes(translated));
+    }
+    // Without one, the msgstrs are the source's page's, which names itself.
+    clifixtures::CliRun r = runTool({"po2gxt", "-t", source, ruPo, dir.file("no.gxt")});
+    EXPECT_EQ(r.status, 1);
+    const auto msgstrLine = std::count(po.begin(), po.begin() + std::ptrdiff_t(po.find("msgstr \"Кафе\"")), '\n') + 1;
+    EXPECT_NE(r.err.find(ruPo + ":" + std::to_string(msgstrLine)
+                         + ": MAIN/CAFE: msgstr: characters К (U+041A), а (U+0430), ф (U+0444) and е (U+0435) "
+                           "are not in the code page windows-1252\n"),
+              std::string::npos)
+        << r.err;
+
+    // gxt2po -t names both pages, and po2gxt takes them from it.
+    const std::string back = dir.file("back.po");
+    ASSERT_EQ(runTool({"gxt2po", "-t", source, translated, back, "--translation-code-page", "windows-1251"}).status, 0);
+    written = readBytes(back);
+    for (const char* text : {"\"X-Tavrendel-Source-Code-Page: windows-1252\\n\"",
+                             "\"X-Tavrendel-Code-Page: windows-1251\\n\"", "msgid \"Café Nuit\"\nmsgstr \"Кафе\""})
+        EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
+    fs::remove(out);
+    r = runTool({"po2gxt", "-t", source, back, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(out), readBytes(translated));
+
+    // A page given that is not the PO's is refused with what to run instead;
+    // so are an empty field and a blank name.
+    const auto withField = [&](const std::string& field, const std::string& value) {
+        std::string changed = written;
+        const auto at = changed.find(field + ": ");
+        changed.replace(at, changed.find("\\n", at) - at, field + ": " + value);
+        return dir.add("changed.po", changed);
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } refusals[] = {
+        {{"po2gxt", "-t", source, back, out, "--force", "--translation-code-page", "KOI8-R"},
+         back
+             + ":1: the PO is for the code page windows-1251 (its X-Tavrendel-Code-Page), not for KOI8-R, the page "
+               "given (--translation-code-page); run again with --translation-code-page windows-1251, or make the PO "
+               "again in that page"},
+        {{"po2gxt", "-t", source, back, out, "--force", "--source-code-page", "windows-1250"},
+         back
+             + ":1: the PO is for the code page windows-1252 (its X-Tavrendel-Source-Code-Page), not for "
+               "windows-1250, the page given (--source-code-page); run again with --source-code-page windows-1252, "
+               "or make the PO again in that page"},
+        {{"po2gxt", "-t", source, withField("X-Tavrendel-Code-Page", ""), out, "--force"},
+         dir.file("changed.po")
+             + ":1: the PO's X-Tavrendel-Code-Page is empty; give the page with "
+               "--translation-code-page PAGE and take the field out of the header"},
+        {{"po2gxt", "-t", source, back, out, "--force", "--translation-code-page", " "},
+         "tavrendel-cli: Cannot use the code page \" \": the name is blank (from --translation-code-page)"},
+    };
+    for (const auto& c : refusals) {
+        r = runTool(c.args);
+        EXPECT_EQ(r.status, 2) << c.error;
+        EXPECT_EQ(r.err, c.error + "\n");
+    }
+
+    // A mapping file is named in the PO by its file name and its entries'
+    // digest; the tool opens one only when the command line or the
+    // environment names it, never because a PO does (a FIFO would hang it,
+    // /dev/stdin read its own input), and then knows it under any path.
+    const std::string font = dir.add("font.txt", pagefixtures::madeUpFont());
+    ASSERT_EQ(runTool({"gxt2po", "-t", source, translated, back, "--force", "--translation-code-page", font}).status,
+              0);
+    written = readBytes(back);
+    const auto page = codepage::Page::open(font);
+    ASSERT_TRUE(page);
+    EXPECT_NE(written.find("\"X-Tavrendel-Code-Page: font.txt (digest " + (*page)->digest() + ")\\n\""),
+              std::string::npos)
+        << written;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& named :
+         {std::string("font.txt (digest " + (*page)->digest() + ")"), fifo, std::string("/dev/stdin")}) {
+        r = runTool({"po2gxt", "-t", source, withField("X-Tavrendel-Code-Page", named), out, "--force"});
+        EXPECT_EQ(r.status, 2) << named;
+        EXPECT_EQ(r.err, dir.file("changed.po") + ":1: the PO's X-Tavrendel-Code-Page is the mapping file " + named
+                             + ", which is read only when it is named: give it with --translation-code-page FILE\n");
+    }
+    const std::string copy = dir.add("copy of font.txt", pagefixtures::madeUpFont());
+    r = runTool({"po2gxt", "-t", source, back, out, "--force", "--translation-code-page", copy});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = runTool({"po2gxt", "-t", source, back, out, "--force", "--translation-code-page",
+                 dir.add("other.txt", pagefixtures::madeUpFont() + "0x8B\t0x00A9\n")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the PO is for the code page font.txt (digest "), std::string::npos) << r.err;
+}
+
+TEST_F(PoCommands, TheLanguageIsACodeAsGettextTakesIt)
+{
+    clifixtures::StoreBuilder s;
+    s.key(makeName("HI"), "Hello");
+    const std::string source = dir.add("s.gxt", archiveBytes(s));
+    const std::string po = dir.file("x.po");
+    for (const char* good : {"de", "pt_BR", "sr@latin", "ast", "es_419", "sr_RS@latin"}) {
+        const clifixtures::CliRun r = runTool({"gxt2po", "-t", source, source, po, "--force", "--language", good});
+        EXPECT_EQ(r.status, 0) << good << ": " << r.err;
+        EXPECT_NE(readBytes(po).find("\"Language: "s + good + "\\n\""), std::string::npos) << good;
+    }
+    fs::remove(po);
+    for (const char* bad : {"russian", "ru_RU.UTF-8", "RU", "ru_ru", "r u", "ru@", "ru_RUS", "ru-RU"}) {
+        const clifixtures::CliRun r = runTool({"gxt2po", "-t", source, source, po, "--language", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err, "tavrendel-cli: gxt2po: '"s + bad
+                             + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes\n");
+    }
+    EXPECT_FALSE(fs::exists(po));
 }
 
 TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
@@ -437,18 +616,18 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         // accent that no character of the page composes with too.
         {"characters outside the code page",
          header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́на\"\n",
-         {"4: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page",
-          "8: MAIN/B: msgstr: characters \u0411 (U+0411), \u0430 (U+0430), \u043D (U+043D) and \u0301 (U+0301) "
-          "are not in the code page"}},
+         {"6: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page windows-1252",
+          "10: MAIN/B: msgstr: characters \u0411 (U+0411), \u0430 (U+0430), \u043D (U+043D) and \u0301 (U+0301) "
+          "are not in the code page windows-1252"}},
         {"byte order mark",
          "\xEF\xBB\xBF" + header + a + "msgstr \"Apfel\"\n",
          {"1: the file begins with a byte order mark, which gettext does not read; save it as UTF-8 without one"}},
         {"broken escape",
          header + a + "msgstr \"Apfel\u27E60D\"\n",
-         {"4: MAIN/A: msgstr: broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"}},
+         {"6: MAIN/A: msgstr: broken escape: \u27E6 that is not part of \u27E6HH\u27E7 for a control character"}},
         {"raw control character",
          header + a + "msgstr \"Apfel\\r\"\n",
-         {"4: MAIN/A: msgstr: control character U+000D (write it as \u27E60D\u27E7)"}},
+         {"6: MAIN/A: msgstr: control character U+000D (write it as \u27E60D\u27E7)"}},
         {"duplicate msgctxt",
          header + a + "msgstr \"Apfel\"\n\n" + "msgctxt \"MAIN/A\"\nmsgid \"Apple!\"\nmsgstr \"\"\n",
          {"8: MAIN/A: duplicate msgctxt, first at line 4"}},
@@ -458,7 +637,7 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         // A code 0 ends a text in the archive: the rest would be lost.
         {"code 0",
          header + a + "msgstr \"Apfel\u27E600\u27E7!\"\n",
-         {"4: MAIN/A: msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive"}},
+         {"6: MAIN/A: msgstr: a code-0 character (\u27E600\u27E7), which ends a text in the archive"}},
         // gettext's reader ends a string at a NUL byte and reads on without
         // a word; the message of the line is named where there is one.
         {"NUL bytes",
@@ -513,7 +692,7 @@ TEST_F(PoCommands, UsageAndFiles)
     const std::string notes = dir.add("notes.txt", "not an archive\n");
     clifixtures::CliRun written = runTool({"po2gxt", "-t", source, po, notes});
     EXPECT_EQ(written.status, 2);
-    EXPECT_EQ(written.err, "Cannot save " + notes + ": it is not a GXT archive\n");
+    EXPECT_EQ(written.err, "tavrendel-cli: Cannot save " + notes + ": it is not a GXT archive\n");
     EXPECT_EQ(readBytes(notes), "not an archive\n");
     written = runTool({"po2gxt", "-t", source, po, notes, "--force"});
     EXPECT_EQ(written.status, 0) << written.err;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -244,13 +246,15 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
     ScopedCodePage page("windows-1252");
     EXPECT_EQ(codepage::fromUtf8("q\u0301").error(), "\u0301");
     EXPECT_EQ(nameentry::makeNewName("q\u0301").error(), "Name has characters that cannot be stored: \u0301");
-    EXPECT_EQ(potext::toBytes("q\u0301").error(), "character \u0301 (U+0301) is not in the code page");
-    EXPECT_EQ(importKey("q\u0301").error(), "character U+0301 is not in the code page");
+    // The same character is shown the same way by the PO and the text form.
+    EXPECT_EQ(potext::toBytes("q\u0301").error(), "character \u0301 (U+0301) is not in the code page windows-1252");
+    EXPECT_EQ(importKey("q\u0301").error(), "character \u0301 (U+0301) is not in the code page windows-1252");
 
     // Where the page does not keep ASCII, an ASCII character is looked up too.
     TempDir dir;
-    ScopedCodePage font(dir.add("made-up-font.txt", pagefixtures::madeUpFont()));
-    EXPECT_EQ(importKey("a@b").error(), "character U+0040 is not in the code page");
+    const std::string fontFile = dir.add("made-up-font.txt", pagefixtures::madeUpFont());
+    ScopedCodePage font(fontFile);
+    EXPECT_EQ(importKey("a@b").error(), "character @ (U+0040) is not in the code page " + fontFile);
     EXPECT_EQ((*importKey("a\u00C9b"))->keyText(1, 1), "a@b");
 }
 
@@ -303,6 +307,16 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
         EXPECT_EQ(page.error(), "Cannot use the code page " + c.page + ": " + c.reason);
     }
     EXPECT_EQ(codepage::Page::open("").error(), "Cannot use the code page \"\": the name is empty");
+    // iconv would take a blank name for the locale's character set.
+    EXPECT_EQ(codepage::Page::open(" ").error(), "Cannot use the code page \" \": the name is blank");
+    // A mapping file is read only from a regular file: a FIFO is refused at
+    // once, not waited on, and so is a device.
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/null")})
+        EXPECT_EQ(codepage::Page::open(special).error(),
+                  "Cannot use the code page " + special
+                      + ": not a regular file (a mapping table is read only from a file)");
 
     const struct {
         std::string table;
@@ -322,6 +336,17 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
         {"0x41\t0x110000\n", "line 1: U+110000 is not a character"},
         {"0x41\t0x10FF41\n", "line 1: U+10FF41 is kept for the undefined bytes (U+10FF00 to U+10FFFF)"},
         {"# only comments\n0x81\t#UNDEFINED\n", "the file gives no byte a character"},
+        // The program's own marks: the brackets of an escape and the line
+        // breaks of typed text would not come back as their bytes.
+        {"0x41\t0x0041\n0x81\t0x27E6\n",
+         "line 2: byte 0x81 is U+27E6, which the program keeps for its own marks (the brackets of an escape and the "
+         "line breaks of typed text)"},
+        {"0x82\t0x27E7\n", "line 1: byte 0x82 is U+27E7, which the program keeps for its own marks (the brackets of "
+                           "an escape and the line breaks of typed text)"},
+        {"#\n#\n0x0A\t0x2028\n", "line 3: byte 0x0A is U+2028, which the program keeps for its own marks (the "
+                                 "brackets of an escape and the line breaks of typed text)"},
+        {"0x0D\t0x2029\n", "line 1: byte 0x0D is U+2029, which the program keeps for its own marks (the brackets of "
+                           "an escape and the line breaks of typed text)"},
         {std::string(1024 * 1024 + 1, '#'), "the file is larger than a mapping table can be (1 MiB)"},
     };
     for (const auto& f : files) {
@@ -339,6 +364,20 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
     std::filesystem::current_path(current);
     ASSERT_TRUE(byName.ok()) << byName.error();
     EXPECT_EQ((*byName)->character(0x40), U'\u00C9');
+
+    // A page is known by its entries: the same table under another name has
+    // the same digest, and one entry changed gives another.
+    const auto copy = codepage::Page::open(dir.add("copy.txt", pagefixtures::madeUpFont()));
+    const auto changed = codepage::Page::open(dir.add("changed.txt", pagefixtures::madeUpFont() + "0x8B\t0x00A9\n"));
+    ASSERT_TRUE(copy && changed);
+    EXPECT_TRUE((*copy)->isMappingFile());
+    EXPECT_EQ((*copy)->digest(), (*byName)->digest());
+    EXPECT_TRUE((*copy)->sameEntries(**byName));
+    EXPECT_NE((*changed)->digest(), (*byName)->digest());
+    EXPECT_EQ((*byName)->digest().size(), 16u);
+    const auto cp1251 = codepage::Page::open("CP1251"), windows1251 = codepage::Page::open("windows-1251");
+    EXPECT_EQ((*cp1251)->digest(), (*windows1251)->digest());
+    EXPECT_FALSE((*cp1251)->isMappingFile());
 }
 
 TEST(CodePages, TheOptionOrElseTheEnvironmentChoosesThePageAtStart)
@@ -388,7 +427,9 @@ TEST(CodePages, TheToolTakesItsOptionFromAnyPlaceBeforeTheEndOfOptions)
         {{"export", "--code-page", "bogus", "--code-page", "KOI8-R", "a"}, "KOI8-R", {"export", "a"}},
         {{"export", "--", "--code-page", "x"}, "windows-1252", {"export", "--", "--code-page", "x"}},
         {{"export", "--code-pages"}, "windows-1252", {"export", "--code-pages"}},
-        {{"export", "--code-page"}, "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli --help'.", {}},
+        {{"export", "--code-page"},
+         "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli export --help'.",
+         {}},
         {{"export", "--code-page", "bogus", "a"},
          "Cannot use the code page bogus: iconv knows no code page of that name, and no file has that name",
          {}},

@@ -30,8 +30,8 @@ std::vector<std::string> namesIn(const std::string& folder)
 
 // An archive replaces a file only when Load accepts it or it is empty; a
 // file that begins with "TABL" but that Load refuses may still hold what is
-// worth having, and is refused with Load's reason. Only a file that Load
-// accepts counts as an archive that a text must not replace.
+// worth having, and is refused with Load's reason. A text keeps the same
+// files, and an archive that Load accepts.
 TEST(GxtFiles, AnArchiveReplacesOnlyAFileThatLoadsOrAnEmptyOne)
 {
     TempDir dir;
@@ -42,7 +42,7 @@ TEST(GxtFiles, AnArchiveReplacesOnlyAFileThatLoadsOrAnEmptyOne)
         const char* what;
         std::optional<std::string> bytes; // none: no file
         std::string refusal;              // empty: replaceable
-        bool archive;
+        bool archive;                     // a text keeps it as "a GXT archive"
     } cases[] = {
         {"no file", std::nullopt, "", false},
         {"empty", "", "", false},
@@ -64,17 +64,20 @@ TEST(GxtFiles, AnArchiveReplacesOnlyAFileThatLoadsOrAnEmptyOne)
             writeBytes(name, *c.bytes);
         const Result<void> replaceable = gxt::replaceableByArchive(name);
         EXPECT_EQ(replaceable.error(), c.refusal);
-        const Result<bool> archive = gxt::holdsArchive(name);
-        ASSERT_TRUE(archive.ok()) << archive.error();
-        EXPECT_EQ(*archive, c.archive);
+        const std::string textRefusal = c.archive ? "it is a GXT archive, which a text replaces only with --force"
+                                        : c.refusal.starts_with(notValid) ? c.refusal
+                                                                          : "";
+        EXPECT_EQ(gxt::replaceableByText(name).error(), textRefusal);
     }
 
     // A file longer than any archive is judged by its header and its size,
     // unread: a sparse file of 3 GiB that begins as the worked example.
     const std::string huge = dir.add("huge.gxt", workedExampleBytes);
     fs::resize_file(huge, std::uintmax_t(3) << 30);
-    EXPECT_EQ(gxt::replaceableByArchive(huge).error(),
-              notValid + "the file is 3221225472 bytes long, longer than an archive can be (2147483647 bytes)");
+    const std::string tooLong =
+        notValid + "the file is 3221225472 bytes long, longer than an archive can be (2147483647 bytes)";
+    EXPECT_EQ(gxt::replaceableByArchive(huge).error(), tooLong);
+    EXPECT_EQ(gxt::replaceableByText(huge).error(), tooLong);
 }
 
 TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)

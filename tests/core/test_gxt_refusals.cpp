@@ -68,15 +68,16 @@ std::vector<Refused> truncations()
     return cases;
 }
 
-// MAIN with 100 keys that all point at one text of 400 characters, and
-// `padding` bytes after it that are never read: 2038 bytes and the padding.
-// The keys' texts come to 40000 characters, 16 for each of 2500 bytes.
-std::string keysSharingOneText(std::size_t padding)
+// MAIN with 100 keys that point into one text of 450 characters, key k at
+// its character k (so its text is 451 - k characters long), and `padding`
+// bytes after it that are never read: 2138 bytes and the padding. The keys'
+// texts come to 40050 characters, 16 for each of 2503.125 bytes.
+std::string keysIntoOneText(std::size_t padding)
 {
     std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(1200);
     for (int k = 1; k <= 100; ++k)
-        bytes += le32(0) + N("K" + std::to_string(k));
-    return bytes + "TDAT" + le32(802) + text(std::string(400, 'a')) + std::string(padding, '\0');
+        bytes += le32(2 * (k - 1)) + N("K" + std::to_string(k));
+    return bytes + "TDAT" + le32(902) + text(std::string(450, 'a')) + std::string(padding, '\0');
 }
 
 std::vector<Refused> badSizes()
@@ -119,8 +120,8 @@ std::vector<Refused> badSizes()
          "the text data size -125 of table 2 points before the start of the file at byte 120"},
         {"text data size past the end", workedExampleWith(68, le32(61)),
          "the text data size 61 of table 1 points past the end of the file at byte 68"},
-        {"keys sharing one text past 16 characters a byte", keysSharingOneText(461),
-         "the texts come to more than 39984 characters (16 for each byte of the file) with the text of key 100 of "
+        {"keys pointing into one text past 16 characters a byte", keysIntoOneText(365),
+         "the texts come to more than 40048 characters (16 for each byte of the file) with the text of key 100 of "
          "table 1"
          " at byte 1216"},
     };
@@ -145,18 +146,49 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
     }
 }
 
-// Keys that share one text each get a copy of it, so the texts may come to
-// more than the file holds, up to 16 characters for each of its bytes: a
-// small file cannot ask for memory that grows with the square of its size.
-TEST(GxtReader, KeysMayShareTextsUpToSixteenCharactersAByte)
+// Keys that point into one text at different places each get a copy of
+// their part, so the texts may come to more than the file holds, up to 16
+// characters for each of its bytes: a small file cannot ask for memory that
+// grows with the square of its size.
+TEST(GxtReader, KeysMayPointIntoTextsUpToSixteenCharactersAByte)
 {
-    const std::string atTheLimit = keysSharingOneText(462);
-    ASSERT_EQ(atTheLimit.size(), 2500u);
+    const std::string atTheLimit = keysIntoOneText(366);
+    ASSERT_EQ(atTheLimit.size(), 2504u);
     const auto read = gxt::readArchive(atTheLimit);
     ASSERT_EQ(read.error(), "");
     ASSERT_EQ((*read)->keyCount(1), 100);
     for (int k = 1; k <= 100; ++k)
-        EXPECT_EQ((*read)->keyText(1, k), std::string(400, 'a')) << k;
+        EXPECT_EQ((*read)->keyText(1, k), std::string(std::size_t(451 - k), 'a')) << k;
+}
+
+// Keys whose offsets are the same share one text, held once in the store
+// however many keys there are, and counted once against the limit: 3000
+// keys of one text of 400,000 characters take 400 KB, not 1.2 GB. Keys of
+// another table at the same offset point at a text of their own.
+TEST(GxtReader, KeysAtOneOffsetShareOneText)
+{
+    const std::string longText(400000, 'a');
+    std::string bytes = "TABL"s + le32(24) + std::string(24, '\0') + "TKEY" + le32(36000);
+    for (int k = 1; k <= 3000; ++k)
+        bytes += le32(k % 2 == 0 ? 0 : 800002) + N("K" + std::to_string(k));
+    bytes += "TDAT" + le32(800006) + text(longText) + text("b") + std::string(2, '\0');
+    bytes += N("OTHER") + "TKEY" + le32(24) + le32(0) + N("A") + le32(0) + N("B") + "TDAT" + le32(4) + text("c");
+    const auto read = gxt::readArchive(bytes);
+    ASSERT_EQ(read.error(), "");
+    const ArchiveStore& store = **read;
+    ASSERT_EQ(store.keyCount(1), 3000);
+    for (int k = 1; k <= 3000; ++k) {
+        ASSERT_EQ(store.keyText(1, k), k % 2 == 0 ? std::string_view(longText) : "b") << k;
+        EXPECT_EQ(store.keyOffset(1, k), k % 2 == 0 ? 0 : 800002) << k;
+    }
+    EXPECT_EQ(store.keyText(1, 2).data(), store.keyText(1, 3000).data());
+    EXPECT_LT(store.textBytesHeld(), 400100u);
+    EXPECT_EQ(store.keyText(2, 1), "c");
+    EXPECT_EQ(store.keyText(2, 2), "c");
+    // Save writes each key's text whole, as the layout says: table 1's texts
+    // (800,006 bytes and 2 alignment bytes in the file) become 1500 of each,
+    // with no alignment bytes after them, and table 2's two of "c".
+    EXPECT_EQ(gxt::archiveLength(store), std::int64_t(bytes.size()) - 800006 - 2 + 1500 * std::int64_t(800002 + 4) + 4);
 }
 
 // A refused file changes nothing: the archive, both lists with their

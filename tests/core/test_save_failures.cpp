@@ -337,12 +337,13 @@ TEST(SaveRefused, AFileThatTheUserMayNotWrite)
     EXPECT_EQ(othersIn(dir.path(), "").size(), names.size());
 }
 
-// Memory that runs out while a file is loaded is a refusal like any other:
-// the editor says so and keeps its archive. The child may take 1 GiB of
-// address space; the file, a sparse one of 1.5 GiB, is an archive whose
-// 3000 keys all share one text of 400,000 characters, which the store holds
-// once for each key: 1.2 billion characters, within the reader's limit of
-// 16 for each byte of the file.
+// An archive that needs more memory than the process may have is refused
+// before the memory is taken, with the sizes: the editor says so and keeps
+// its archive. The child may take 1 GiB of address space (RLIMIT_AS); the
+// file, a sparse one of 1.5 GiB, is an archive whose 3000 keys point into
+// one text of 400,000 characters, key k at its character k, which the
+// store holds once for each key: 1.2 billion characters, within the
+// reader's limit of 16 for each byte of the file.
 TEST(LoadRefused, WhenMemoryRunsOut)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -351,7 +352,7 @@ TEST(LoadRefused, WhenMemoryRunsOut)
     TempDir dir;
     std::string shared = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
     for (int k = 1; k <= 3000; ++k)
-        shared += le32(0) + N("K" + std::to_string(k));
+        shared += le32(2 * (k - 1)) + N("K" + std::to_string(k));
     shared += "TDAT" + le32(800002) + text(std::string(400000, 'a'));
     const std::string big = dir.add("big.gxt", shared);
     fs::resize_file(big, std::uintmax_t(3) << 29);
@@ -367,7 +368,11 @@ TEST(LoadRefused, WhenMemoryRunsOut)
         s.editor.Loadgxt_Click();
         return messagesOf(s) + std::to_string(s.store().tableCount()) + " tables\n";
     });
-    EXPECT_EQ(said, "Error: Cannot open " + big + ": Cannot allocate memory\n2 tables\n");
+    // 400,000 - (k - 1) characters for key k, and 5 bytes for each length.
+    const std::string needs = "Error: Cannot open " + big + ": it needs " + std::to_string(1195501500 + 5 * 3000)
+                              + " bytes of memory, and this process may take only ";
+    EXPECT_EQ(said.substr(0, needs.size()), needs) << said;
+    EXPECT_TRUE(said.ends_with(" more\n2 tables\n")) << said;
 }
 
 // A save whose writes fail part of the way, here at a file size limit (which

@@ -263,6 +263,54 @@ TEST(ArchiveStore, TextsOfAnyLength)
     }
 }
 
+// Keys that share a text hold its bytes once; a key given another text gets
+// bytes of its own and the others keep theirs, and compaction keeps the
+// shared text shared.
+TEST(ArchiveStore, SharedTextsAreHeldOnceUntilOneChanges)
+{
+    ArchiveStore store;
+    store.setUpEmpty();
+    store.addTable(makeName("OTHER"));
+    const std::string big(100'000, 'x');
+    store.addKey(1, makeName("K1"), big);
+    for (int k = 2; k <= 3000; ++k) {
+        store.addKey(1, makeName("K" + std::to_string(k)));
+        store.shareKeyText(1, k, 1, 1);
+    }
+    store.addKey(2, makeName("O"));
+    store.shareKeyText(2, 1, 1, 1000);
+    const std::size_t held = store.textBytesHeld();
+    EXPECT_LT(held, 2 * big.size());
+    EXPECT_EQ(store.keyText(2, 1), big);
+
+    // Each key in turn is given a text of its own, the other keys keep the
+    // shared one, and the bytes held stay bounded: once the keys that hold it
+    // are few, the shared text is copied once by compaction.
+    for (int k = 1; k <= 3000; k += 7) {
+        store.setKeyText(1, k, std::to_string(k));
+        ASSERT_EQ(store.keyText(1, k), std::to_string(k));
+        ASSERT_EQ(store.keyText(1, k + 1), big) << k;
+        ASSERT_LE(store.textBytesHeld(), 8 * big.size()) << k;
+    }
+    for (int round = 0; round < 40; ++round)
+        store.setKeyText(1, 1, big + std::to_string(round));
+    EXPECT_LE(store.textBytesHeld(), 8 * big.size());
+    EXPECT_EQ(store.keyText(1, 3), big);
+    EXPECT_EQ(store.keyText(1, 3).data(), store.keyText(2, 1).data());
+
+    // Removing keys that share a text keeps it for the others; it goes
+    // with the last of them.
+    while (store.keyCount(1) > 0)
+        store.removeKey(1, 1);
+    EXPECT_EQ(store.keyText(2, 1), big);
+    store.removeTable(2);
+    for (int round = 0; round < 40; ++round) {
+        store.addKey(1, makeName("R"), big + std::to_string(round));
+        store.removeKey(1, 1);
+    }
+    EXPECT_LT(store.textBytesHeld(), 4 * big.size());
+}
+
 // A text that changes is written anew; once most of the bytes held are texts
 // no key uses, the texts in use are kept together again, so memory stays
 // within a small multiple of the texts in use.
@@ -357,7 +405,7 @@ TEST(ArchiveStore, AgreesWithPlainListsOverLongSequences)
         const auto count = int(keys.size());
         const int k = count > 0 ? int(below(keys.size())) + 1 : 0;
         const std::string name = "N" + std::to_string(step);
-        switch (below(9)) {
+        switch (below(10)) {
         case 0:
             if (tables < 12) {
                 store.addTable(makeName(name));
@@ -398,6 +446,18 @@ TEST(ArchiveStore, AgreesWithPlainListsOverLongSequences)
                 const int other = int(below(keys.size())) + 1;
                 store.exchangeKeys(t, k, other);
                 std::swap(keys[std::size_t(k - 1)], keys[std::size_t(other - 1)]);
+            }
+            break;
+        case 8:
+            // A text shared with a key of any table, the key's own included.
+            if (k > 0) {
+                const int from = int(below(model.size())) + 1;
+                const auto& fromKeys = model[std::size_t(from - 1)].keys;
+                if (!fromKeys.empty()) {
+                    const int fromKey = int(below(fromKeys.size())) + 1;
+                    store.shareKeyText(t, k, from, fromKey);
+                    keys[std::size_t(k - 1)].text = fromKeys[std::size_t(fromKey - 1)].text;
+                }
             }
             break;
         default:

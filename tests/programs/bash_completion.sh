@@ -46,8 +46,8 @@ tavrendel-cli check --strict |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli check -|--code-page|--help|--strict|--version|-h
 tavrendel-cli check --strict --|--code-page|--help|--version
 tavrendel-cli gxt2po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli gxt2po -|--code-page|--force|--help|--language|--version|-P|-h|-t
-tavrendel-cli gxt2po -P -|--code-page|--force|--help|--version|-h
+tavrendel-cli gxt2po -|--code-page|--force|--help|--language|--previous-source|--source-code-page|--translation-code-page|--version|-P|-h|-t
+tavrendel-cli gxt2po -P -|--code-page|--force|--help|--source-code-page|--version|-h
 tavrendel-cli gxt2po -P main.gxt |main.pot|my dir|sub
 tavrendel-cli gxt2po -t main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli gxt2po -t main.gxt OLD.GXT |de.po|fr.po|my dir|sub
@@ -55,17 +55,25 @@ tavrendel-cli gxt2po -t main.gxt OLD.GXT sub/|sub/inner.po
 tavrendel-cli po2gxt -t |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli po2gxt -t main.gxt |de.po|fr.po|main.pot|my dir|sub
 tavrendel-cli po2gxt -t main.gxt de.po |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--code-page|--force|--help|--strict|--version|-h|-t
+tavrendel-cli po2gxt main.gxt de.po --fuzzy -|--code-page|--force|--help|--source-code-page|--strict|--translation-code-page|--version|-h|-t
 tavrendel-cli --code-page windows-1251 |check|export|gxt2po|import|po2gxt
 tavrendel-cli --code-page=KOI8-R e|export
 tavrendel-cli --code-page KOI|KOI8-R|KOI8-U
+tavrendel-cli po2gxt --translation-code-page KOI|KOI8-R|KOI8-U
+tavrendel-cli gxt2po -t main.gxt OLD.GXT x.po --previous-source |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli check --code-page ISO-8859-1|ISO-8859-1|ISO-8859-15
 tavrendel-cli export --code-page m|main.gxt|main.pot|my dir
 tavrendel-cli export --code-page KOI8-R |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli --code-page CP866 po2gxt -t main.gxt |de.po|fr.po|main.pot|my dir|sub
 tavrendel-cli gxt2po -t --language de main.gxt |-x.gxt|OLD.GXT|main.gxt|my dir|sub
 tavrendel-cli gxt2po -t --language |
-tavrendel-cli gxt2po -t --language=de main.gxt OLD.GXT |de.po|fr.po|my dir|sub"
+tavrendel-cli gxt2po -t --language=de main.gxt OLD.GXT |de.po|fr.po|my dir|sub
+tavrendel-cli export --code-page=win|windows-1250|windows-1251|windows-1252|windows-1253|windows-1254|windows-1255|windows-1256|windows-1257|windows-1258
+tavrendel-cli --code-page=KO|KOI8-R|KOI8-U
+tavrendel-cli --code-page=KOI8-R |check|export|gxt2po|import|po2gxt
+tavrendel-cli --code-page=KOI8-R export --code-page=ISO-8859-1|ISO-8859-1|ISO-8859-15
+tavrendel-cli --code-page=KOI8-R export --force |-x.gxt|OLD.GXT|main.gxt|my dir|sub
+tavrendel-cli po2gxt --code-page=sub/|sub/inner.gxt|sub/inner.po"
 
 # Completes each LINE of standard input, after running SETUP, and prints
 # LINE|WORDS as the table has them, in a bash with nothing of this machine's.
@@ -73,8 +81,11 @@ complete_lines() { # SETUP
     env -i HOME="$work/home" PATH="$PATH" XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="$prefix/share" \
         bash --norc --noprofile -c "$1"'
         while IFS= read -r line; do
-            read -ra COMP_WORDS <<<"$line"
-            [[ $line == *" " ]] && COMP_WORDS+=("")
+            # The words as bash makes them: split at blanks and around
+            # each = (one of its COMP_WORDBREAKS), an empty last word
+            # when the line ends between words.
+            read -ra COMP_WORDS <<<"${line//=/ = }"
+            [[ $line == *" " || $line == *= ]] && COMP_WORDS+=("")
             COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line}
             COMPREPLY=()
             "$function" tavrendel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"

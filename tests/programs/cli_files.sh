@@ -37,7 +37,7 @@ for command in "check a.gxt" "--help" "export --help" "export a.gxt" "export a.g
     # shellcheck disable=SC2086
     "$cli" $command > /dev/full 2> err || status=$?
     [ "$status" = 2 ] || fail "$command > /dev/full: status $status"
-    [ "$(cat err)" = "Cannot write to standard output: No space left on device" ] \
+    [ "$(cat err)" = "tavrendel-cli: Cannot write to standard output: No space left on device" ] \
         || fail "$command > /dev/full says: $(cat err)"
 done
 
@@ -58,17 +58,19 @@ cp a.gxt huge.gxt
 truncate -s 30G huge.gxt
 status=0
 "$cli" check huge.gxt 2> err || status=$?
-[ "$status" = 1 ] && [ "$(cat err)" = "huge.gxt is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be (2147483647 bytes)" ] \
+[ "$status" = 1 ] && [ "$(cat err)" = "tavrendel-cli: huge.gxt is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be (2147483647 bytes)" ] \
     || fail "check of 30 GiB: status $status, $(cat err)"
 
-# Memory that runs out is a refusal, never an abort. AddressSanitizer needs
-# far more address space than the limit leaves, so it is left out there.
+# Memory that the process may not have is a refusal, never an abort: check
+# reads the whole file, which is held against the address space left.
+# AddressSanitizer needs far more address space than the limit leaves, so it
+# is left out there.
 if [ -z "${ASAN_OPTIONS:-}" ]; then
     cp a.gxt big.gxt
     truncate -s 1536M big.gxt
     status=0
     (ulimit -v 1048576 && exec "$cli" check big.gxt) 2> err || status=$?
-    [ "$status" = 2 ] && [ "$(cat err)" = "Cannot open big.gxt: Cannot allocate memory" ] \
+    [ "$status" = 2 ] && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot open big.gxt: it needs 1610612736 bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
         || fail "check with too little memory: status $status, $(cat err)"
 fi
 
@@ -96,7 +98,7 @@ for file in "${files[@]}"; do
     before="$(stat -c '%i %u %a' "shared/$file")"
     status=0
     (cd shared && "${as[@]}" "$cli" import changed.txt "$file" --force) 2> err || status=$?
-    [ "$status" = 2 ] && [ "$(cat err)" = "Cannot save $file: Permission denied" ] \
+    [ "$status" = 2 ] && [ "$(cat err)" = "tavrendel-cli: Cannot save $file: Permission denied" ] \
         || fail "import over $file: status $status, $(cat err)"
     cmp -s a.gxt "shared/$file" || fail "$file changed"
     [ "$(stat -c '%i %u %a' "shared/$file")" = "$before" ] || fail "$file was replaced"

@@ -17,6 +17,9 @@ fail() {
 }
 unset TAVRENDEL_CODE_PAGE
 export QT_QPA_PLATFORM=offscreen
+# Qt's folder of run-time files, which it asks for.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # A mapping file that gives 0x41 and 0xC1 one character, on lines 2 and 4.
 printf '# a font\n0x41\t0x0041\t#A\n0x42\t0x0042\t#B\n0xC1\t0x0041\t#A again\n' >"$work/font.txt"
@@ -35,13 +38,13 @@ refuses() {
     [ "$err" = "$expected" ] || fail "$*: said '$err', not '$expected'"
 }
 
-refuses "Cannot use the code page bogus: $unknown" "$cli" --code-page bogus --version
-refuses "Cannot use the code page bogus (from TAVRENDEL_CODE_PAGE): $unknown" \
+refuses "tavrendel-cli: Cannot use the code page bogus: $unknown" "$cli" --code-page bogus --version
+refuses "tavrendel-cli: Cannot use the code page bogus (from TAVRENDEL_CODE_PAGE): $unknown" \
     env TAVRENDEL_CODE_PAGE=bogus "$cli" --version
-refuses "Cannot use the code page $work/font.txt: $bad" "$cli" export --code-page="$work/font.txt" x.gxt
-refuses "Cannot use the code page UTF-8: it is not a single-byte page: byte 0xC2 begins a longer sequence" \
+refuses "tavrendel-cli: Cannot use the code page $work/font.txt: $bad" "$cli" export --code-page="$work/font.txt" x.gxt
+refuses "tavrendel-cli: Cannot use the code page UTF-8: it is not a single-byte page: byte 0xC2 begins a longer sequence" \
     "$cli" --code-page UTF-8 --version
-refuses "$(printf "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli --help'.")" "$cli" export --code-page
+refuses "$(printf "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli export --help'.")" "$cli" export --code-page
 
 # Cyrillic in, Cyrillic out; the same bytes read as windows-1252 are other letters.
 printf '[MAIN]\nK=\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n' >"$work/ru.txt"
@@ -67,5 +70,26 @@ if [ -n "$editor" ]; then
     # Without a display the editor would stop in Qt: the page is refused first.
     refuses "tavrendel: Cannot use the code page bogus: $unknown" env -u QT_QPA_PLATFORM -u DISPLAY \
         -u WAYLAND_DISPLAY "$editor" --code-page bogus
+
+    # --help, -h and --version at the head of the command line answer on
+    # standard output with status 0 and open no window: without a display
+    # Qt would end the editor with an error.
+    for request in --help -h --version; do
+        said="$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$editor" "$request" 2>"$work/err")"
+        status=$?
+        [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "tavrendel $request: status $status, $(cat "$work/err")"
+        case "$request" in
+        --version) expected="tavrendel [0-9]*Copyright*GNU GPL version 3 or later*NO WARRANTY*" ;;
+        *) expected="Usage: tavrendel [[]--code-page PAGE] [[]ARCHIVE]*TAVRENDEL_CODE_PAGE*man tavrendel*/editor.md*" ;;
+        esac
+        # shellcheck disable=SC2053
+        [[ "$said" == $expected ]] || fail "tavrendel $request said: $said"
+    done
+    # Any other command line names a file: ./--help opens the window (which
+    # runs until it is closed, here by the timeout) and prints nothing.
+    cp "$work/ru.gxt" "$work/--help"
+    said="$(cd "$work" && timeout 3 "$editor" ./--help 2>&1)"
+    status=$?
+    [ "$status" -eq 124 ] && [ -z "$said" ] || fail "tavrendel ./--help: status $status, not a window: $said"
 fi
 exit $((failures > 0))

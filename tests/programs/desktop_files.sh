@@ -17,7 +17,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 "$cmake" --install "$build" --component desktop --prefix "$work" >/dev/null
-entry="$work/share/applications/tavrendel.desktop"
+entry="$work/share/applications/org.tavrendel.editor.desktop"
 metainfo=("$work"/share/metainfo/*.metainfo.xml)
 [ -f "$entry" ] || fail "no desktop entry installed"
 [ -f "${metainfo[0]}" ] || fail "no AppStream metadata installed"

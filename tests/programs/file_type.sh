@@ -3,9 +3,10 @@
 # update-mime-database and update-desktop-database build their caches there
 # as a package's triggers would; then xdg-utils, as a generic desktop (through
 # File::MimeInfo's mimetype) and as GNOME (through GLib's gio), knows an
-# archive by its name and, without its extension, by the TABL that begins it,
-# names the editor's entry as the program for it, and opens an archive
-# through the entry with the archive's path as the one argument (the editor
+# archive by its name and, without its extension, by its first eight bytes
+# (TABL and a directory size below 65,536), never a text that begins with
+# TABL; the type has its own icon; xdg-utils names the editor's entry as the
+# program for it, and opens an archive through the entry with the archive's path as the one argument (the editor
 # joins its arguments with spaces, so a name with spaces reaches it whole).
 # Every variable that xdg-utils reads to tell the desktop and find its files
 # is set here, and no other, so that the machine's own desktop plays no part.
@@ -28,6 +29,12 @@ prefix="$work/usr"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 [ -f "$prefix/share/mime/packages/tavrendel.xml" ] || fail "no file type installed"
 XDG_DATA_DIRS="$prefix/share" update-mime-database "$prefix/share/mime"
+# The type has an icon of its own, installed beside the editor's.
+grep -qx 'application/x-gxt-archive:application-x-gxt-archive' "$prefix/share/mime/icons" \
+    || fail "the file type names no icon of its own"
+for icon in scalable/mimetypes/application-x-gxt-archive.svg 48x48/mimetypes/application-x-gxt-archive.png; do
+    [ -f "$prefix/share/icons/hicolor/$icon" ] || fail "the icon $icon is not installed"
+done
 update-desktop-database "$prefix/share/applications"
 
 # The editor's stand-in, found first on the PATH, writes down the arguments
@@ -42,7 +49,10 @@ chmod +x "$work/bin/tavrendel"
 printf '[MAIN]\nHI=Hi\n' >"$work/texts.txt"
 "$prefix/bin/tavrendel-cli" import "$work/texts.txt" "$work/files/my texts"
 cp "$work/files/my texts" "$work/files/texts.gxt"
+# Texts: one without TABL, and one that begins with TABL, as an archive
+# does, but whose bytes 6 and 7 are letters, where an archive has zeros.
 echo "TAB, not TABL" >"$work/files/notes"
+printf 'TABLE OF CONTENTS\n' >"$work/files/toc"
 
 # DESKTOP DATA COMMAND...: runs COMMAND as xdg-utils on the desktop DESKTOP
 # (X-Generic or GNOME) with the data folders DATA.
@@ -87,20 +97,22 @@ for name in X-Generic GNOME; do
         found="$(on xdg-mime query filetype "$work/files/$file")"
         [ "$found" = "$type" ] || fail "$name: xdg-mime takes '$file' for '$found', not $type"
     done
-    found="$(on xdg-mime query filetype "$work/files/notes")"
-    [ "$found" != "$type" ] || fail "$name: xdg-mime takes a text for an archive"
+    for file in notes toc; do
+        found="$(on xdg-mime query filetype "$work/files/$file")"
+        [ "$found" != "$type" ] || fail "$name: xdg-mime takes the text '$file' for an archive"
+    done
     # Without the install tree the same file is not known: the type above
     # comes from our definition.
     found="$(desktop "$name" /usr/share xdg-mime query filetype "$work/files/my texts")"
     [ "$found" != "$type" ] || fail "$name: the system already knew the archive as $type"
 
     found="$(on xdg-mime query default "$type")"
-    [ "$found" = tavrendel.desktop ] || fail "$name: xdg-mime names '$found' for $type, not tavrendel.desktop"
+    [ "$found" = org.tavrendel.editor.desktop ] || fail "$name: xdg-mime names '$found' for $type, not org.tavrendel.editor.desktop"
     opens "$name: xdg-open" "$work/files/my texts" -- on xdg-open "$work/files/my texts"
 done
 # Two archives opened together with the entry, as a file manager's Open With
 # does it, start one editor for each.
 opens "gio launch" "$work/files/my texts" "$work/files/texts.gxt" -- \
-    desktop GNOME "$prefix/share:/usr/share" gio launch "$prefix/share/applications/tavrendel.desktop" \
+    desktop GNOME "$prefix/share:/usr/share" gio launch "$prefix/share/applications/org.tavrendel.editor.desktop" \
     "$work/files/my texts" "$work/files/texts.gxt"
 echo "xdg-mime knows an archive with or without its extension, and xdg-open opens it in the editor"

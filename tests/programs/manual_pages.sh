@@ -10,6 +10,8 @@
 #   command's item of the Commands list or in the Options list, each option
 #   of `tavrendel-cli --help` somewhere, and the page names no option that no
 #   --help names;
+# - the pages are headed with the project and its version;
+# - every example runs as written;
 # - each environment variable that the tool reads (a getenv of the folders it
 #   is built from, or a TAVRENDEL_ variable its help names) is described under
 #   ENVIRONMENT, and no other; the editor's page describes those it reads.
@@ -152,5 +154,55 @@ if [ -f "$pages/tavrendel.1" ]; then
     done
 fi
 
+# The head and foot of each page as man shows it: the project and its
+# version, not the "BSD General Commands Manual" of an empty .Os.
+version="$(sed -n 's/^project(Tavrendel VERSION \([^ )]*\).*/\1/p' "$source/CMakeLists.txt")"
+for page in "$pages"/*.1; do
+    shown="$(MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null)"
+    head -n 1 <<<"$shown" | grep -q 'Tavrendel General Commands Manual' \
+        || fail "$(basename "$page") is headed: $(head -n 1 <<<"$shown")"
+    tail -n 1 <<<"$shown" | grep -q "^Tavrendel $version " \
+        || fail "$(basename "$page") ends: $(tail -n 1 <<<"$shown")"
+done
+
+# Each example of both pages, every line of an EXAMPLES display that begins
+# with "$ ", runs as written with the installed programs, in a folder that
+# holds the archives the examples name: the tool's with status 0, the
+# editor's until it is closed (here by a timeout), with nothing said.
+examples() { # PAGE
+    awk '/^\.Sh / { inside = ($2 == "EXAMPLES") } inside && /^\.Bd -literal/ { shown = 1; next }
+        /^\.Ed/ { shown = 0 } inside && shown && /^\$ / { print substr($0, 3) }' "$1"
+}
+ran="$work/examples"
+mkdir -p "$ran/bin" "$ran/home/mods"
+mkdir -m 700 "$ran/run"
+# less is only where the page sends its reader; here it reads to the end.
+printf '#!/bin/sh\ncat >/dev/null\n' >"$ran/bin/less"
+chmod +x "$ran/bin/less"
+printf '[MAIN]\nBYE=Bye\nHI=Hi\n' | "$cli" import - "$ran/main.gxt"
+printf '[MAIN]\nBYE=Bye!\nHI=Hi\nNEW=New\n' | "$cli" import - "$ran/main-2.gxt"
+printf '[MAIN]\nHI=\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n' \
+    | "$cli" --code-page windows-1251 import - "$ran/main-ru.gxt"
+cp "$ran/main.gxt" "$ran/home/mods/main.gxt"
+git -C "$ran" init -q
+count=0
+for page in "$pages"/*.1; do
+    while IFS= read -r example; do
+        count=$((count + 1))
+        case "$example" in
+        tavrendel\ *)
+            status=0
+            said="$(cd "$ran" && HOME="$ran/home" PATH="$prefix/bin:$ran/bin:$PATH" QT_QPA_PLATFORM=offscreen \
+                XDG_RUNTIME_DIR="$ran/run" timeout 3 bash -c "$example" 2>&1)" || status=$?
+            [ "$status" -eq 124 ] && [ -z "$said" ] \
+                || fail "$(basename "$page"): '$example' did not keep a window open (status $status): $said" ;;
+        *)
+            said="$(cd "$ran" && HOME="$ran/home" PATH="$prefix/bin:$ran/bin:$PATH" bash -c "$example" 2>&1)" \
+                || fail "$(basename "$page"): '$example' failed: $said" ;;
+        esac
+    done < <(examples "$page")
+done
+[ "$count" -ge 10 ] || fail "only $count examples found on the pages"
+
 [ -z "$failed" ] || exit 1
-echo "the manual pages pass mandoc's lint and man, and tavrendel-cli(1) says what its --help says"
+echo "the manual pages pass mandoc's lint and man, tavrendel-cli(1) says what its --help says, and their examples run"

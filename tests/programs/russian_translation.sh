@@ -26,7 +26,7 @@ short_i=$'\xd0\xb8\xcc\x86' yo=$'\xd0\xb5\xcc\x88'
 printf '[MAIN]\nBYE=Goodbye\nHI=Hello\nMORE=More\n[MENU]\nNEW=New game\nPLAY=Play\n' >en.txt
 "$cli" import en.txt en.gxt || fail "import of the English text"
 "$cli" gxt2po --code-page windows-1251 -P en.gxt main.pot || fail "gxt2po -P"
-grep -qx '"X-Tavrendel-Code-Page: windows-1251\\n"' main.pot || fail "the template does not name its page"
+grep -qx '"X-Tavrendel-Source-Code-Page: windows-1251\\n"' main.pot || fail "the template does not name its page"
 msginit --no-translator --locale=ru -i main.pot -o ru.po 2>/dev/null || fail "msginit"
 
 # Fills each msgstr by its msgid.
@@ -53,14 +53,13 @@ PLAY=Играй"
 got="$("$cli" export --code-page windows-1251 ru.gxt)" || fail "export"
 [ "$got" = "$expected" ] || fail "the translated archive exports as
 $got"
-# The PO's page is the page of its msgstrs: another one given is refused.
-err="$("$cli" po2gxt --code-page KOI8-R -t en.gxt ru.po other.gxt 2>&1)"
-[ $? = 2 ] && [ ! -e other.gxt ] || fail "po2gxt of a windows-1251 PO in KOI8-R: $err"
-
 # A translation that names its language passes msgfmt's check as it is.
 "$cli" gxt2po --code-page windows-1251 -t en.gxt ru.gxt --language ru back.po || fail "gxt2po -t"
 report="$(msgfmt -c -o /dev/null back.po 2>&1)" || fail "msgfmt -c refuses the PO of gxt2po -t: $report"
 [ -z "$report" ] || fail "msgfmt -c on the PO of gxt2po -t: $report"
+# That PO names the page of its msgstrs: another one given is refused.
+err="$("$cli" po2gxt --code-page KOI8-R -t en.gxt back.po other.gxt 2>&1)"
+[ $? = 2 ] && [ ! -e other.gxt ] || fail "po2gxt of a windows-1251 PO in KOI8-R: $err"
 
 # The next version renames HI to GREET: msgmerge -N leaves GREET untranslated
 # and keeps HI's translation as an obsolete entry.

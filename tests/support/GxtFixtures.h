@@ -102,15 +102,22 @@ inline std::string hundredTablesBytes()
     return bytes;
 }
 
-inline std::string threeThousandKeysBytes()
+// MAIN alone with `keys` keys named 1 to `keys`, with empty texts: 3000 is
+// the store's capacity, 3001 one past it.
+inline std::string mainKeysBytes(int keys)
 {
-    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
-    for (int k = 1; k <= 3000; ++k)
+    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(12 * keys);
+    for (int k = 1; k <= keys; ++k)
         bytes += le32(2 * (k - 1)) + N(std::to_string(k));
-    bytes += "TDAT" + le32(6000);
-    for (int k = 1; k <= 3000; ++k)
+    bytes += "TDAT" + le32(2 * keys);
+    for (int k = 1; k <= keys; ++k)
         bytes += text("");
     return bytes;
+}
+
+inline std::string threeThousandKeysBytes()
+{
+    return mainKeysBytes(3000);
 }
 
 // A random archive of 1 to `tables` tables with 0 to `keys` keys each: table 1

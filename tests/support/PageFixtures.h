@@ -83,10 +83,42 @@ inline std::string madeUpFont()
 
 // The pages that the tests go through: a few of iconv's, each with bytes of
 // its own left undefined, and the made-up font, written into `dir`.
+// The mapping table of a font that moves the text form's own characters:
+// the backslash at 0xE0 (0x5C is Ö), the line feed at 0x15 (0x0A is
+// undefined) and the space at 0x80 (0x20 is ·); the rest of ASCII and the
+// tab and carriage return where they are.
+inline std::string backslashFont()
+{
+    std::string table = "# a font that moves the backslash, the line feed and the space\n";
+    const auto line = [&](unsigned byte, unsigned ch) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "0x%02X\t0x%04X\n", byte, ch);
+        table += buffer;
+    };
+    for (unsigned byte = 0x21; byte < 0x7F; ++byte)
+        line(byte, byte == 0x5C ? 0xD6 : byte);
+    line(0x09, 0x09);
+    line(0x0D, 0x0D);
+    line(0x15, 0x0A);
+    line(0x20, 0xB7);
+    line(0x80, 0x20);
+    line(0xE0, 0x5C);
+    return table;
+}
+
+// Pages unlike windows-1252 in every way that matters: other letters, a
+// font's table that keeps no ASCII, and pages that put the backslash and
+// the line breaks elsewhere (IBM037 at 0xE0 and 0x25).
 inline std::vector<std::string> testPages(const TempDir& dir)
 {
-    return {"windows-1250", "windows-1251", "windows-1253",
-            "KOI8-R",       "ISO-8859-7",   dir.add("made-up-font.txt", madeUpFont())};
+    return {"windows-1250",
+            "windows-1251",
+            "windows-1253",
+            "KOI8-R",
+            "ISO-8859-7",
+            "IBM037",
+            dir.add("made-up-font.txt", madeUpFont()),
+            dir.add("backslash-font.txt", backslashFont())};
 }
 
 } // namespace pagefixtures
