@@ -1,8 +1,8 @@
+#include "files/Memory.h"
 #include "gxt/GxtBytes.h"
 #include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
-#include "files/Memory.h"
 
 #include <algorithm>
 #include <memory>
