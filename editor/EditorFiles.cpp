@@ -18,8 +18,13 @@ void Editor::Loadgxt_Click()
         showError(loaded.refusalMessage(fileName));
         return;
     }
-    store_ = std::move(loaded.archive);
     knownArchive_ = loaded.stamp;
+    takeArchive(std::move(loaded.archive));
+}
+
+void Editor::takeArchive(std::unique_ptr<ArchiveStore> archive)
+{
+    store_ = std::move(archive);
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }

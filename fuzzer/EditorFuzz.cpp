@@ -262,11 +262,11 @@ struct WindowSession {
     explicit WindowSession(std::string commandLine)
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectCommands(editor);
+        connectEvents(editor, Keytables, Keys);
         editor.Form_Load();
     }
 
-    ArchiveStore& store() { return editor.store(); }
+    ArchiveStore& store() { return EditorFixture::store(editor); }
 };
 
 // --- Comparing the editor with the model.
