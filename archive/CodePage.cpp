@@ -17,6 +17,30 @@ bool isControlCharacter(char32_t ch)
     return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
 }
 
+// The characters with each cluster (a character and the marks that follow
+// it) that the page cannot hold as it is in its composed form (NFC), and
+// the others as they came: a page that holds combining marks itself
+// (windows-1258) keeps A and U+0300 apart in a text that also needs ê made
+// of e and U+0302.
+std::u32string composedWhereNeeded(const Page& page, std::u32string_view characters)
+{
+    std::u32string out;
+    out.reserve(characters.size());
+    for (std::size_t start = 0; start < characters.size();) {
+        std::size_t end = start + 1;
+        while (end < characters.size()
+               && utf8proc_get_property(utf8proc_int32_t(characters[end]))->combining_class != 0)
+            ++end;
+        const std::u32string_view cluster = characters.substr(start, end - start);
+        if (std::all_of(cluster.begin(), cluster.end(), [&](char32_t ch) { return page.byte(ch).has_value(); }))
+            out += cluster;
+        else
+            out += utf8::decode(utf8::composed(utf8::encode(cluster)));
+        start = end;
+    }
+    return out;
+}
+
 } // namespace
 
 Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& listing)
@@ -59,6 +83,15 @@ Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& 
             where(second) + "bytes " + hexByte(first) + " and " + hexByte(second) + " are both "
             + codePoint(defined[i].first)
             + (listing.lines[first] > 0 ? " (the first on line " + std::to_string(listing.lines[first]) + ")" : "")};
+    }
+    // The text box and the PO files read a line separator as a line break
+    // and the white square brackets as the ends of an escape, so a page
+    // that held them would not get its texts back from either.
+    for (const auto& [ch, byte] : defined) {
+        if (ch == 0x2028 || ch == 0x2029 || ch == 0x27E6 || ch == 0x27E7)
+            return Failure{where(byte) + "byte " + hexByte(byte) + " cannot be " + codePoint(ch)
+                           + ", which the text box reads as "
+                           + (ch < 0x27E6 ? "a line break" : "the bracket of an escape")};
     }
     const auto holds = [&](char32_t ch) {
         return std::binary_search(defined.begin(), defined.end(), std::pair(ch, static_cast<unsigned char>(0)),
@@ -248,7 +281,7 @@ std::u32string toStore(std::string_view utf8)
     std::u32string characters = utf8::decode(utf8);
     if (std::all_of(characters.begin(), characters.end(), [&](char32_t ch) { return page.byte(ch).has_value(); }))
         return characters;
-    return utf8::decode(utf8::composed(utf8));
+    return composedWhereNeeded(page, characters);
 }
 
 Result<std::string> fromUnicode(std::u32string_view text)
@@ -265,16 +298,37 @@ Result<std::string> fromUnicode(std::u32string_view text)
     return bytes;
 }
 
+namespace {
+
+// fromUnicode of the characters of the UTF-8, read one at a time so that a
+// long text takes no copy of 4 bytes a character.
+Result<std::string> fromUtf8Characters(std::string_view text)
+{
+    const Page& page = current();
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded decoded = utf8::decodeAt(text, i);
+        const char32_t ch = decoded.ch == utf8::notUtf8 ? char32_t(0xFFFD) : decoded.ch;
+        i += decoded.length;
+        const auto byte = page.byte(ch);
+        if (!byte)
+            return Failure{encodeUtf8(std::u32string_view(&ch, 1))};
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+} // namespace
+
 Result<std::string> fromUtf8(std::string_view utf8)
 {
-    // Mapped as it is first: the composed form is needed only when that fails.
-    Result<std::string> bytes = fromUnicode(utf8::decode(utf8));
+    // Mapped as it is first, a character at a time: the composed form is
+    // needed only when that fails, and then only where it fails.
+    Result<std::string> bytes = fromUtf8Characters(utf8);
     if (bytes)
         return bytes;
-    const std::string composed = utf8::composed(utf8);
-    if (composed == utf8)
-        return bytes;
-    return fromUnicode(utf8::decode(composed));
+    return fromUnicode(composedWhereNeeded(current(), utf8::decode(utf8)));
 }
 
 unsigned char upperCase(unsigned char byte)

@@ -3,10 +3,17 @@
 // reading and writing the same PO file. Both sides are processes, measured
 // by the CPU time that the process used (user and system, from wait4), which
 // other programs on the machine disturb far less than the wall time.
+#include "bench/ArchiveGenerator.h"
 #include "bench/BenchData.h"
+#include "bench/Report.h"
+
+#include "files/Files.h"
+#include "gxt/GxtFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,9 +29,15 @@ namespace {
 
 using bench::workFolder;
 
-// Runs a program with its standard error sent nowhere; returns its CPU time
-// in seconds, or -1 when it could not run or failed.
-double runProcess(const std::vector<std::string>& args)
+// What a process used: its CPU time in seconds and its peak resident size
+// in kB, both -1 when it could not run or failed.
+struct Used {
+    double seconds = -1;
+    long kilobytes = -1;
+};
+
+// Runs a program with its standard output and error sent nowhere.
+Used runUsing(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -37,13 +50,19 @@ double runProcess(const std::vector<std::string>& args)
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        return -1;
+        return {};
     int status = 0;
     struct rusage usage {};
     if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+        return {};
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+// Its CPU time in seconds, or -1.
+double runProcess(const std::vector<std::string>& args)
+{
+    return runUsing(args).seconds;
 }
 
 // The PO files of the largest archive, made once: its template, and a PO in
@@ -108,9 +127,50 @@ void processFigure(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 }
 
+// The median peak resident size of 3 runs, in MB; -1 when a run failed.
+double peakMegabytes(const std::vector<std::string>& command)
+{
+    std::vector<long> peaks;
+    for (int run = 0; run < 3; ++run) {
+        const Used used = runUsing(command);
+        if (used.kilobytes < 0)
+            return -1;
+        peaks.push_back(used.kilobytes);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    return double(peaks[1]) / 1024.0;
+}
+
+double megabytesOf(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? -1 : double(size) / (1024.0 * 1024.0);
+}
+
 BENCHMARK(Gxt2po)->Apply(processFigure);
 BENCHMARK(Gxt2poFloor)->Apply(processFigure);
 BENCHMARK(Po2gxt)->Apply(processFigure);
 BENCHMARK(Po2gxtFloor)->Apply(processFigure);
 
 } // namespace
+
+namespace bench {
+
+ToolPeaks measureToolPeaks()
+{
+    ToolPeaks peaks;
+    const std::string tiny = workFolder() + "/tiny.gxt";
+    if (!tavrendel::replaceFile(tiny, generateArchive({1, 1, 10})))
+        return peaks;
+    peaks.bare = peakMegabytes({TAVRENDEL_CLI, "export", tiny, "/dev/null"});
+    peaks.sharedExport = peakMegabytes({TAVRENDEL_CLI, "export", sharedFile(), "/dev/null"});
+    peaks.sharedFile = megabytesOf(sharedFile());
+    const std::string written = workFolder() + "/peak.gxt";
+    peaks.po2gxt = peakMegabytes({TAVRENDEL_CLI, "po2gxt", "-t", largestFile(), translatedFile(), written});
+    peaks.po = megabytesOf(translatedFile());
+    peaks.written = megabytesOf(written);
+    return peaks;
+}
+
+} // namespace bench

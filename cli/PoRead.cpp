@@ -1,15 +1,19 @@
 #include "cli/PoFile.h"
 
+#include "cli/CliFiles.h"
 #include "cli/PoLibrary.h"
 #include "files/Files.h"
+#include "gxt/GxtFormat.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
-// Reading a PO file through gettext's reader, which is given the bytes in a
-// file in memory; the lines of its messages are found in the bytes
+// Reading a PO file through gettext's reader, which reads it by its name:
+// the file itself, or a file in memory that holds the bytes given or what
+// standard input brought. The lines of its messages are found in the bytes
 // themselves, since the library does not give them.
 namespace pofile {
 namespace {
@@ -165,28 +169,124 @@ void refuseNulBytes(const MessageLines& lines, const std::vector<std::string>& c
     }
 }
 
-} // namespace
-
-Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
+// What is found in the bytes before gettext reads them: the lines of the
+// messages, or the refusal of a file that begins with a byte order mark,
+// of which gettext's reader says only "syntax error" at line 1.
+Result<MessageLines> scan(const std::string& fileName, std::string_view bytes)
 {
-    // gettext's reader says only "syntax error" at line 1 of such a file.
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return Failure{fileName
                        + ":1: the file begins with a byte order mark, which gettext does not read; "
                          "save it as UTF-8 without one"};
+    return findMessageLines(bytes);
+}
+
+// Scans the bytes of the open file, mapped where they are, then lets
+// gettext read it through its name.
+Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputFile& file,
+                            std::vector<std::string>& warnings);
+
+// A PO holds each key's text twice, as its msgid and its msgstr; one longer
+// than twice the largest archive file is no PO of an archive, and is
+// refused before it is read.
+constexpr std::uint64_t maxPoLength = 2 * std::uint64_t(gxt::maxFileLength);
+
+std::string tooLongForAPo()
+{
+    return "longer than a PO of any archive can be (" + std::to_string(maxPoLength) + " bytes)";
+}
+
+} // namespace
+
+Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
+{
     Result<tavrendel::MemoryFile> memory = tavrendel::MemoryFile::create();
-    if (memory) {
-        if (Result<void> written = memory->write(bytes); !written)
-            memory = written.failure();
+    Result<void> written = memory ? memory->write(bytes) : memory.failure();
+    Result<tavrendel::InputFile> file = written ? tavrendel::InputFile::open(memory->name()) : written.failure();
+    if (!file)
+        return Failure{fileName + ": cannot hold the file in memory: " + file.error()};
+    return readScanned(fileName, *file, warnings);
+}
+
+Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::string>& warnings)
+{
+    const std::string shown = cli::shownName(input);
+    try {
+        // A regular file, or standard input redirected from one, is read
+        // where it is; standard input from a pipe is copied into a file in
+        // memory as it comes, up to the longest PO.
+        std::optional<tavrendel::InputFile> file;
+        std::optional<tavrendel::MemoryFile> memory;
+        if (input != "-") {
+            Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(input);
+            if (!opened)
+                return cli::cannotRead(input, opened.error());
+            file.emplace(std::move(*opened));
+        } else if (std::optional<tavrendel::InputFile> redirected = tavrendel::InputFile::standardInput()) {
+            file.emplace(std::move(*redirected));
+        } else {
+            Result<tavrendel::MemoryFile> made = tavrendel::MemoryFile::create();
+            if (!made)
+                return cli::cannotRead(input, made.error());
+            memory.emplace(std::move(*made));
+            tavrendel::MemoryBudget budget;
+            std::size_t size = 0;
+            char piece[64 * 1024];
+            for (;;) {
+                const Result<std::size_t> n = cli::readStandardInput(piece, sizeof piece);
+                if (!n)
+                    return n.failure();
+                if (*n == 0)
+                    break;
+                size += *n;
+                if (size > maxPoLength)
+                    return cli::cannotRead(input, "it is " + tooLongForAPo());
+                try {
+                    budget.take(*n);
+                } catch (const tavrendel::MemoryShortage&) {
+                    return cli::cannotRead(input, "after " + std::to_string(size - *n)
+                                                      + " bytes, it needs more memory than this process may take");
+                }
+                if (const Result<void> written = memory->write(std::string_view(piece, *n)); !written)
+                    return cli::cannotRead(input, written.error());
+            }
+            Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(memory->name());
+            if (!opened)
+                return cli::cannotRead(input, opened.error());
+            file.emplace(std::move(*opened));
+        }
+        const std::size_t size = file->size();
+        if (!memory && size > maxPoLength)
+            return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
+        // gettext and the scan need what the file holds and a copy of its
+        // texts each.
+        tavrendel::MemoryBudget().take(2 * std::uint64_t(size));
+        return readScanned(shown, *file, warnings);
+    } catch (const std::bad_alloc& failure) {
+        return cli::cannotRead(input, tavrendel::outOfMemoryReason(failure));
     }
-    if (!memory)
-        return Failure{fileName + ": cannot hold the file in memory: " + memory.error()};
-    const MessageLines lines = findMessageLines(bytes);
+}
+
+namespace {
+
+Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputFile& source,
+                            std::vector<std::string>& warnings)
+{
+    Result<MessageLines> scanned = Failure{};
+    {
+        const Result<tavrendel::MappedBytes> mapped = source.map();
+        if (!mapped)
+            return Failure{fileName + ": cannot read the file: " + mapped.error(), cli::badUsage};
+        scanned = scan(fileName, mapped->bytes());
+    }
+    if (!scanned)
+        return scanned.failure();
+    const MessageLines& lines = *scanned;
 
     std::lock_guard lock(libraryLock);
     Problems problems;
     problems.fileName = fileName;
-    const po_file_t file = library::read(memory->name().c_str(), problems);
+    const po_file_t file = library::read(source.name().c_str(), problems);
     for (std::string& warning : problems.warnings)
         warnings.push_back(std::move(warning));
     if (!file)
@@ -220,5 +320,7 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
         return Failure{joined(problems.errors)};
     return catalog;
 }
+
+} // namespace
 
 } // namespace pofile

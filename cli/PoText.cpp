@@ -27,8 +27,11 @@ Result<std::string> toBytes(std::string_view text)
 {
     if (!utf8::isValid(text))
         return Failure{"not valid UTF-8"};
-    const std::u32string chars = utf8::decode(text);
-    for (const char32_t ch : chars) {
+    // Character by character, without a copy of 4 bytes a character.
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded decoded = utf8::decodeAt(text, i);
+        const char32_t ch = decoded.ch;
+        i += decoded.length;
         if (ch != '\n' && ch != '\t' && textescapes::isEscaped(ch)) {
             char hex[8]; // the escape names the character's byte
             std::snprintf(hex, sizeof hex, "%02X", unsigned(*codepage::fromUnicode(ch)));

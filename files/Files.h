@@ -92,12 +92,40 @@ Result<std::optional<FileStatus>> statusOf(const std::string& fileName);
 // none or it cannot be looked at.
 std::optional<FileStamp> stampOf(const std::string& fileName);
 
+// The bytes of a whole file mapped into memory, read where they are and not
+// copied, for as long as the object lives.
+class MappedBytes {
+public:
+    MappedBytes() = default;
+    MappedBytes(MappedBytes&& other) noexcept;
+    MappedBytes& operator=(MappedBytes&& other) noexcept;
+    ~MappedBytes();
+
+    std::string_view bytes() const { return {static_cast<const char*>(at_), size_}; }
+
+private:
+    friend class InputFile;
+    MappedBytes(void* at, std::size_t size) : at_(at), size_(size) {}
+    void* at_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // A file opened for reading: read-only, never created, and only when it is
 // a regular file ("Is a directory", "Not a regular file"), since reading a
 // device or a pipe might never end and opening one can have effects.
 class InputFile {
 public:
     static Result<InputFile> open(const std::string& fileName);
+    // Standard input, when it comes from a regular file and stands at its
+    // start, so that it can be read as that file; nothing for a pipe or a
+    // terminal, which are read as they come (readStandardInput).
+    static std::optional<InputFile> standardInput();
+
+    // A name under which the open file opens again, from its start, for a
+    // library that opens only named files; it holds while this is open.
+    std::string name() const;
+    // The first size() bytes of the file, mapped into memory.
+    Result<MappedBytes> map() const;
 
     // The file's size when it was opened: a hint, since it may still grow.
     std::size_t size() const { return size_; }

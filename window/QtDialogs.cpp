@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 // Shows a window that was not on the screen yet and waits, a short while at
@@ -65,4 +68,22 @@ std::string QtDialogs::inputBox(const std::string& prompt, const std::string& ti
     const QString answer = QInputDialog::getText(parent_, QString::fromStdString(title), QString::fromStdString(prompt),
                                                  QLineEdit::Normal, QString::fromStdString(defaultAnswer), &ok);
     return ok ? answer.toStdString() : std::string();
+}
+
+bool windowsAreSeen()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
+        const std::string name(platform);
+        if (name.starts_with("offscreen") || name.starts_with("minimal"))
+            return false;
+    }
+#ifdef _WIN32
+    return true;
+#else
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }

@@ -18,3 +18,11 @@ public:
 private:
     QWidget* parent_;
 };
+
+// Whether a window that the program shows is seen by anyone: a display to
+// show it on (DISPLAY or WAYLAND_DISPLAY, or a system whose windows need
+// none) and a Qt platform that draws on it, not one that draws nowhere
+// (QT_QPA_PLATFORM offscreen or minimal). A launcher that started the
+// program shows no standard error, so what goes there is also shown in a
+// box where it is seen.
+bool windowsAreSeen();

@@ -1,6 +1,7 @@
 #include "archive/CodePage.h"
 #include "editor/CommandLine.h"
 #include "window/MainWindow.h"
+#include "window/QtDialogs.h"
 
 #include <QApplication>
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
     const Result<void> chosen = page ? codepage::chooseAtStart(*page) : Result<void>(Failure{page.error()});
     if (!chosen) {
         std::cerr << "tavrendel: " << chosen.error() << "\n";
+        // Started from a desktop's menu, no one sees standard error.
+        if (windowsAreSeen()) {
+            QApplication app(argc, argv);
+            QtDialogs(nullptr).messageBox(chosen.error(), "Error");
+        }
         return 2;
     }
     QApplication app(argc, argv);

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,57 @@ Result<InputFile> InputFile::open(const std::string& fileName)
     if (Result<void> regular = refuseUnlessRegular(info); !regular)
         return regular.failure();
     return InputFile(std::move(file), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
+}
+
+std::optional<InputFile> InputFile::standardInput()
+{
+    struct stat info;
+    if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0)
+        return std::nullopt;
+    // A descriptor of its own, so that standard input stays open when this
+    // file is closed.
+    FileHandle copy(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!copy.isOpen())
+        return std::nullopt;
+    return InputFile(std::move(copy), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
+}
+
+std::string InputFile::name() const
+{
+    return "/dev/fd/" + std::to_string(descriptorOf(handle_));
+}
+
+Result<MappedBytes> InputFile::map() const
+{
+    if (size_ == 0)
+        return MappedBytes();
+    void* const at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptorOf(handle_), 0);
+    if (at == MAP_FAILED)
+        return systemError(errno);
+    return MappedBytes(at, size_);
+}
+
+MappedBytes::MappedBytes(MappedBytes&& other) noexcept
+    : at_(std::exchange(other.at_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept
+{
+    if (this != &other) {
+        if (at_)
+            ::munmap(at_, size_);
+        at_ = std::exchange(other.at_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedBytes::~MappedBytes()
+{
+    if (at_)
+        ::munmap(at_, size_);
 }
 
 Result<std::size_t> InputFile::read(char* into, std::size_t room)

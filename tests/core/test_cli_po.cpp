@@ -492,6 +492,11 @@ TEST_F(PoCommands, TheSourceAndTheTranslationAreEachReadInTheirOwnPage)
                            "are not in the code page windows-1252\n"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find(ruPo
+                         + ": the msgstrs are stored in the source's page, windows-1252, as no page of the "
+                           "translation is given; give it with --translation-code-page PAGE\n"),
+              std::string::npos)
+        << r.err;
 
     // gxt2po -t names both pages, and po2gxt takes them from it.
     const std::string back = dir.file("back.po");
@@ -613,9 +618,11 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a + "msgstr \"Apfel\"\n",
          {"1: the charset is ISO-8859-1, not UTF-8"}},
         // Every character that the page cannot hold, each once; the
-        // accent that no character of the page composes with too.
+        // accent that no character of the page composes with too. (The PO
+        // names its page, so that nothing suggests giving another.)
         {"characters outside the code page",
-         header + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́на\"\n",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\nX-Tavrendel-Code-Page: windows-1252\\n\"\n\n"
+             + a + "msgstr \"Jab\u0142ko\"\n\n" + b + "msgstr \"Бана́на\"\n",
          {"6: MAIN/A: msgstr: character \u0142 (U+0142) is not in the code page windows-1252",
           "10: MAIN/B: msgstr: characters \u0411 (U+0411), \u0430 (U+0430), \u043D (U+043D) and \u0301 (U+0301) "
           "are not in the code page windows-1252"}},

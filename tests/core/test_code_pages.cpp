@@ -212,6 +212,9 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         // windows-1258 holds the combining acute: text it can hold stays as
         // it came, so that what it shows comes back as the same bytes.
         {"windows-1258", "e\u0301", "e\u0301"},
+        // Only what it cannot hold is composed: ê, whose U+0302 it lacks, and
+        // not the A and U+0300 before it.
+        {"windows-1258", "A\u0300e\u0302", "A\u0300\u00EA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page + " " + c.arriving);
@@ -335,6 +338,11 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
         {"0x41\t0xD800\n", "line 1: U+D800 is not a character"},
         {"0x41\t0x110000\n", "line 1: U+110000 is not a character"},
         {"0x41\t0x10FF41\n", "line 1: U+10FF41 is kept for the undefined bytes (U+10FF00 to U+10FFFF)"},
+        {"0x41\t0x0041\n0x0D\t0x2028\n",
+         "line 2: byte 0x0D cannot be U+2028, which the text box reads as a line break"},
+        {"0x0A\t0x2029\n", "line 1: byte 0x0A cannot be U+2029, which the text box reads as a line break"},
+        {"0xAB\t0x27E6\n", "line 1: byte 0xAB cannot be U+27E6, which the text box reads as the bracket of an escape"},
+        {"0xBB\t0x27E7\n", "line 1: byte 0xBB cannot be U+27E7, which the text box reads as the bracket of an escape"},
         {"# only comments\n0x81\t#UNDEFINED\n", "the file gives no byte a character"},
         // The program's own marks: the brackets of an escape and the line
         // breaks of typed text would not come back as their bytes.

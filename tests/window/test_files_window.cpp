@@ -1,4 +1,5 @@
 #include "window/MainWindow.h"
+#include "window/QtDialogs.h"
 
 #include "WindowProbe.h"
 #include "support/FakeControls.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
 
 using namespace fixtures;
 
@@ -131,4 +135,61 @@ TEST(StartUpWindow, ShowsTheMessageAboutTheArchiveCentredOverTheWindow)
         << windowCentre.y();
     EXPECT_TRUE(boxText.startsWith(QString::fromStdString(name + " is not a valid GXT archive: ")))
         << boxText.toStdString();
+}
+
+// A code page that cannot be used ends the editor at start with a message on
+// standard error, and in a box where a window is seen, since a launcher
+// shows no standard error; the box is the window's own, titled "Error".
+TEST(StartUpWindow, AStartFailureIsShownInABoxWhereWindowsAreSeen)
+{
+    const struct {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool seen;
+    } cases[] = {
+        {nullptr, ":0", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true},
+        {"xcb", ":0", nullptr, true},
+        {"offscreen", ":0", nullptr, false},
+        {"minimal", nullptr, "wayland-0", false},
+        {nullptr, nullptr, nullptr, false},
+        {nullptr, "", "", false},
+    };
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> before[] = {saved("QT_QPA_PLATFORM"), saved("DISPLAY"), saved("WAYLAND_DISPLAY")};
+    const char* names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    const auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const auto& c : cases) {
+        set(names[0], c.platform);
+        set(names[1], c.display);
+        set(names[2], c.wayland);
+        EXPECT_EQ(windowsAreSeen(), c.seen) << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-")
+                                            << " " << (c.wayland ? c.wayland : "-");
+    }
+    for (int i = 0; i < 3; ++i)
+        set(names[i], before[i] ? before[i]->c_str() : nullptr);
+
+    QString title, text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            title = box->windowTitle();
+            text = box->text();
+            box->close();
+        }
+    });
+    poll.start(10);
+    QtDialogs(nullptr).messageBox("Cannot use the code page bogus: iconv knows no code page of that name", "Error");
+    EXPECT_EQ(title, QStringLiteral("Error"));
+    EXPECT_EQ(text, QStringLiteral("Cannot use the code page bogus: iconv knows no code page of that name"));
 }
