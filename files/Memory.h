@@ -1,39 +1,23 @@
 #pragma once
 
-#include "archive/Result.h"
-#include "gxt/GxtFiles.h"
-
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include <sys/stat.h>
-
-// What the file side of gxt/ shares in speaking to the system. Failures
-// carry the system's own reason (strerror), which the window shows after
-// the file name.
-namespace gxt {
-
-Failure systemError(int errorNumber);
-// "Cannot allocate memory": running out of memory is a failure like any other.
-Failure outOfMemory();
-
-// Only regular files are archives: reading a device or a pipe might never
-// end, and renaming over one would replace it with a file.
-Result<void> refuseUnlessRegular(const struct stat& info);
-
-FileStamp stampFrom(const struct stat& info);
+// The memory that this process may still take, asked of the system before
+// an allocation that grows with an input. Linux grants far more memory than
+// it has, and a process over its cgroup's limit is killed, not refused, so a
+// read holds what it would take against this first.
+namespace tavrendel {
 
 // The bytes of memory this process may still take: the least of what its
 // memory cgroups leave (cgroup v2: memory.max less memory.current, for its
 // own group and each one above it; cgroup v1's memory controller likewise),
-// what its address-space limit leaves
-// (RLIMIT_AS less the size of its address space now), and the memory that
-// the system has available (MemAvailable of /proc/meminfo). Nothing when
-// none of them can be read. Linux grants far more memory than it has, and a
-// process over its cgroup's limit is killed, not refused: an allocation that
-// grows with the input is held against this first.
+// what its address-space limit leaves (RLIMIT_AS less the size of its
+// address space now), and the memory that the system has available
+// (MemAvailable of /proc/meminfo). Nothing when none of them can be read.
 std::optional<std::uint64_t> memoryAvailable();
 
 // Memory that an input would need and this process cannot have: a refusal
@@ -51,7 +35,8 @@ private:
 // What the allocations that grow with one input may take in all: the memory
 // available when they first come to a size that matters, less what was
 // taken since. take(n) comes before an allocation of n bytes, and throws
-// MemoryShortage when they cannot fit.
+// MemoryShortage when they cannot fit; the read that takes it catches it
+// with any other std::bad_alloc and returns the failure.
 class MemoryBudget {
 public:
     void take(std::uint64_t bytes);
@@ -65,4 +50,4 @@ private:
 // MemoryShortage, else "Cannot allocate memory".
 std::string outOfMemoryReason(const std::bad_alloc& failure);
 
-} // namespace gxt
+} // namespace tavrendel

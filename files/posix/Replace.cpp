@@ -1,8 +1,6 @@
-#include "archive/Descriptor.h"
-#include "gxt/GxtFiles.h"
-#include "gxt/GxtNames.h"
-#include "gxt/GxtSystem.h"
-#include "gxt/GxtTemporary.h"
+#include "files/posix/Names.h"
+#include "files/posix/System.h"
+#include "files/posix/Temporary.h"
 
 #include <cerrno>
 #include <new>
@@ -17,7 +15,7 @@
 // this small POSIX replacement, which also keeps the file's owner and
 // permissions, follows symbolic links and clears away the temporary files
 // of killed saves.
-namespace gxt {
+namespace tavrendel {
 
 namespace {
 
@@ -30,11 +28,6 @@ mode_t currentUmask()
 }
 
 } // namespace
-
-Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
-{
-    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });
-}
 
 namespace {
 
@@ -79,10 +72,10 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
                          FileStamp* written)
 {
     if (descriptorNamed(fileName))
-        return Failure{"it names a descriptor that the program has open, not a file"};
+        return Failure{"it names a descriptor that the program has open, not a file", 0, 0, Failure::Kind::system};
     const Result<std::string> followed = followLinks(fileName);
     if (!followed)
-        return Failure{followed.error()};
+        return followed.failure();
     const std::string& target = *followed;
 
     struct stat old;
@@ -112,19 +105,19 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
     };
     const int fd = temporary.descriptor();
     try {
-        if (!produce([fd](std::string_view piece) { return posix::writeAll(fd, piece); }))
+        if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
             return abandon(systemError(errno));
     } catch (const std::bad_alloc&) {
         return abandon(outOfMemory());
     }
     if (exists) {
         if (Result<void> owned = keepOwner(fd, old); !owned)
-            return abandon(Failure{owned.error()});
+            return abandon(owned.failure());
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         return abandon(systemError(errno));
     if (Result<void> closed = temporary.closeWritten(); !closed)
-        return abandon(Failure{closed.error()});
+        return abandon(closed.failure());
     if (::rename(temporary.name().c_str(), target.c_str()) != 0)
         return abandon(systemError(errno));
     if (written)
@@ -132,11 +125,10 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
 
     // Makes the rename itself durable. The new file is in place by now, so a
     // folder that cannot be synced (some file systems refuse) is no failure.
-    const posix::Descriptor folderHandle(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileHandle folderHandle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderHandle.isOpen())
-        (void)::fsync(folderHandle.get());
+        (void)::fsync(descriptorOf(folderHandle));
     return {};
 }
 
-} // namespace gxt
+} // namespace tavrendel

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "archive/Descriptor.h"
-#include "archive/Result.h"
+#include "files/Files.h"
 
 #include <string>
 
 #include <sys/stat.h>
 
-namespace gxt {
+namespace tavrendel {
 
 // The temporary file that a save writes in the folder of the file it
 // replaces before it renames it over that file, named ".tavrendel-" and its
@@ -36,7 +35,7 @@ public:
     // Fails with the system's reason.
     Result<void> create(const std::string& folder);
 
-    int descriptor() const { return fd_.get(); }
+    int descriptor() const { return int(fd_.native()); }
     const std::string& name() const { return name_; }
 
     // Closes the descriptor written through; fails with the reason close
@@ -54,8 +53,8 @@ public:
 
 private:
     std::string name_;
-    posix::Descriptor fd_;     // the descriptor written through
-    posix::Descriptor lockFd_; // the same open file, holding the lock to the end
+    FileHandle fd_;     // the descriptor written through
+    FileHandle lockFd_; // the same open file, holding the lock to the end
 };
 
-} // namespace gxt
+} // namespace tavrendel

@@ -1,14 +1,15 @@
-#include "gxt/GxtNames.h"
+#include "files/posix/Names.h"
+
+#include "files/posix/System.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gxt {
+namespace tavrendel {
 
 namespace {
 
@@ -67,7 +68,7 @@ Result<std::optional<std::string>> linkTarget(const std::string& name)
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
     if (n < 0)
-        return Failure{std::strerror(errno)};
+        return systemError(errno);
     link.resize(std::size_t(n));
     const auto slash = name.rfind('/');
     if (!link.starts_with('/') && slash != std::string::npos)
@@ -90,7 +91,7 @@ Result<std::string> walkLinks(const std::string& fileName, std::optional<int>& d
             return name;
         name = std::move(**next);
     }
-    return Failure{std::strerror(ELOOP)};
+    return systemError(ELOOP);
 }
 
 } // namespace
@@ -109,4 +110,4 @@ std::optional<int> descriptorNamed(const std::string& fileName)
     return descriptor;
 }
 
-} // namespace gxt
+} // namespace tavrendel

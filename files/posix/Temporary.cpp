@@ -1,6 +1,6 @@
-#include "gxt/GxtTemporary.h"
+#include "files/posix/Temporary.h"
 
-#include "gxt/GxtSystem.h"
+#include "files/posix/System.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gxt {
+namespace tavrendel {
 
 namespace {
 
@@ -75,14 +75,15 @@ void removeStrayTemporaries(const std::string& folder)
         if (!stampedInode(name) || ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0
             || !isOwnLeftover(name, named))
             continue;
-        const posix::Descriptor file(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const FileHandle file(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!file.isOpen())
             continue;
         // Locked: a save is writing it. Once locked here, the name must still
         // lead to the same file: a save that has just finished renamed it
         // away, and the name is then no longer its.
         struct stat opened;
-        if (::fstat(file.get(), &opened) == 0 && sameFile(opened, named) && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0
+        if (::fstat(descriptorOf(file), &opened) == 0 && sameFile(opened, named)
+            && ::flock(descriptorOf(file), LOCK_EX | LOCK_NB) == 0
             && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
             ::unlinkat(dirFd, name, 0);
     }
@@ -106,17 +107,17 @@ namespace {
 // a save killed before that leaves nothing behind, and the name is never
 // one that the clean-up could take for another save's. linkat never
 // replaces a file. None where the file system cannot make such files.
-posix::Descriptor createUnnamed(const std::string& folder, std::string& name)
+FileHandle createUnnamed(const std::string& folder, std::string& name)
 {
-    posix::Descriptor file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    FileHandle file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!file.isOpen())
         return file;
-    (void)lockExclusive(file.get());
+    (void)lockExclusive(descriptorOf(file));
     struct stat info;
-    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-    if (::fstat(file.get(), &info) != 0
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptorOf(file));
+    if (::fstat(descriptorOf(file), &info) != 0
         || ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, stampedName(folder, info.st_ino).c_str(), AT_SYMLINK_FOLLOW) != 0)
-        return posix::Descriptor();
+        return FileHandle();
     name = stampedName(folder, info.st_ino);
     return file;
 }
@@ -124,15 +125,15 @@ posix::Descriptor createUnnamed(const std::string& folder, std::string& name)
 // Elsewhere, a file that mkostemp names, locked and then renamed to its
 // stamped name, never over another file. Where the file system cannot
 // rename so, it keeps mkostemp's name, which no clean-up removes.
-Result<posix::Descriptor> createNamed(const std::string& folder, std::string& name)
+Result<FileHandle> createNamed(const std::string& folder, std::string& name)
 {
     name = folder + prefix + "XXXXXX";
-    posix::Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    FileHandle file(::mkostemp(name.data(), O_CLOEXEC));
     if (!file.isOpen())
         return systemError(errno);
-    (void)lockExclusive(file.get());
+    (void)lockExclusive(descriptorOf(file));
     struct stat info;
-    if (::fstat(file.get(), &info) != 0) {
+    if (::fstat(descriptorOf(file), &info) != 0) {
         const Failure failure = systemError(errno);
         ::unlink(name.c_str());
         return failure;
@@ -152,16 +153,16 @@ Result<void> TemporaryFile::create(const std::string& folder)
     // file system cannot lock, the file goes unlocked; the clean-up there
     // cannot lock it either, and so leaves it alone.
     std::string name;
-    posix::Descriptor file = createUnnamed(folder, name);
+    FileHandle file = createUnnamed(folder, name);
     if (!file.isOpen()) {
-        Result<posix::Descriptor> named = createNamed(folder, name);
+        Result<FileHandle> named = createNamed(folder, name);
         if (!named)
-            return Failure{named.error()};
+            return named.failure();
         file = std::move(*named);
     }
     // A second descriptor of the same open file keeps the lock when the
     // first is closed before the rename.
-    posix::Descriptor lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    FileHandle lock(::fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0));
     if (!lock.isOpen()) {
         const Failure failure = systemError(errno);
         ::unlink(name.c_str());
@@ -175,15 +176,13 @@ Result<void> TemporaryFile::create(const std::string& folder)
 
 Result<void> TemporaryFile::closeWritten()
 {
-    if (!fd_.close())
-        return systemError(errno);
-    return {};
+    return fd_.close();
 }
 
 struct stat TemporaryFile::status() const
 {
     struct stat info {};
-    if (::fstat(lockFd_.get(), &info) != 0)
+    if (::fstat(descriptorOf(lockFd_), &info) != 0)
         info = {};
     return info;
 }
@@ -193,4 +192,4 @@ void TemporaryFile::remove()
     ::unlink(name_.c_str());
 }
 
-} // namespace gxt
+} // namespace tavrendel

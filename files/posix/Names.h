@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-// What a file name stands for, looked at before a file is replaced: the file
-// at the end of its symbolic links, or a descriptor that the process already
-// has open.
-namespace gxt {
+// What a file name stands for, looked at before a file is replaced or
+// written: the file at the end of its symbolic links, or a descriptor that
+// the process already has open.
+namespace tavrendel {
 
 // The file that a name stands for, following symbolic links to their end,
 // so that a save through a link replaces the file it points to and the link
@@ -25,4 +25,4 @@ Result<std::string> followLinks(const std::string& fileName);
 // replace that file instead of writing to it.
 std::optional<int> descriptorNamed(const std::string& fileName);
 
-} // namespace gxt
+} // namespace tavrendel

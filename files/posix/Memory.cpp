@@ -1,51 +1,14 @@
-#include "gxt/GxtSystem.h"
+#include "files/Memory.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace gxt {
-
-Failure systemError(int errorNumber)
-{
-    return Failure{std::strerror(errorNumber)};
-}
-
-Failure outOfMemory()
-{
-    return systemError(ENOMEM);
-}
-
-Result<void> refuseUnlessRegular(const struct stat& info)
-{
-    if (S_ISREG(info.st_mode))
-        return {};
-    if (S_ISDIR(info.st_mode))
-        return systemError(EISDIR);
-    return Failure{"Not a regular file"};
-}
-
-FileStamp stampFrom(const struct stat& info)
-{
-    const auto nanoseconds = [](const timespec& time) {
-        return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    };
-    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-}
-
-std::optional<FileStamp> stampOf(const std::string& fileName)
-{
-    struct stat info;
-    if (::stat(fileName.c_str(), &info) != 0)
-        return std::nullopt;
-    return stampFrom(info);
-}
+namespace tavrendel {
 
 namespace {
 
@@ -126,10 +89,6 @@ std::optional<std::uint64_t> systemAvailable()
     return std::nullopt;
 }
 
-// Allocations that together take less than this are not held against the
-// memory available: asking the system costs more than they could matter.
-constexpr std::uint64_t unchecked = 8 * 1024 * 1024;
-
 } // namespace
 
 std::optional<std::uint64_t> memoryAvailable()
@@ -142,26 +101,4 @@ std::optional<std::uint64_t> memoryAvailable()
     return least;
 }
 
-void MemoryBudget::take(std::uint64_t bytes)
-{
-    taken_ += bytes;
-    if (!left_) {
-        if (taken_ < unchecked)
-            return;
-        // What was taken before is already in the process's memory.
-        left_ = memoryAvailable().value_or(std::numeric_limits<std::uint64_t>::max());
-    }
-    if (bytes > *left_)
-        throw MemoryShortage("it needs " + std::to_string(bytes) + " bytes of memory, and this process may take only "
-                             + std::to_string(*left_) + " more");
-    *left_ -= bytes;
-}
-
-std::string outOfMemoryReason(const std::bad_alloc& failure)
-{
-    if (const auto* shortage = dynamic_cast<const MemoryShortage*>(&failure))
-        return shortage->what();
-    return outOfMemory().message;
-}
-
-} // namespace gxt
+} // namespace tavrendel
