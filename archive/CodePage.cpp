@@ -289,15 +289,37 @@ Result<std::string> fromUnicode(std::u32string_view text)
     return bytes;
 }
 
+namespace {
+
+// fromUnicode of the characters of the UTF-8, read one at a time so that a
+// long text takes no copy of 4 bytes a character.
+Result<std::string> fromUtf8Characters(std::string_view text)
+{
+    const Page& page = current();
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded decoded = utf8::decodeAt(text, i);
+        const char32_t ch = decoded.ch == utf8::notUtf8 ? char32_t(0xFFFD) : decoded.ch;
+        i += decoded.length;
+        const auto byte = page.byte(ch);
+        if (!byte)
+            return Failure{encodeUtf8(std::u32string_view(&ch, 1))};
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+} // namespace
+
 Result<std::string> fromUtf8(std::string_view utf8)
 {
-    // Mapped as it is first: the composed form is needed only when that
-    // fails, and then only where it fails.
-    const std::u32string characters = utf8::decode(utf8);
-    Result<std::string> bytes = fromUnicode(characters);
+    // Mapped as it is first, a character at a time: the composed form is
+    // needed only when that fails, and then only where it fails.
+    Result<std::string> bytes = fromUtf8Characters(utf8);
     if (bytes)
         return bytes;
-    return fromUnicode(composedWhereNeeded(current(), characters));
+    return fromUnicode(composedWhereNeeded(current(), utf8::decode(utf8)));
 }
 
 unsigned char upperCase(unsigned char byte)

@@ -96,26 +96,36 @@ std::string toShown(std::string_view text)
 
 std::string fromShown(std::string_view shown)
 {
-    const std::u32string chars = codepage::decodeUtf8(shown);
-    std::u32string text;
-    text.reserve(chars.size() + 16);
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const char32_t ch = chars[i];
-        if (ch == '\n') {
-            text += U"\r\n";
+    // Character by character through the UTF-8, so that a long text takes
+    // no copy of 4 bytes a character; a byte that begins no character gives
+    // U+FFFD, as the decoder gives it.
+    const auto characterAt = [shown](std::size_t at) {
+        const utf8::Decoded decoded = utf8::decodeAt(shown, at);
+        return decoded.ch == utf8::notUtf8 ? utf8::Decoded{0xFFFD, 1} : decoded;
+    };
+    std::string text;
+    text.reserve(shown.size() + 16);
+    for (std::size_t i = 0; i < shown.size();) {
+        const utf8::Decoded at = characterAt(i);
+        i += at.length;
+        if (at.ch == '\n') {
+            text += "\r\n";
             continue;
         }
-        if (ch == escapeOpen && i + escapeLength <= chars.size()) {
-            const int escaped = escapedCharacter(ch, chars[i + 1], chars[i + 2], chars[i + 3]);
+        if (at.ch == escapeOpen && i + 2 < shown.size()) {
+            // The two digits are ASCII in an escape; the end follows them.
+            const utf8::Decoded close = characterAt(i + 2);
+            const int escaped = escapedCharacter(at.ch, static_cast<unsigned char>(shown[i]),
+                                                 static_cast<unsigned char>(shown[i + 1]), close.ch);
             if (escaped >= 0) {
-                text.push_back(char32_t(escaped));
-                i += escapeLength - 1;
+                utf8::append(text, char32_t(escaped));
+                i += 2 + close.length;
                 continue;
             }
         }
-        text.push_back(ch);
+        utf8::append(text, at.ch);
     }
-    return codepage::encodeUtf8(text);
+    return text;
 }
 
 std::string fromTyped(std::string_view typed)

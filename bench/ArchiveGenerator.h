@@ -24,4 +24,14 @@ constexpr ArchiveShape largestShape{};
 std::unique_ptr<ArchiveStore> generateStore(const ArchiveShape& shape);
 std::string generateArchive(const ArchiveShape& shape);
 
+// An archive whose keys share texts, which the writer never makes: in every
+// table all keys point at one text of textLength characters, so that the
+// file holds each text once and the keys' texts come to keysPerTable times
+// the file.
+std::string generateSharedArchive(const ArchiveShape& shape);
+
+// Keys of every table of the archive of shared texts that the figures use:
+// 100 tables whose 31 keys share one text of 100,000 characters (20 MB).
+constexpr ArchiveShape sharedShape{ArchiveStore::maxTables, 31, 100'000};
+
 } // namespace bench

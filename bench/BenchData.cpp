@@ -42,14 +42,27 @@ const std::string& workFolder()
     return folder.path;
 }
 
+namespace {
+
+std::string fileOf(const std::string& fileName, const std::string& bytes)
+{
+    std::string name = workFolder() + "/" + fileName;
+    if (const Result<void> saved = gxt::replaceFile(name, bytes); !saved)
+        throw std::runtime_error("cannot write " + name + ": " + saved.error());
+    return name;
+}
+
+} // namespace
+
 const std::string& largestFile()
 {
-    static const std::string path = [] {
-        std::string name = workFolder() + "/largest.gxt";
-        if (const Result<void> saved = gxt::replaceFile(name, largestBytes()); !saved)
-            throw std::runtime_error("cannot write " + name + ": " + saved.error());
-        return name;
-    }();
+    static const std::string path = fileOf("largest.gxt", largestBytes());
+    return path;
+}
+
+const std::string& sharedFile()
+{
+    static const std::string path = fileOf("shared.gxt", generateSharedArchive(sharedShape));
     return path;
 }
 

@@ -11,5 +11,7 @@ const std::string& largestBytes();
 const std::string& workFolder();
 // The largest archive as a file in the work folder.
 const std::string& largestFile();
+// The archive of shared texts (sharedShape) as a file in the work folder.
+const std::string& sharedFile();
 
 } // namespace bench

@@ -1,5 +1,7 @@
 #include "bench/Report.h"
 
+#include "bench/ArchiveGenerator.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -126,7 +128,8 @@ Startup measureStartup(int runs, const std::string& largestFile)
     return startup;
 }
 
-void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, double archiveBytes)
+void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
+                double archiveBytes)
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
@@ -167,11 +170,32 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         ratioRow("7 gxt2po -P: archive to PO", real(medians, "Gxt2po"), real(medians, "Gxt2poFloor"), "ms", 1.5));
     rows.push_back(
         ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms", 1.5));
+    // po2gxt may take the tool's own memory, the archive it writes and twice
+    // the PO; the ratio shown is what it takes beyond the tool's own, in
+    // those sizes.
+    {
+        const bool known = peaks.po2gxt >= 0 && peaks.bare >= 0 && peaks.po > 0 && peaks.written > 0;
+        const double beyond = known ? (peaks.po2gxt - peaks.bare) / (peaks.written + 2 * peaks.po) : -1;
+        rows.push_back({"7 Peak memory, po2gxt, long text", format("%.1f MB", peaks.po2gxt),
+                        format("%.1f MB", peaks.bare), format("bare+%.2fx(gxt+2po)", beyond), "<= bare+gxt+2xPO",
+                        known ? (beyond <= 1 ? "yes" : "NO") : "not measured"});
+    }
     rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));
+    rows.push_back(
+        ratioRow("9 Load, keys sharing texts", cpu(medians, "LoadShared"), cpu(medians, "LoadSharedFloor"), "ms", 2));
+    {
+        const bool known = peaks.sharedExport >= 0 && peaks.bare >= 0 && peaks.sharedFile > 0;
+        const double beyond = known ? (peaks.sharedExport - peaks.bare) / peaks.sharedFile : -1;
+        rows.push_back({"9 Peak memory, export of shared", format("%.1f MB", peaks.sharedExport),
+                        format("%.1f MB", peaks.bare), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile",
+                        known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
+    }
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());
-    std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n\n", archiveMB);
+    std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n", archiveMB);
+    std::printf("Shared texts: %d tables whose %d keys share one text of %d characters, %.1f MB\n\n",
+                sharedShape.tables, sharedShape.keysPerTable, sharedShape.textLength, peaks.sharedFile);
     const char* line = "%-34s %-11s %-12s %-15s %-16s %s\n";
     std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Met");
     for (const Row& row : rows)

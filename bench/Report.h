@@ -26,8 +26,20 @@ struct Startup {
 // on failure every sample stays unmeasured.
 Startup measureStartup(int runs, const std::string& largestFile);
 
+// The peak resident sizes of tavrendel-cli as a process, in MB (-1: not
+// measured): an export of a tiny archive, the tool's own (bare); an export
+// of the archive of shared texts, of sharedFile MB; and po2gxt of a PO of
+// one msgstr of 64 MiB, of po MB, which writes an archive of written MB.
+struct ToolPeaks {
+    double bare = -1, sharedExport = -1, sharedFile = -1;
+    double po2gxt = -1, po = -1, written = -1;
+};
+
+ToolPeaks measureToolPeaks();
+
 // Prints the table of figures: medians are the benchmarks' medians by name;
 // archiveBytes is the largest archive's file size.
-void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, double archiveBytes);
+void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
+                double archiveBytes);
 
 } // namespace bench

@@ -34,9 +34,8 @@ void tearDown(benchmark::State& state, Things&... things)
 
 // 1. Load, as the Load button does it: the file's header and size looked
 // at, then the file read through a window of 256 KiB into a fresh store.
-void Load(benchmark::State& state)
+void loadFigure(benchmark::State& state, const std::string& file)
 {
-    const std::string& file = largestFile();
     for (auto _ : state) {
         gxt::LoadedFile loaded = gxt::loadFile(file);
         if (!loaded.archive) {
@@ -48,9 +47,8 @@ void Load(benchmark::State& state)
 }
 
 // Floor of 1: one read of the whole file into a buffer of its size.
-void LoadFloor(benchmark::State& state)
+void loadFloor(benchmark::State& state, const std::string& file)
 {
-    const std::string& file = largestFile();
     for (auto _ : state) {
         std::unique_ptr<char[]> buffer = bench::readOnce(file);
         if (!buffer) {
@@ -60,6 +58,28 @@ void LoadFloor(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.get());
         tearDown(state, buffer);
     }
+}
+
+void Load(benchmark::State& state)
+{
+    loadFigure(state, largestFile());
+}
+
+void LoadFloor(benchmark::State& state)
+{
+    loadFloor(state, largestFile());
+}
+
+// 9. Load of an archive whose keys share texts (sharedShape), against the
+// same floor: each shared text is decoded once.
+void LoadShared(benchmark::State& state)
+{
+    loadFigure(state, bench::sharedFile());
+}
+
+void LoadSharedFloor(benchmark::State& state)
+{
+    loadFloor(state, bench::sharedFile());
 }
 
 // 2. Save, as the Save button does it: the file replaced with the bytes of
@@ -139,5 +159,7 @@ BENCHMARK(Save)->Apply(bench::figure);
 BENCHMARK(SaveFloor)->Apply(bench::figure);
 BENCHMARK(ParseWrite)->Apply(bench::figure);
 BENCHMARK(ParseWriteFloor)->Apply(bench::figure);
+BENCHMARK(LoadShared)->Apply(bench::figure);
+BENCHMARK(LoadSharedFloor)->Apply(bench::figure);
 
 } // namespace

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
 
     const bench::Startup startup =
         startupRuns > 0 ? bench::measureStartup(startupRuns, bench::largestFile()) : bench::Startup{};
-    bench::printTable(reporter.medians, startup, double(bench::largestBytes().size()));
+    const bench::ToolPeaks peaks = bench::measureToolPeaks();
+    bench::printTable(reporter.medians, startup, peaks, double(bench::largestBytes().size()));
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "archive/ProgramVersion.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CliFiles.h"
+#include "cli/CodePageOption.h"
+#include "cli/CommandOutput.h"
 #include "cli/PoCommands.h"
 
 #include <algorithm>
@@ -333,4 +335,14 @@ void printFailure(const std::string& message, std::ostream& err)
     const std::string prefix = std::string(program) + ": ";
     const bool bare = message.starts_with(prefix) || namesFileLine(message);
     err << (bare ? "" : prefix) << message << "\n";
+}
+
+int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err)
+{
+    if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
+        printFailure(chosen.error(), err);
+        return badUsage;
+    }
+    const int status = runCli(args, out, err);
+    return cli::finishStandardOutput(status, out, err);
 }

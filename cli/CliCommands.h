@@ -14,3 +14,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 // as every message of the tool begins, but one about a line of a file,
 // FILE:LINE: reason, which is written as compilers write it.
 void printFailure(const std::string& message, std::ostream& err);
+
+// The whole program after its name: the code page that the arguments or
+// the environment choose, the command, and what is left of standard output
+// written out. `out` stands for standard output. Returns the exit status.
+int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err);

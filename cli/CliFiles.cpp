@@ -58,30 +58,6 @@ Result<std::size_t> readStandardInput(char* into, std::size_t room)
     return std::size_t(n);
 }
 
-Result<std::string> readInput(const std::string& fileName)
-{
-    if (fileName != "-") {
-        Result<std::string> bytes = gxt::readFile(fileName);
-        if (!bytes)
-            return cannotRead(fileName, bytes.error());
-        return bytes;
-    }
-    try {
-        std::string bytes;
-        char piece[64 * 1024];
-        for (;;) {
-            const Result<std::size_t> n = readStandardInput(piece, sizeof piece);
-            if (!n)
-                return n.failure();
-            if (*n == 0)
-                return bytes;
-            bytes.append(piece, *n);
-        }
-    } catch (const std::bad_alloc&) {
-        return cannotRead(fileName, std::strerror(ENOMEM));
-    }
-}
-
 Result<Status> statusOf(const Result<void>& written)
 {
     if (!written)

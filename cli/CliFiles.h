@@ -46,9 +46,6 @@ std::string shownName(const std::string& fileName);
 // "Cannot read standard input: reason" for "-", with badUsage.
 Failure cannotRead(const std::string& fileName, const std::string& reason);
 
-// Reads a whole file, or standard input for "-"; fails with cannotRead.
-Result<std::string> readInput(const std::string& fileName);
-
 // Reads standard input as it comes: up to `room` bytes into `into`, and
 // returns how many, 0 at its end; fails with cannotRead. A pipe hands over
 // what its writer has written so far.

@@ -6,6 +6,7 @@
 #include "cli/PoMatching.h"
 #include "cli/PoText.h"
 #include "gxt/GxtFormat.h"
+#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -383,6 +384,18 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     catalog.header = makeHeader(sourceFile, language.value_or(""), pageFields);
     catalog.headerFuzzy = !fromTranslation;
     const std::vector<KeyContext> places = keyContexts(*source);
+    // The PO is made whole in memory, each key's text at least three times
+    // (its entry's msgid, gettext's copy, the bytes written), keys that
+    // share a text in the archive each with all of it: that is held against
+    // the memory left before any of it is made.
+    std::uint64_t textBytes = 0;
+    for (const KeyContext& place : places)
+        textBytes += source->keyText(place.table, place.key).size();
+    try {
+        gxt::MemoryBudget().take(3 * textBytes);
+    } catch (const gxt::MemoryShortage& shortage) {
+        return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
+    }
     catalog.entries.reserve(places.size());
     std::size_t onlyInSource = 0, changed = 0;
     for (const KeyContext& place : places) {
@@ -475,13 +488,12 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     if (!loaded)
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
-    const Result<std::string> poBytes = readInput(operands[1]);
-    if (!poBytes)
-        return poBytes.failure();
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalog(poFile, *poBytes, warnings);
+    auto catalog = pofile::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
+    if (!catalog && catalog.failure().status == badUsage)
+        return catalog.failure(); // the PO could not be read
     if (!catalog) {
         const std::string& message = catalog.error();
         const auto lines = std::size_t(std::count(message.begin(), message.end(), '\n')) + 1;
@@ -492,8 +504,11 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     if (!pages)
         return pages.failure();
 
-    pomatching::Matching matching = pomatching::matchEntries(*catalog, archive, {poFile, sourceFile}, useFuzzy,
-                                                             {pages->source, pages->translation});
+    // The catalog's msgstrs go as they are matched, and each translation
+    // once it is in the archive, so that the largest of them is held no
+    // more than twice beside the PO's other texts.
+    pomatching::Matching matching = pomatching::matchEntries(std::move(*catalog), archive, {poFile, sourceFile},
+                                                             useFuzzy, {pages->source, pages->translation});
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
@@ -521,8 +536,10 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         printCounts();
         return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
     }
-    for (pomatching::Matching::Text& text : matching.texts)
+    for (pomatching::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
+        std::string().swap(text.bytes);
+    }
 
     if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
         return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};

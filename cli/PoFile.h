@@ -44,6 +44,15 @@ struct Catalog {
 // program cannot use. gettext's warnings go to `warnings` in the same form.
 Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings);
 
+// Reads the PO file named `input`, or standard input for "-" ("<stdin>" in
+// messages), as readCatalog reads bytes, without a copy of the file in memory
+// where it is a regular file. A file longer than twice the largest archive,
+// or one that the process has not the memory for, is refused unread, and
+// standard input is refused as soon as it comes to as much, with the
+// messages of the tool's inputs ("Cannot open FILE: ..." or "Cannot read
+// standard input: ...").
+Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::string>& warnings);
+
 // The bytes of a PO file that holds the catalog, as gettext writes it.
 Result<std::string> writeCatalog(const Catalog& catalog);
 

@@ -28,6 +28,7 @@ public:
 
     bool ok() const { return fd_.isOpen(); }
     std::string path() const { return "/dev/fd/" + std::to_string(fd_.get()); }
+    int descriptor() const { return fd_.get(); }
 
     bool write(std::string_view bytes);
     bool read(std::string& bytes);

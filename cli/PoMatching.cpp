@@ -18,7 +18,7 @@ std::string at(const std::string& file, const pofile::Entry& entry)
 
 } // namespace
 
-Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages)
 {
     enum class Use { source, translated, fuzzy };
@@ -36,7 +36,7 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
 
     Matching matching;
     std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    for (const pofile::Entry& entry : catalog.entries) {
+    for (pofile::Entry& entry : catalog.entries) {
         if (entry.obsolete)
             continue;
         const std::string where = at(names.po, entry);
@@ -82,7 +82,7 @@ Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archiv
         Result<std::string> bytes = Failure{""};
         {
             const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
-            bytes = potext::toBytes(entry.msgstr);
+            bytes = potext::takeBytes(entry.msgstr);
         }
         if (!bytes) {
             matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());

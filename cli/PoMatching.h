@@ -47,8 +47,10 @@ struct Pages {
 };
 
 // Matches the catalog's entries to the archive's keys. Counts the keys with
-// a source text: translated, fuzzy (whether used or not) and the rest.
-Matching matchEntries(const pofile::Catalog& catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+// a source text: translated, fuzzy (whether used or not) and the rest. Each
+// msgstr is let go once it is made a translation, so that a long one is not
+// held twice.
+Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages = {});
 
 } // namespace pomatching

@@ -1,14 +1,24 @@
 #include "cli/PoFile.h"
 
+#include "cli/CliFiles.h"
 #include "cli/PoLibrary.h"
+#include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
+#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
-// Reading a PO file through gettext's reader, which is given the bytes in a
-// file in memory; the lines of its messages are found in the bytes
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Reading a PO file through gettext's reader, which reads it by its name:
+// the file itself, or a file in memory that holds the bytes given or what
+// standard input brought. The lines of its messages are found in the bytes
 // themselves, since the library does not give them.
 namespace pofile {
 namespace {
@@ -164,24 +174,145 @@ void refuseNulBytes(const MessageLines& lines, const std::vector<std::string>& c
     }
 }
 
-} // namespace
-
-Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
+// What is found in the bytes before gettext reads them: the lines of the
+// messages, or the refusal of a file that begins with a byte order mark,
+// of which gettext's reader says only "syntax error" at line 1.
+Result<MessageLines> scan(const std::string& fileName, std::string_view bytes)
 {
-    // gettext's reader says only "syntax error" at line 1 of such a file.
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return Failure{fileName
                        + ":1: the file begins with a byte order mark, which gettext does not read; "
                          "save it as UTF-8 without one"};
+    return findMessageLines(bytes);
+}
+
+// The bytes of an open file, mapped for as long as the object lives: they
+// are read once, for the scan, and not copied.
+class Mapped {
+public:
+    Mapped(int fd, std::size_t size)
+        : size_(size)
+        , at_(size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr)
+    {
+    }
+    ~Mapped()
+    {
+        if (ok() && at_)
+            ::munmap(at_, size_);
+    }
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+    bool ok() const { return at_ != MAP_FAILED; }
+    std::string_view bytes() const { return {static_cast<const char*>(at_), at_ ? size_ : 0}; }
+
+private:
+    std::size_t size_;
+    void* at_;
+};
+
+// Scans the bytes of the file that fd has open, then lets gettext read it
+// through path.
+Result<Catalog> readScanned(const std::string& fileName, int fd, std::size_t size, const std::string& path,
+                            std::vector<std::string>& warnings);
+
+// A PO holds each key's text twice, as its msgid and its msgstr; one longer
+// than twice the largest archive file is no PO of an archive, and is
+// refused before it is read.
+constexpr std::uint64_t maxPoLength = 2 * std::uint64_t(gxt::maxFileLength);
+
+std::string tooLongForAPo()
+{
+    return "longer than a PO of any archive can be (" + std::to_string(maxPoLength) + " bytes)";
+}
+
+} // namespace
+
+Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
+{
     MemoryFile memory;
     if (!memory.ok() || !memory.write(bytes))
         return Failure{fileName + ": cannot hold the file in memory: " + std::strerror(errno)};
-    const MessageLines lines = findMessageLines(bytes);
+    return readScanned(fileName, memory.descriptor(), bytes.size(), memory.path(), warnings);
+}
+
+Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::string>& warnings)
+{
+    const std::string shown = cli::shownName(input);
+    try {
+        // A regular file, or standard input redirected from one, is read
+        // where it is; standard input from a pipe is copied into a file in
+        // memory as it comes, up to the longest PO.
+        std::optional<gxt::InputFile> file;
+        std::optional<MemoryFile> memory;
+        int fd = STDIN_FILENO;
+        std::size_t size = 0;
+        struct stat info {};
+        if (input != "-") {
+            Result<gxt::InputFile> opened = gxt::InputFile::open(input);
+            if (!opened)
+                return cli::cannotRead(input, opened.error());
+            file.emplace(std::move(*opened));
+            fd = file->descriptor();
+            size = file->size();
+        } else if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)
+                   && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
+            size = std::size_t(info.st_size);
+        } else {
+            memory.emplace();
+            if (!memory->ok())
+                return cli::cannotRead(input, std::strerror(errno));
+            gxt::MemoryBudget budget;
+            char piece[64 * 1024];
+            for (;;) {
+                const Result<std::size_t> n = cli::readStandardInput(piece, sizeof piece);
+                if (!n)
+                    return n.failure();
+                if (*n == 0)
+                    break;
+                size += *n;
+                if (size > maxPoLength)
+                    return cli::cannotRead(input, "it is " + tooLongForAPo());
+                try {
+                    budget.take(*n);
+                } catch (const gxt::MemoryShortage&) {
+                    return cli::cannotRead(input, "after " + std::to_string(size - *n)
+                                                      + " bytes, it needs more memory than this process may take");
+                }
+                if (!memory->write(std::string_view(piece, *n)))
+                    return cli::cannotRead(input, std::strerror(errno));
+            }
+            fd = memory->descriptor();
+        }
+        if (size > maxPoLength)
+            return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
+        // gettext's reading and the catalog made of it hold the texts twice.
+        gxt::MemoryBudget().take(2 * std::uint64_t(size));
+        return readScanned(shown, fd, size, "/dev/fd/" + std::to_string(fd), warnings);
+    } catch (const std::bad_alloc& failure) {
+        return cli::cannotRead(input, gxt::outOfMemoryReason(failure));
+    }
+}
+
+namespace {
+
+Result<Catalog> readScanned(const std::string& fileName, int fd, std::size_t size, const std::string& path,
+                            std::vector<std::string>& warnings)
+{
+    Result<MessageLines> scanned = Failure{};
+    {
+        const Mapped mapped(fd, size);
+        if (!mapped.ok())
+            return Failure{fileName + ": cannot read the file: " + std::strerror(errno), cli::badUsage};
+        scanned = scan(fileName, mapped.bytes());
+    }
+    if (!scanned)
+        return scanned.failure();
+    const MessageLines& lines = *scanned;
 
     std::lock_guard lock(libraryLock);
     Problems problems;
     problems.fileName = fileName;
-    const po_file_t file = library::read(memory.path().c_str(), problems);
+    const po_file_t file = library::read(path.c_str(), problems);
     for (std::string& warning : problems.warnings)
         warnings.push_back(std::move(warning));
     if (!file)
@@ -215,5 +346,7 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
         return Failure{joined(problems.errors)};
     return catalog;
 }
+
+} // namespace
 
 } // namespace pofile

@@ -25,10 +25,19 @@ std::string fromBytes(std::string_view bytes)
 
 Result<std::string> toBytes(std::string_view text)
 {
+    std::string copy(text);
+    return takeBytes(copy);
+}
+
+Result<std::string> takeBytes(std::string& text)
+{
     if (!utf8::isValid(text))
         return Failure{"not valid UTF-8"};
-    const std::u32string chars = utf8::decode(text);
-    for (const char32_t ch : chars) {
+    // Character by character, without a copy of 4 bytes a character.
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded decoded = utf8::decodeAt(text, i);
+        const char32_t ch = decoded.ch;
+        i += decoded.length;
         if (ch != '\n' && ch != '\t' && textescapes::isEscaped(ch)) {
             char hex[8]; // the escape names the character's byte
             std::snprintf(hex, sizeof hex, "%02X", unsigned(*codepage::fromUnicode(ch)));
@@ -36,6 +45,7 @@ Result<std::string> toBytes(std::string_view text)
         }
     }
     const std::string shown = textescapes::fromShown(text);
+    std::string().swap(text);
     Result<std::string> bytes = codepage::fromUtf8(shown);
     if (!bytes) {
         // Every character that the page cannot hold, each once, so that

@@ -1,16 +1,15 @@
 #include "cli/CliCommands.h"
-#include "cli/CodePageOption.h"
-#include "cli/CommandOutput.h"
 
 #include <iostream>
 
+#include <malloc.h>
+
 int main(int argc, char* argv[])
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
-        printFailure(chosen.error(), std::cerr);
-        return 2;
-    }
-    const int status = runCli(args, std::cout, std::cerr);
-    return cli::finishStandardOutput(status, std::cout, std::cerr);
+    // Blocks of 256 KiB and more come from mappings of their own, which go
+    // back to the system when freed: without a fixed threshold the C library
+    // raises it to the largest block freed so far, and the copies of a long
+    // text, made one after another, would all stay in the process.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    return cliMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -22,6 +22,7 @@
 
 #include "EditorModel.h"
 #include "EditorScript.h"
+#include "FuzzFolder.h"
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "archive/TextEscapes.h"
@@ -32,6 +33,7 @@
 #include "support/GxtFixtures.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -94,18 +96,8 @@ Archive fixtureArchive()
     };
 }
 
-// Save flushes every file to disk: in a folder in memory, where there is
-// one, that costs nothing.
-std::filesystem::path folderBase()
-{
-    std::error_code ignored;
-    if (std::filesystem::is_directory("/dev/shm", ignored))
-        return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
 struct Folder {
-    TempDir dir{folderBase()};
+    TempDir dir{fuzzfolder::base()};
     // What each slot holds at the start of every input, as bytes (none for
     // no file) and as the model knows it.
     std::array<std::optional<std::string>, editorscript::FileSlotCount> initialBytes;
@@ -270,6 +262,21 @@ struct WindowSession {
 
 // --- Comparing the editor with the model.
 
+constexpr std::size_t wholeCheckKeys = 256;
+constexpr int nearKeys = 16;
+// Which keys a step compares: all of them, or only those of the table
+// entry `table` (none for -1) that lie within nearKeys of entry `key`
+// (-1: of the first).
+struct Near {
+    bool all = true;
+    int table = -1;
+    int key = -1;
+    bool covers(int t, int k) const
+    {
+        return all || (t == table && k >= std::max(key, 0) - nearKeys && k <= std::max(key, 0) + nearKeys);
+    }
+};
+
 class Run {
 public:
     explicit Run(Model& model) : model_(model) {}
@@ -338,65 +345,90 @@ public:
         compareState(session);
     }
 
-    void compareState(WindowSession& session) const
+    // The state after a step. Nothing is copied: each comparison runs over
+    // the store, the lists and the model as they are. In an archive of more
+    // than wholeCheckKeys keys (a Load of 3000 keys, say), a step compares
+    // every table, its name and its count of keys, but of the keys and the
+    // key list only those within nearKeys of the selected key (or of the
+    // start of the selected table); the whole archive is compared at the end
+    // of the script and in every file a save writes. Every step of a small
+    // archive, and most scripts hold no other, compares all of it.
+    void compareState(WindowSession& session, bool whole = false) const
     {
-        compareArchive(fixtures::contentsOf(session.store()), model_.archive, "the store");
+        std::size_t keys = 0;
+        for (const auto& table : model_.archive)
+            keys += table.keys.size();
+        const Near near = whole || keys <= wholeCheckKeys ? Near{} : Near{false, model_.table, model_.key};
+        compareArchive(session.store(), model_.archive, "the store", near);
         require(editormodel::visibleName(model_.archive[0].field) == "MAIN",
                 [] { return "the first table is not MAIN"; });
         if (model_.ordered)
             require(editormodel::inOrder(model_.archive),
                     [] { return "tables or keys out of order, or a name twice"; });
-
-        const auto listed = [this](const FakeListBox& list, const std::vector<std::string>& entries, int selected,
-                                   const char* name) {
-            require(list.entries == entries, [&] {
-                std::string shown;
-                for (const auto& entry : list.entries)
-                    shown += " " + printable(entry);
-                return std::string("the ") + name + " list shows" + shown;
-            });
-            require(list.selected == selected, [&] {
-                return std::string("the ") + name + " list selects entry " + std::to_string(list.selected)
-                       + ", the model " + std::to_string(selected);
-            });
-            require(list.visible && list.hideCount == list.showCount,
-                    [&] { return std::string("the ") + name + " list is left hidden"; });
-        };
-        listed(session.Keytables, model_.tableEntries(), model_.table, "key table");
-        listed(session.Keys, model_.keyEntries(), model_.key, "key");
+        static const std::vector<editormodel::Key> noKeys;
+        listed(session.Keytables, model_.archive, model_.table, "key table", Near{});
+        listed(session.Keys, model_.table < 0 ? noKeys : model_.archive[std::size_t(model_.table)].keys, model_.key,
+               "key", near.all ? Near{} : Near{false, 0, near.key});
         require(session.keyText.text() == model_.keyText, [&] {
             return "the text box holds " + printable(session.keyText.shown) + ", read as "
                    + printable(session.keyText.text()) + "; the model " + printable(model_.keyText);
         });
     }
 
+    // A list shows the names of the model's tables or keys, with its
+    // selection, and is not left hidden.
+    template<class Entries>
+    void listed(const FakeListBox& list, const Entries& entries, int selected, const char* name, Near near) const
+    {
+        bool same = list.entries.size() == entries.size();
+        for (std::size_t i = 0; same && i < entries.size(); ++i)
+            same = !near.covers(0, int(i)) || editormodel::showsName(list.entries[i], entries[i].field);
+        require(same, [&] {
+            std::string shown;
+            for (const auto& entry : list.entries)
+                shown += " " + printable(entry);
+            return std::string("the ") + name + " list shows" + shown;
+        });
+        require(list.selected == selected, [&] {
+            return std::string("the ") + name + " list selects entry " + std::to_string(list.selected) + ", the model "
+                   + std::to_string(selected);
+        });
+        require(list.visible && list.hideCount == list.showCount,
+                [&] { return std::string("the ") + name + " list is left hidden"; });
+    }
+
     // The tables, names and texts of an archive the editor holds or a file
     // holds, against the model's; offsets are not compared.
-    void compareArchive(const fixtures::Contents& archive, const Archive& expected, const char* holder) const
+    void compareArchive(const ArchiveStore& archive, const Archive& expected, const char* holder, Near near = {}) const
     {
-        require(archive.size() == expected.size(), [&] {
-            return std::string(holder) + " holds " + std::to_string(archive.size()) + " tables, the model "
+        const auto field = [](const NameField& name) { return std::string_view(name.data(), name.size()); };
+        require(archive.tableCount() == int(expected.size()), [&] {
+            return std::string(holder) + " holds " + std::to_string(archive.tableCount()) + " tables, the model "
                    + std::to_string(expected.size());
         });
-        for (std::size_t t = 0; t < archive.size(); ++t) {
+        for (int t = 1; t <= archive.tableCount(); ++t) {
+            const editormodel::Table& should = expected[std::size_t(t - 1)];
             const auto table = [&] {
-                return std::string(holder) + ", table " + std::to_string(t + 1) + " " + printable(expected[t].field);
+                return std::string(holder) + ", table " + std::to_string(t) + " " + printable(should.field);
             };
-            require(archive[t].name == expected[t].field,
-                    [&] { return table() + ": named " + printable(archive[t].name); });
-            require(archive[t].keys.size() == expected[t].keys.size(), [&] {
-                return table() + ": " + std::to_string(archive[t].keys.size()) + " keys, the model "
-                       + std::to_string(expected[t].keys.size());
+            require(field(archive.tableName(t)) == should.field,
+                    [&] { return table() + ": named " + printable(field(archive.tableName(t))); });
+            require(archive.keyCount(t) == int(should.keys.size()), [&] {
+                return table() + ": " + std::to_string(archive.keyCount(t)) + " keys, the model "
+                       + std::to_string(should.keys.size());
             });
-            for (std::size_t k = 0; k < archive[t].keys.size(); ++k) {
-                const auto& is = archive[t].keys[k];
-                const auto& should = expected[t].keys[k];
-                const auto key = [&] {
-                    return table() + ", key " + std::to_string(k + 1) + " " + printable(should.field);
-                };
-                require(is.name == should.field, [&] { return key() + ": named " + printable(is.name); });
-                require(is.text == should.text, [&] {
-                    return key() + ": the text " + printable(is.text) + ", the model's " + printable(should.text);
+            if (!near.all && near.table != t - 1)
+                continue;
+            for (int k = 1; k <= archive.keyCount(t); ++k) {
+                if (!near.covers(t - 1, k - 1))
+                    continue;
+                const editormodel::Key& key = should.keys[std::size_t(k - 1)];
+                const auto at = [&] { return table() + ", key " + std::to_string(k) + " " + printable(key.field); };
+                require(field(archive.keyName(t, k)) == key.field,
+                        [&] { return at() + ": named " + printable(field(archive.keyName(t, k))); });
+                require(archive.keyText(t, k) == key.text, [&] {
+                    return at() + ": the text " + printable(archive.keyText(t, k)) + ", the model's "
+                           + printable(key.text);
                 });
             }
         }
@@ -409,7 +441,7 @@ public:
         require(bytes.ok(), [&] { return "the saved file cannot be read: " + bytes.error(); });
         const auto read = gxt::readArchive(*bytes);
         require(read.ok(), [&] { return "the saved file is refused: " + read.error(); });
-        compareArchive(fixtures::contentsOf(**read), *file.archive, "the saved file");
+        compareArchive(**read, *file.archive, "the saved file");
     }
 
 private:
@@ -608,5 +640,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int steps = 0; input.more() && steps < maxSteps; ++steps)
         runStep(input, *session, model, run);
+    run.compareState(*session, true);
     return 0;
 }

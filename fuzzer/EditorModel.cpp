@@ -230,6 +230,26 @@ std::optional<unsigned char> pageByte(char32_t ch)
     return std::nullopt;
 }
 
+bool showsName(std::string_view shown, std::string_view field)
+{
+    // Each byte's character in UTF-8, made once.
+    static const auto spelled = [] {
+        std::array<std::string, 256> made;
+        for (int b = 0; b < 256; ++b)
+            appendUtf8(made[std::size_t(b)], pageChar(static_cast<unsigned char>(b)));
+        return made;
+    }();
+    for (const char c : field) {
+        if (c == '\0')
+            break;
+        const std::string& character = spelled[static_cast<unsigned char>(c)];
+        if (!shown.starts_with(character))
+            return false;
+        shown.remove_prefix(character.size());
+    }
+    return shown.empty();
+}
+
 std::string pageToUtf8(std::string_view bytes)
 {
     std::string out;
@@ -589,24 +609,6 @@ Expected Model::findAgain()
         }
     }
     return refuse({}, "Not found: " + lastFind);
-}
-
-std::vector<std::string> Model::tableEntries() const
-{
-    std::vector<std::string> entries;
-    for (const Table& t : archive)
-        entries.push_back(pageToUtf8(visibleName(t.field)));
-    return entries;
-}
-
-std::vector<std::string> Model::keyEntries() const
-{
-    std::vector<std::string> entries;
-    if (table >= 0) {
-        for (const Key& k : archive[std::size_t(table)].keys)
-            entries.push_back(pageToUtf8(visibleName(k.field)));
-    }
-    return entries;
 }
 
 } // namespace editormodel

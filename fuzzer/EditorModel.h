@@ -32,6 +32,9 @@ using Archive = std::vector<Table>;
 
 // The characters before the field's first NUL.
 std::string visibleName(std::string_view field);
+// Whether a list entry (UTF-8) shows the field's visible name; as
+// pageToUtf8(visibleName(field)) == shown, without making either string.
+bool showsName(std::string_view shown, std::string_view field);
 // The field of a name the editor makes: the name, a NUL, then spaces to 8.
 std::string nameField(std::string_view name);
 
@@ -127,10 +130,6 @@ public:
     Expected save(const std::string& fileName, File& file);
     Expected find(std::string_view answer);
     Expected findNext(std::string_view answer);
-
-    // The entries the two lists show.
-    std::vector<std::string> tableEntries() const;
-    std::vector<std::string> keyEntries() const;
 
 private:
     Expected findAgain();

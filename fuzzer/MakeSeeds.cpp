@@ -4,14 +4,20 @@
 // reader must follow; import/ holds their text forms and texts in the forms
 // that the import tolerates; potext/ holds their texts as PO strings and
 // strings in the other spellings that the PO mapping accepts; editor/ holds
-// scripts of commands on the editor, each a short session of one kind.
+// scripts of commands on the editor, each a short session of one kind;
+// codepage/ holds mapping files: iconv's pages written in that form, and
+// files that the reading must refuse or take with care; commandline/ holds
+// command lines of the tool and the editor, one for each command and form.
 
+#include "CommandLineScript.h"
 #include "EditorScript.h"
+#include "archive/CodePage.h"
 #include "cli/ExportFormat.h"
 #include "cli/PoText.h"
 #include "gxt/GxtFormat.h"
 
 #include "support/GxtFixtures.h"
+#include "support/PageFixtures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +37,66 @@ bool writeSeed(const std::string& folder, const std::string& name, const std::st
     if (!out)
         std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
     return bool(out);
+}
+
+// One of iconv's pages as a mapping table in the consortium's form: a line
+// for each byte, an undefined one marked as such; empty when iconv does not
+// know the page.
+std::string mappingTableOf(const std::string& name)
+{
+    const auto page = codepage::Page::fromIconv(name);
+    if (!page)
+        return {};
+    std::string table = "#\n#\tName:     " + name + " to Unicode\n#\n";
+    for (int b = 0; b < 256; ++b) {
+        char line[64];
+        const auto byte = static_cast<unsigned char>(b);
+        if ((*page)->isDefined(byte))
+            std::snprintf(line, sizeof line, "0x%02X\t0x%04X\t#\n", unsigned(b), unsigned((*page)->character(byte)));
+        else
+            std::snprintf(line, sizeof line, "0x%02X\t\t#UNDEFINED\n", unsigned(b));
+        table += line;
+    }
+    return table;
+}
+
+// The mapping files of the codepage target.
+bool writeMappingSeeds(const std::string& folder)
+{
+    bool written = true;
+    for (const char* name : {"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1255",
+                             "windows-1256", "windows-1258", "KOI8-R",       "KOI8-U",       "ISO-8859-1",
+                             "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "IBM437",       "IBM850",
+                             "IBM866",       "MACINTOSH",    "CP1125",       "TIS-620",      "VISCII"}) {
+        const std::string table = mappingTableOf(name);
+        if (!table.empty())
+            written = writeSeed(folder, name, table) && written;
+    }
+    std::string crlf;
+    for (const char c : pagefixtures::madeUpFont()) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf.push_back(c);
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"made-up-font", pagefixtures::madeUpFont()},
+        {"byte-order-mark-crlf", "\xEF\xBB\xBF" + crlf},
+        {"no-final-line-feed", "0x41\t0x0041\n0x42 0x0391 # no tab, and no line feed\t0x43"},
+        {"same-character-twice", "0x41\t0x0041\n0x42\t0x0042\n0xC1\t0x0041\n"},
+        {"byte-twice", "0x41\t0x0041\n0x41\t0x0042\n"},
+        {"surrogate", "0x41\t0xD800\n"},
+        {"beyond-unicode", "0x41\t0x110000\n"},
+        {"kept-for-undefined-bytes", "0x41\t0x10FF41\n0x42\t0x10FFFF\n"},
+        {"two-bytes", "# a page of two bytes\n0x8140\t0x3000\n"},
+        {"two-characters", "0x41\t0x0041+0x0301\n"},
+        {"replacement-and-controls", "0x41\t0xFFFD\n0x42\t0x0081\n0x81\t0x0042\n0x0D\t0x2028\n0x0A\t0x0085\n"},
+        {"combining-marks", "0x41\t0x0041\n0x65\t0x0065\n0xC0\t0x0301\n0xC1\t0x00E9\n0xC2\t0x1E9E\n0xC3\t0x00DF\n"},
+        {"only-comments", "# only comments\n0x81\t#UNDEFINED\n"},
+        {"not-a-table", "\x01\x02\x03\n0x41 A\n"},
+    };
+    for (const auto& [name, table] : files)
+        written = writeSeed(folder, name, table) && written;
+    return written;
 }
 
 } // namespace
@@ -263,5 +329,34 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, script] : scripts)
         written = writeSeed(editor, name, script.bytes()) && written;
+    written = writeMappingSeeds(std::string(argv[1]) + "/codepage") && written;
+
+    using commandlinescript::script;
+    constexpr std::uint8_t tool = 0, editorStart = commandlinescript::editorBit;
+    constexpr std::uint8_t textInput = commandlinescript::inputUnit, poInput = 2 * commandlinescript::inputUnit;
+    const std::pair<const char*, std::string> commandLines[] = {
+        {"help", script(tool, {"--help"})},
+        {"export", script(tool, {"export", "a.gxt", "out.txt"})},
+        {"export-stdout", script(tool, {"export", "--code-page", "windows-1251", "a.gxt", "/dev/stdout"})},
+        {"export-over-archive", script(tool, {"export", "a.gxt", "copy.gxt", "--force"})},
+        {"import", script(tool, {"import", "text.txt", "out.gxt"})},
+        {"import-stdin", script(textInput, {"import", "-", "empty.gxt"})},
+        {"import-over-notes", script(tool, {"import", "text.txt", "notes.txt"})},
+        {"import-refused", script(tool, {"import", "bad.txt", "copy.gxt"})},
+        {"check", script(tool, {"check", "--strict", "broken.gxt"})},
+        {"template", script(tool, {"gxt2po", "-P", "a.gxt", "out.po"})},
+        {"translation", script(tool, {"gxt2po", "-t", "a.gxt", "copy.gxt", "out.po", "--language", "de"})},
+        {"po2gxt", script(poInput, {"po2gxt", "-t", "a.gxt", "-", "out.gxt", "--fuzzy"})},
+        {"po2gxt-font", script(tool, {"po2gxt", "--code-page=font.txt", "-t", "a.gxt", "de.po", "folder/../out.gxt"})},
+        {"options-ended", script(tool, {"export", "--", "-", "out.txt"})},
+        {"usage", script(tool, {"gxt2po", "-x", "a.gxt"})},
+        {"full", script(tool, {"export", "a.gxt", "/dev/full"})},
+        {"editor", script(editorStart, {"a.gxt"})},
+        {"editor-page",
+         script(editorStart | commandlinescript::pageVariableBit, {"--code-page", "windows-1251", "broken.gxt"})},
+        {"editor-quoted", script(editorStart, {"\"a.gxt\""})},
+    };
+    for (const auto& [name, bytes] : commandLines)
+        written = writeSeed(std::string(argv[1]) + "/commandline", name, bytes) && written;
     return written ? 0 : 1;
 }

@@ -12,10 +12,15 @@ BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev libgl-dev libgettextpo-dev l
 TEST_PACKAGES=(libgtest-dev git gettext desktop-file-utils appstream shared-mime-info xdg-utils
     libfile-mimeinfo-perl libglib2.0-bin mandoc man-db bash-completion time python3 python3-polib)
 # tools/build-package: dpkg-buildpackage, debhelper's dh and lintian. The package's own
-# build dependencies come from debian/control.
+# build dependencies come from debian/control. --install tries the installed package on a
+# desktop: Xvfb, the openbox window manager, xprop and xdpyinfo (x11-utils), and the
+# desktop's own programs, which the tests use too.
 PACKAGE_PACKAGES=(dpkg-dev debhelper lintian)
+DESKTOP_PACKAGES=(xvfb openbox x11-utils xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils appstream
+    man-db bash-completion libfile-mimeinfo-perl)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
-BENCH_PACKAGES=(libbenchmark-dev gettext)
+# time: GNU time, the peak resident size of the tool as a process.
+BENCH_PACKAGES=(libbenchmark-dev gettext time)
 # ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,
 # which come in the runtime package of the default clang's own version
 # (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13):
@@ -26,3 +31,8 @@ FUZZ_PACKAGES=(clang cmake make libgettextpo-dev libutf8proc-dev)
 fuzzRuntimePackage() {
     echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }
+# tools/windows/build: the MinGW-w64 cross compilers (the -posix ones, which have
+# std::thread), Wine to run the Windows programs and their tests (Xvfb for the
+# window's), NSIS and zip for the installer and the archive, and dpkg-dev for
+# dpkg-source, which unpacks the libraries' Debian sources.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make wine wine64 xvfb xauth nsis zip dpkg-dev)

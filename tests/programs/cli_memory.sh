@@ -40,7 +40,7 @@ archive() {
 
 # The peak resident size of a run, in kB.
 peak() {
-    /usr/bin/time -f %M -o peak.txt "$@" > /dev/null
+    /usr/bin/time -f %M -o peak.txt "$@" > /dev/null 2> /dev/null
     cat peak.txt
 }
 
@@ -80,8 +80,8 @@ if [ -z "$sanitized" ] && own="$(sed -n 's/^0:://p' /proc/self/cgroup)" && [ -n 
     fi
 fi
 if [ ${#limited[@]} = 0 ]; then
-    limited=(prlimit --as=1073741824)
-    echo "limit: an address space of 1 GiB (prlimit --as); no memory cgroup could be made here"
+    limited=(prlimit --as=536870912)
+    echo "limit: an address space of 512 MiB (prlimit --as); no memory cgroup could be made here"
 fi
 if [ -z "$sanitized" ]; then
     for command in "export big.gxt out.txt" "gxt2po -P big.gxt out.pot"; do
@@ -94,4 +94,51 @@ if [ -z "$sanitized" ]; then
         [ ! -e out.txt ] && [ ! -e out.pot ] || fail "$command wrote its output"
     done
 fi
-echo "shared texts are held once, and an archive larger than the memory left is refused"
+
+# gxt2po makes its PO whole in memory, each key with its whole text: keys
+# that share texts (20 tables whose 31 keys share 500,000 characters, 20 MB)
+# load, but their PO does not fit, and is refused before it is made.
+if [ -z "$sanitized" ]; then
+    archive 20 31 500000 0 > shared20.gxt
+    status=0
+    "${limited[@]}" "$cli" gxt2po -P shared20.gxt out.pot 2> err || status=$?
+    [ "$status" = 2 ] \
+        && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot save out.pot: it needs 930000000 bytes of memory, and this process may take only "[0-9]+" more"$ ]] \
+        || fail "gxt2po of shared texts with too little memory: status $status, $(cat err)"
+    [ ! -e out.pot ] || fail "gxt2po wrote its output"
+fi
+
+# po2gxt of a PO whose msgstr is 20 MiB long needs no more than the archive
+# it writes (twice the PO) and twice the PO.
+archive 1 1 2 0 > small.gxt
+"$cli" gxt2po -P small.gxt - | perl -0777 -pe 's/msgstr ""\n\z/"msgstr \"" . ("x" x (20 << 20)) . "\"\n"/e' > big.po
+"$cli" gxt2po -P small.gxt small.pot
+bare=$(peak "$cli" po2gxt -t small.gxt small.pot small-out.gxt)
+size=$(stat -c %s big.po)
+used=$(peak "$cli" po2gxt -t small.gxt big.po big-out.gxt)
+[ "$("$cli" export big-out.gxt | awk -F= '/^K1=/ { print length($2) }')" = $((20 << 20)) ] \
+    || fail "po2gxt of a long msgstr did not write it"
+if [ -z "$sanitized" ]; then
+    allowed=$((bare + size * 4 / 1024))
+    [ "$used" -le "$allowed" ] \
+        || fail "po2gxt of $size bytes took $used kB at its peak (allowed $allowed: $bare and 4 times the PO)"
+fi
+echo "po2gxt of $size bytes: $used kB at its peak, $bare kB for a small one"
+
+# A PO longer than twice the largest archive is refused by its size, unread;
+# standard input as soon as it is longer than the memory left.
+truncate -s 5G huge.po
+status=0
+"$cli" po2gxt -t small.gxt huge.po out.gxt 2> err || status=$?
+[ "$status" = 2 ] \
+    && [ "$(cat err)" = "tavrendel-cli: Cannot open huge.po: the file is 5368709120 bytes long, longer than a PO of any archive can be (4294967294 bytes)" ] \
+    || fail "po2gxt of 5 GiB: status $status, $(cat err)"
+if [ -z "$sanitized" ]; then
+    status=0
+    "${limited[@]}" "$cli" po2gxt -t small.gxt - out.gxt < /dev/zero 2> err || status=$?
+    [ "$status" = 2 ] \
+        && [[ "$(cat err)" =~ ^"tavrendel-cli: Cannot read standard input: after "[0-9]+" bytes, it needs more memory than this process may take"$ ]] \
+        || fail "po2gxt of /dev/zero: status $status, $(cat err)"
+fi
+[ ! -e out.gxt ] || fail "po2gxt wrote its output"
+echo "shared texts are held once, and an archive or a PO larger than the memory left is refused"
