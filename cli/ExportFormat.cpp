@@ -23,6 +23,7 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 struct Spelling {
     std::array<char, 4> bytes{};
     unsigned char length = 0;
+    bool space = false; // the byte is the page's space
 };
 
 // Made for the page of the run, and made again only when that page changes
@@ -51,6 +52,7 @@ const std::array<Spelling, 256>& spellings()
                     spelled = page.utf8(static_cast<unsigned char>(byte));
             }
             spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
+            table[std::size_t(byte)].space = page.character(static_cast<unsigned char>(byte)) == U' ';
             table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
         }
     }
@@ -62,9 +64,9 @@ const std::array<Spelling, 256>& spellings()
 // text; four bytes, as that of any byte.
 constexpr std::size_t finalSpaceLength = 4;
 
-bool endsInSpace(std::string_view text)
+bool endsInSpace(std::string_view text, const std::array<Spelling, 256>& spelling)
 {
-    return !text.empty() && codepage::current().character(static_cast<unsigned char>(text.back())) == U' ';
+    return !text.empty() && spelling[static_cast<unsigned char>(text.back())].space;
 }
 
 std::string finalSpace(std::string_view text)
@@ -159,7 +161,7 @@ public:
         const auto& spelling = spellings();
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t left = text.size();
-        const bool spaceLast = endsInSpace(text);
+        const bool spaceLast = endsInSpace(text, spelling);
         if (spaceLast)
             --left; // written as finalSpace below
         while (left > 0) {
@@ -212,7 +214,7 @@ std::size_t exportLength(const ArchiveStore& archive)
             length += spellName(archive.keyName(t, k), name) + 2;
             for (const char c : text)
                 length += spelling[static_cast<unsigned char>(c)].length;
-            if (endsInSpace(text))
+            if (endsInSpace(text, spelling))
                 length += finalSpaceLength - 1;
         }
     }
