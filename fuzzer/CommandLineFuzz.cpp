@@ -274,22 +274,6 @@ void runTool(const Script& script)
     checkFiles(script, namedOutput(script.args), status, status == 0);
 }
 
-struct EditorStart {
-    FakeTextBox gxtFilename;
-    FakeListBox Keytables;
-    FakeListBox Keys;
-    FakeTextBox keyText;
-    ScriptedDialogs dialogs;
-    Editor editor;
-
-    explicit EditorStart(std::string commandLine)
-        : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
-    {
-        connectCommands(editor);
-        editor.Form_Load();
-    }
-};
-
 void runEditor(const Script& script)
 {
     // As the program's main: argv with the program's name first and a null
@@ -318,13 +302,13 @@ void runEditor(const Script& script)
     }
     const std::string commandLine = commandLineText(argc, argv.data());
     {
-        EditorStart start(commandLine);
+        Session start(commandLine);
         check(start.gxtFilename.value == commandLine, "the File box holds " + start.gxtFilename.value + ":" + line);
         check(start.dialogs.messages.size() <= 1 && start.dialogs.inputs.empty(),
               "the start showed more than one message:" + line);
         for (const auto& message : start.dialogs.messages)
             check(message.title == "Error", "a message titled " + message.title + ":" + line);
-        check(start.editor.store().tableCount() >= 1, "the start holds no table:" + line);
+        check(start.store().tableCount() >= 1, "the start holds no table:" + line);
     }
     checkFiles(script, std::nullopt, 0, false);
 }
