@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -242,6 +243,7 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
         // where it is; standard input from a pipe is copied into a file in
         // memory as it comes, up to the longest PO.
         std::optional<gxt::InputFile> file;
+        std::optional<MemoryFile> memory;
         int fd = STDIN_FILENO;
         std::size_t size = 0;
         struct stat info {};
@@ -256,8 +258,8 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
                    && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
             size = std::size_t(info.st_size);
         } else {
-            MemoryFile memory;
-            if (!memory.ok())
+            memory.emplace();
+            if (!memory->ok())
                 return cli::cannotRead(input, std::strerror(errno));
             gxt::MemoryBudget budget;
             char piece[64 * 1024];
@@ -276,16 +278,14 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
                     return cli::cannotRead(input, "after " + std::to_string(size - *n)
                                                       + " bytes, it needs more memory than this process may take");
                 }
-                if (!memory.write(std::string_view(piece, *n)))
+                if (!memory->write(std::string_view(piece, *n)))
                     return cli::cannotRead(input, std::strerror(errno));
             }
-            // gettext and the scan need what the file holds and a copy of
-            // its texts each.
-            gxt::MemoryBudget().take(2 * std::uint64_t(size));
-            return readScanned(shown, memory.descriptor(), size, memory.path(), warnings);
+            fd = memory->descriptor();
         }
         if (size > maxPoLength)
             return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
+        // gettext's reading and the catalog made of it hold the texts twice.
         gxt::MemoryBudget().take(2 * std::uint64_t(size));
         return readScanned(shown, fd, size, "/dev/fd/" + std::to_string(fd), warnings);
     } catch (const std::bad_alloc& failure) {
