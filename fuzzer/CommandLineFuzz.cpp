@@ -8,8 +8,7 @@
 //     status that the docs list, 0, 1 or 2, and says why on standard error
 //     whenever it is not 0; no file of the folder changes but the one that
 //     the command line names as the command's output, and that one only
-//     when the status is 0 (po2gxt with warnings: 0 or 1); no file is left
-//     behind;
+//     when the status is 0; no file is left behind;
 //   - the editor's start (--help and --version, its code page, then the
 //     window's objects over the doubles of the controls, without Qt)
 //     answers with status 0, or ends with status 2 and a message, or starts
@@ -268,9 +267,9 @@ void runTool(const Script& script)
     const std::string line = shown(script.args);
     check(status == 0 || status == 1 || status == 2, "the status " + std::to_string(status) + ":" + line);
     check(status == 0 || !err.str().empty(), "status " + std::to_string(status) + " without a message:" + line);
-    // Only po2gxt ends with status 1 after it wrote (its warnings, when
-    // --strict is not given, leave the status 0; with --strict it writes
-    // nothing).
+    // A command writes only when it ends with status 0: po2gxt's warnings
+    // leave the status 0, and with --strict it writes nothing and ends
+    // with 1.
     checkFiles(script, namedOutput(script.args), status, status == 0);
 }
 
