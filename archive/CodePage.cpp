@@ -84,15 +84,6 @@ Result<std::shared_ptr<const Page>> Page::make(std::string name, const Listing& 
             + codePoint(defined[i].first)
             + (listing.lines[first] > 0 ? " (the first on line " + std::to_string(listing.lines[first]) + ")" : "")};
     }
-    // The text box and the PO files read a line separator as a line break
-    // and the white square brackets as the ends of an escape, so a page
-    // that held them would not get its texts back from either.
-    for (const auto& [ch, byte] : defined) {
-        if (ch == 0x2028 || ch == 0x2029 || ch == 0x27E6 || ch == 0x27E7)
-            return Failure{where(byte) + "byte " + hexByte(byte) + " cannot be " + codePoint(ch)
-                           + ", which the text box reads as "
-                           + (ch < 0x27E6 ? "a line break" : "the bracket of an escape")};
-    }
     const auto holds = [&](char32_t ch) {
         return std::binary_search(defined.begin(), defined.end(), std::pair(ch, static_cast<unsigned char>(0)),
                                   [](const auto& a, const auto& b) { return a.first < b.first; });

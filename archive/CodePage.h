@@ -112,7 +112,8 @@ const Page& current();
 std::shared_ptr<const Page> currentShared();
 
 // Makes `page` the page of the run and returns the one it replaces (null for
-// the default): once at start, before anything reads a text, and in tests.
+// the default): once at start, before anything reads a text, for a while
+// through Using, and in tests.
 std::shared_ptr<const Page> use(std::shared_ptr<const Page> page);
 
 // Makes a page the page of the run for as long as it lives, and the one

@@ -176,8 +176,8 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     {
         const bool known = peaks.po2gxt >= 0 && peaks.bare >= 0 && peaks.po > 0 && peaks.written > 0;
         const double beyond = known ? (peaks.po2gxt - peaks.bare) / (peaks.written + 2 * peaks.po) : -1;
-        rows.push_back({"7 Peak memory, po2gxt", format("%.1f MB", peaks.po2gxt), format("%.1f MB", peaks.bare),
-                        format("bare+%.2fx(gxt+2po)", beyond), "<= bare+gxt+2xPO",
+        rows.push_back({"7 Peak memory, po2gxt, long text", format("%.1f MB", peaks.po2gxt),
+                        format("%.1f MB", peaks.bare), format("bare+%.2fx(gxt+2po)", beyond), "<= bare+gxt+2xPO",
                         known ? (beyond <= 1 ? "yes" : "NO") : "not measured"});
     }
     rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));

@@ -28,9 +28,8 @@ Startup measureStartup(int runs, const std::string& largestFile);
 
 // The peak resident sizes of tavrendel-cli as a process, in MB (-1: not
 // measured): an export of a tiny archive, the tool's own (bare); an export
-// of the archive of shared texts, of sharedFile MB; and po2gxt of the
-// largest archive's translated PO, of po MB, which writes an archive of
-// written MB.
+// of the archive of shared texts, of sharedFile MB; and po2gxt of a PO of
+// one msgstr of 64 MiB, of po MB, which writes an archive of written MB.
 struct ToolPeaks {
     double bare = -1, sharedExport = -1, sharedFile = -1;
     double po2gxt = -1, po = -1, written = -1;

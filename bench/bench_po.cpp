@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,14 +130,19 @@ void processFigure(benchmark::internal::Benchmark* b)
 }
 
 // The median peak resident size of 3 runs, in MB; -1 when a run failed.
+// The command runs under GNU time, a small process: a child started from
+// this large one would count this one's memory into its own peak.
 double peakMegabytes(const std::vector<std::string>& command)
 {
+    const std::string report = workFolder() + "/peak.txt";
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), command.begin(), command.end());
     std::vector<long> peaks;
     for (int run = 0; run < 3; ++run) {
-        const Used used = runUsing(command);
-        if (used.kilobytes < 0)
+        long kilobytes = -1;
+        if (runUsing(timed).seconds < 0 || !(std::ifstream(report) >> kilobytes))
             return -1;
-        peaks.push_back(used.kilobytes);
+        peaks.push_back(kilobytes);
     }
     std::sort(peaks.begin(), peaks.end());
     return double(peaks[1]) / 1024.0;
@@ -166,9 +173,24 @@ ToolPeaks measureToolPeaks()
     peaks.bare = peakMegabytes({TAVRENDEL_CLI, "export", tiny, "/dev/null"});
     peaks.sharedExport = peakMegabytes({TAVRENDEL_CLI, "export", sharedFile(), "/dev/null"});
     peaks.sharedFile = megabytesOf(sharedFile());
-    const std::string written = workFolder() + "/peak.gxt";
-    peaks.po2gxt = peakMegabytes({TAVRENDEL_CLI, "po2gxt", "-t", largestFile(), translatedFile(), written});
-    peaks.po = megabytesOf(translatedFile());
+
+    // The tiny archive's PO with its one msgstr 64 MiB long.
+    const std::string pot = workFolder() + "/tiny.pot";
+    const std::string po = workFolder() + "/long.po";
+    if (runProcess({TAVRENDEL_CLI, "gxt2po", "-P", tiny, pot}) < 0)
+        return peaks;
+    std::string text = (std::stringstream() << std::ifstream(pot).rdbuf()).str();
+    const std::string empty = "msgstr \"\"\n";
+    if (!text.ends_with(empty))
+        return peaks;
+    text.resize(text.size() - empty.size());
+    text += "msgstr \"" + std::string(std::size_t(64) << 20, 'x') + "\"\n";
+    if (!tavrendel::replaceFile(po, text))
+        return peaks;
+    text = {};
+    const std::string written = workFolder() + "/long.gxt";
+    peaks.po2gxt = peakMegabytes({TAVRENDEL_CLI, "po2gxt", "-t", tiny, po, written});
+    peaks.po = megabytesOf(po);
     peaks.written = megabytesOf(written);
     return peaks;
 }

@@ -48,14 +48,21 @@ std::string headerDate()
     return buffer;
 }
 
+// A file's name as a header field shows it: UTF-8 and on one line whatever
+// bytes the name has.
+std::string fieldName(const std::string& name)
+{
+    std::u32string characters = codepage::decodeUtf8(name);
+    std::replace_if(
+        characters.begin(), characters.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
+    return codepage::encodeUtf8(characters);
+}
+
 // The project's name in the header: the source file's name without its
-// folder and extension, as UTF-8 and on one line whatever bytes the name has.
+// folder and extension.
 std::string projectName(const std::string& sourceFile)
 {
-    std::u32string name = codepage::decodeUtf8(std::filesystem::path(sourceFile).stem().string());
-    std::replace_if(
-        name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
-    return codepage::encodeUtf8(name);
+    return fieldName(std::filesystem::path(sourceFile).stem().string());
 }
 
 // The header fields that name the code pages: the translation's (that of
@@ -156,10 +163,7 @@ std::string pageLabel(const codepage::Page& page)
 {
     if (!page.isMappingFile())
         return page.name();
-    std::u32string name = codepage::decodeUtf8(std::filesystem::path(page.name()).filename().string());
-    std::replace_if(
-        name.begin(), name.end(), [](char32_t ch) { return ch < 0x20 || ch == 0x7F; }, U'?');
-    return codepage::encodeUtf8(name) + " (digest " + page.digest() + ")";
+    return fieldName(std::filesystem::path(page.name()).filename().string()) + " (digest " + page.digest() + ")";
 }
 
 // The digest of a label of a mapping file ("font.txt (digest 0123...)"), or
@@ -193,7 +197,7 @@ Result<std::optional<GivenPage>> ownPage(const Arguments& arguments, const Side&
     }
     Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*name);
     if (!page)
-        return Failure{"tavrendel-cli: " + page.error() + " (from " + by + ")", badUsage};
+        return Failure{page.error() + " (from " + by + ")", badUsage};
     return std::optional<GivenPage>(GivenPage{std::move(*page), by});
 }
 
@@ -282,13 +286,16 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
     if (!given[1] && codepage::isChosen())
         given[1] = GivenPage{codepage::currentShared(), "--code-page or TAVRENDEL_CODE_PAGE"};
     for (int i = 0; i < 2; ++i) {
-        if (given[i] && named[i] && !isLabelled(*given[i]->page, *named[i]))
-            return Failure{where + ": the PO is for the code page " + *named[i] + " (its "
-                               + std::string(sides[i]->field) + "), not for " + pageLabel(*given[i]->page)
-                               + ", the page given (" + given[i]->by + "); run again with "
-                               + std::string(sides[i]->option) + " " + *named[i]
-                               + (labelDigest(*named[i]) ? " (that file)" : "") + ", or make the PO again in that page",
-                           badUsage};
+        if (!given[i] || !named[i] || isLabelled(*given[i]->page, *named[i]))
+            continue;
+        const std::string option(sides[i]->option);
+        return Failure{where + ": the PO is for the code page " + *named[i] + " (its " + std::string(sides[i]->field)
+                           + "), not for " + pageLabel(*given[i]->page) + ", the page given (" + given[i]->by
+                           + "); run again with "
+                           + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
+                                                     : option + " " + *named[i] + ",")
+                           + " or make the PO again in that page",
+                       badUsage};
     }
     PoPages pages;
     if (given[0])

@@ -82,9 +82,8 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         Result<std::string> bytes = Failure{""};
         {
             const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
-            bytes = potext::toBytes(entry.msgstr);
+            bytes = potext::takeBytes(entry.msgstr);
         }
-        std::string().swap(entry.msgstr);
         if (!bytes) {
             matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());
             continue;

@@ -258,8 +258,7 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
         const std::size_t size = file->size();
         if (!memory && size > maxPoLength)
             return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
-        // gettext and the scan need what the file holds and a copy of its
-        // texts each.
+        // gettext's reading and the catalog made of it hold the texts twice.
         tavrendel::MemoryBudget().take(2 * std::uint64_t(size));
         return readScanned(shown, *file, warnings);
     } catch (const std::bad_alloc& failure) {

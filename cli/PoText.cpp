@@ -25,6 +25,12 @@ std::string fromBytes(std::string_view bytes)
 
 Result<std::string> toBytes(std::string_view text)
 {
+    std::string copy(text);
+    return takeBytes(copy);
+}
+
+Result<std::string> takeBytes(std::string& text)
+{
     if (!utf8::isValid(text))
         return Failure{"not valid UTF-8"};
     // Character by character, without a copy of 4 bytes a character.
@@ -39,6 +45,7 @@ Result<std::string> toBytes(std::string_view text)
         }
     }
     const std::string shown = textescapes::fromShown(text);
+    std::string().swap(text);
     Result<std::string> bytes = codepage::fromUtf8(shown);
     if (!bytes) {
         // Every character that the page cannot hold, each once, so that

@@ -22,4 +22,9 @@ std::string fromBytes(std::string_view bytes);
 // ⟦HH⟧ escape, or a character that the code page cannot hold.
 Result<std::string> toBytes(std::string_view text);
 
+// The same, for a caller that has no more use for the PO string: it is
+// freed as soon as its escapes are read, before its bytes are made, so that
+// a long text is held at most twice at once.
+Result<std::string> takeBytes(std::string& text);
+
 } // namespace potext

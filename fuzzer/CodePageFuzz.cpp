@@ -13,9 +13,8 @@
 // and in that page a text of every byte, and a text drawn at random from the
 // input, each go round exactly: through the text box (shown with its escapes
 // and read back as typed), through the PO mapping (written as a msgstr and
-// read back), and, in a page that keeps ASCII, through the text form
-// (exported as an archive's key and table names and text and imported to
-// the same archive bytes). Any other
+// read back), and through the text form (exported as an archive's key and
+// table names and text and imported to the same archive bytes). Any other
 // outcome aborts, and libFuzzer keeps the input.
 
 #include "FuzzFolder.h"
@@ -169,12 +168,8 @@ void checkRoundTrips(const std::string& text, const std::string& what)
     check(fromPo.ok(), what + ": the PO string is refused: " + fromPo.error());
     check(*fromPo == text, what + ": the PO string gives back " + hex(*fromPo));
 
-    // The text form, with names made of the text too. Its escapes and
-    // marks are ASCII, read by byte, so only a page that keeps ASCII goes
-    // round through it. (Scoped: a target holds at most two stores at once,
-    // see KeptStores.h.)
-    if (!codepage::current().keepsAscii())
-        return;
+    // The text form, with names made of the text too. (Scoped: a target
+    // holds at most two stores at once, see KeptStores.h.)
     std::string archive, exported;
     {
         ArchiveStore store;

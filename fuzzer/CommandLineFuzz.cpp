@@ -10,10 +10,11 @@
 //     the command line names as the command's output, and that one only
 //     when the status is 0 (po2gxt with warnings: 0 or 1); no file is left
 //     behind;
-//   - the editor's start (its code page, then the window's objects over
-//     the doubles of the controls, without Qt) either ends with status 2
-//     and a message, or starts with the File box holding the command line,
-//     showing at most one message, titled "Error", and changes no file.
+//   - the editor's start (--help and --version, its code page, then the
+//     window's objects over the doubles of the controls, without Qt)
+//     answers with status 0, or ends with status 2 and a message, or starts
+//     with the File box holding the command line, showing at most one
+//     message, titled "Error"; it changes no file.
 // Any other outcome aborts, and libFuzzer keeps the input.
 
 #include "CommandLineScript.h"
@@ -180,7 +181,8 @@ std::string shown(const std::vector<std::string>& args)
 // command line. Options are parsed as the tool parses them: --code-page
 // and its value anywhere before "--", then the command, then options (a
 // word of two characters or more that begins with '-') up to "--", of which
-// --language takes a value, and operands.
+// --language, --previous-source and the source's and translation's pages
+// take a value, and operands.
 std::optional<std::string> namedOutput(std::vector<std::string> args)
 {
     std::vector<std::string> rest;
@@ -206,7 +208,8 @@ std::optional<std::string> namedOutput(std::vector<std::string> args)
             operands.push_back(arg);
         else if (arg == "--")
             ended = true;
-        else if (arg == "--language")
+        else if (arg == "--language" || arg == "--previous-source" || arg == "--source-code-page"
+                 || arg == "--translation-code-page")
             ++i;
     }
     if (operands.empty())
@@ -282,7 +285,7 @@ struct EditorStart {
     explicit EditorStart(std::string commandLine)
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectCommands(editor);
+        connectEvents(editor, Keytables, Keys);
         editor.Form_Load();
     }
 };
@@ -299,6 +302,12 @@ void runEditor(const Script& script)
     argv.push_back(nullptr);
     int argc = int(words.size());
     const std::string line = shown(script.args);
+    // --help and --version answer with no window.
+    if (const StartRequest request = startRequest(argc, argv.data()); request != StartRequest::window) {
+        check(!(request == StartRequest::help ? editorHelp() : editorVersion()).empty(), "an empty answer to" + line);
+        checkFiles(script, std::nullopt, 0, false);
+        return;
+    }
     const auto page = takeCodePage(argc, argv.data());
     check(argv[std::size_t(argc)] == nullptr, "argv no longer ends at argc:" + line);
     const Result<void> chosen = page ? codepage::chooseAtStart(*page) : Result<void>(Failure{page.error()});
@@ -354,6 +363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::setenv(codepage::pageVariable, "windows-1251", 1);
     else
         ::unsetenv(codepage::pageVariable);
+    ::unsetenv("TAVRENDEL_SOURCE_CODE_PAGE");
+    ::unsetenv("TAVRENDEL_TRANSLATION_CODE_PAGE");
     codepage::use(nullptr);
 
     // Relative names are the folder's while the program runs; libFuzzer's

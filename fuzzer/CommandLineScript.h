@@ -34,6 +34,7 @@ inline constexpr std::string_view words[] = {
     "export", "import", "check", "gxt2po", "po2gxt", "--help", "-h", "--version", "--", "-", "--force", "--strict",
     "--fuzzy", "-P", "-t", "--language", "--language=de", "--code-page", "--code-page=KOI8-R", "--code-page=font.txt",
     "--code-page=", "windows-1251", "UTF-8", "no-such-page", "font.txt", "de", "-x", "--bogus", "--force=yes",
+    "--source-code-page", "--translation-code-page=KOI8-R", "--translation-code-page=font.txt", "--previous-source",
     // The files of the folder, and names of none.
     "a.gxt", "copy.gxt", "broken.gxt", "empty.gxt", "notes.txt", "text.txt", "bad.txt", "de.po", "folder",
     "folder/inner.gxt", "out.gxt", "out.txt", "out.po", "missing/x.gxt", "./a.gxt", "folder/../out.gxt", "a.gxt/", ".",

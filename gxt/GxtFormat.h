@@ -19,10 +19,13 @@ namespace gxt {
 
 // Parses an archive held in memory. Table 1 is "MAIN"; the other tables, the
 // keys and the texts are taken in the file's order. A key's offset is the
-// text offset of the file, relative to its block's data start. Keys may
-// share texts, but all texts together may come to at most 16 characters for
-// each byte of the file, so that memory grows with the file's size only.
-// Fails with what is wrong, ending " at byte N".
+// text offset of the file, relative to its block's data start. Keys whose
+// offsets are the same share one text in the store; the texts at different
+// offsets may come to at most 16 characters for each byte of the file, so
+// that memory grows with the file's size only. Fails with what is wrong,
+// ending " at byte N". Texts that need more memory than the process may
+// still have (files/Memory.h) end the read with MemoryShortage, a bad_alloc,
+// before the memory is taken.
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
 // The first check of readArchive, on the file header alone (its first 8

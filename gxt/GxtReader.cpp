@@ -128,11 +128,15 @@ private:
         for (std::size_t i = 0; i < keys; ++i)
             byOffset_[i] = int(i);
         // Ordered by offset, then by slot: the first of a run is the first key.
-        std::sort(byOffset_.begin(), byOffset_.end(), [this](int a, int b) {
+        // A file that Save wrote has its texts in key order already, and is
+        // not sorted again.
+        const auto before = [this](int a, int b) {
             return offsets_[std::size_t(a)] != offsets_[std::size_t(b)]
                        ? offsets_[std::size_t(a)] < offsets_[std::size_t(b)]
                        : a < b;
-        });
+        };
+        if (!std::is_sorted(byOffset_.begin(), byOffset_.end(), before))
+            std::sort(byOffset_.begin(), byOffset_.end(), before);
         for (std::size_t i = 0; i < keys; ++i) {
             const auto k = std::size_t(byOffset_[i]);
             firstWith_[k] = i > 0 && offsets_[std::size_t(byOffset_[i - 1])] == offsets_[k]

@@ -19,7 +19,8 @@ PACKAGE_PACKAGES=(dpkg-dev debhelper lintian)
 DESKTOP_PACKAGES=(xvfb openbox x11-utils xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils appstream
     man-db bash-completion libfile-mimeinfo-perl)
 # gettext: msgcat and msgen, the floor and the input of the PO figures.
-BENCH_PACKAGES=(libbenchmark-dev gettext)
+# time: GNU time, the peak resident size of the tool as a process.
+BENCH_PACKAGES=(libbenchmark-dev gettext time)
 # ./fuzz builds with clang and links libFuzzer and the sanitizers' runtimes,
 # which come in the runtime package of the default clang's own version
 # (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13):

@@ -574,6 +574,10 @@ TEST_F(PoCommands, TheSourceAndTheTranslationAreEachReadInTheirOwnPage)
                  dir.add("other.txt", pagefixtures::madeUpFont() + "0x8B\t0x00A9\n")});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("the PO is for the code page font.txt (digest "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("); run again with --translation-code-page FILE, the mapping file of that digest, or make the "
+                         "PO again in that page\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(PoCommands, TheLanguageIsACodeAsGettextTakesIt)

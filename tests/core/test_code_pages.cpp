@@ -338,11 +338,6 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
         {"0x41\t0xD800\n", "line 1: U+D800 is not a character"},
         {"0x41\t0x110000\n", "line 1: U+110000 is not a character"},
         {"0x41\t0x10FF41\n", "line 1: U+10FF41 is kept for the undefined bytes (U+10FF00 to U+10FFFF)"},
-        {"0x41\t0x0041\n0x0D\t0x2028\n",
-         "line 2: byte 0x0D cannot be U+2028, which the text box reads as a line break"},
-        {"0x0A\t0x2029\n", "line 1: byte 0x0A cannot be U+2029, which the text box reads as a line break"},
-        {"0xAB\t0x27E6\n", "line 1: byte 0xAB cannot be U+27E6, which the text box reads as the bracket of an escape"},
-        {"0xBB\t0x27E7\n", "line 1: byte 0xBB cannot be U+27E7, which the text box reads as the bracket of an escape"},
         {"# only comments\n0x81\t#UNDEFINED\n", "the file gives no byte a character"},
         // The program's own marks: the brackets of an escape and the line
         // breaks of typed text would not come back as their bytes.

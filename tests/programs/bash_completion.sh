@@ -73,7 +73,10 @@ tavrendel-cli --code-page=KO|KOI8-R|KOI8-U
 tavrendel-cli --code-page=KOI8-R |check|export|gxt2po|import|po2gxt
 tavrendel-cli --code-page=KOI8-R export --code-page=ISO-8859-1|ISO-8859-1|ISO-8859-15
 tavrendel-cli --code-page=KOI8-R export --force |-x.gxt|OLD.GXT|main.gxt|my dir|sub
-tavrendel-cli po2gxt --code-page=sub/|sub/inner.gxt|sub/inner.po"
+tavrendel-cli po2gxt --code-page=sub/|sub/inner.gxt|sub/inner.po
+tavrendel-cli po2gxt --translation-code-page=KOI8-|KOI8-R|KOI8-U
+tavrendel-cli gxt2po -t --previous-source=|-x.gxt|OLD.GXT|main.gxt|my dir|sub
+tavrendel-cli gxt2po -t --language=|"
 
 # Completes each LINE of standard input, after running SETUP, and prints
 # LINE|WORDS as the table has them, in a bash with nothing of this machine's.

@@ -25,9 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-# utf8proc is linked statically: its header must not ask for its DLL.
-set(CMAKE_C_FLAGS_INIT -DUTF8PROC_STATIC)
-set(CMAKE_CXX_FLAGS_INIT -DUTF8PROC_STATIC)
+# The system's calls of Windows 10 and later, in their UTF-16 forms; and
+# utf8proc linked statically, so its header must not ask for its DLL.
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -DUTF8PROC_STATIC")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DUNICODE -D_UNICODE -DUTF8PROC_STATIC")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
 # The try_compile projects see the same prefix.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAVRENDEL_WINDOWS_PREFIX)
