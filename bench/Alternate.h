@@ -41,8 +41,7 @@ int& defaultRounds();
 // `rounds` rounds (defaultRounds when 0) of the figure and then its floor.
 // Records the pair under `name`, and reports the figure's quickest run as
 // the benchmark's time, with the floor, the ratio and the spread beside it.
-void alternate(benchmark::State& state, const std::string& name, const Once& figure, const Once& floor,
-               int rounds = 0);
+void alternate(benchmark::State& state, const std::string& name, const Once& figure, const Once& floor, int rounds = 0);
 
 // How a pair's benchmark runs: once, timed by alternate.
 void pairFigure(benchmark::internal::Benchmark* b);

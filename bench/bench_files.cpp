@@ -7,6 +7,7 @@
 #include "bench/BenchData.h"
 #include "bench/FileFloors.h"
 
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -83,7 +84,7 @@ void Save(benchmark::State& state)
     const auto save = [&] {
         Result<void> saved;
         const double milliseconds = bench::wallMilliseconds([&] {
-            saved = gxt::replaceFile(file, write);
+            saved = tavrendel::replaceFile(file, write);
             gxt::setTextOffsets(*store);
         });
         if (!saved)

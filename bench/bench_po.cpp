@@ -9,6 +9,7 @@
 #include "bench/BenchData.h"
 #include "bench/Report.h"
 
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -158,7 +159,7 @@ ToolPeaks measureToolPeaks()
 {
     ToolPeaks peaks;
     const std::string tiny = workFolder() + "/tiny.gxt";
-    if (!gxt::replaceFile(tiny, generateArchive({1, 1, 10})))
+    if (!tavrendel::replaceFile(tiny, generateArchive({1, 1, 10})))
         return peaks;
     peaks.bare = peakMegabytes({TAVRENDEL_CLI, "export", tiny, "/dev/null"});
     peaks.sharedExport = peakMegabytes({TAVRENDEL_CLI, "export", sharedFile(), "/dev/null"});
@@ -175,7 +176,7 @@ ToolPeaks measureToolPeaks()
         return peaks;
     text.resize(text.size() - empty.size());
     text += "msgstr \"" + std::string(std::size_t(64) << 20, 'x') + "\"\n";
-    if (!gxt::replaceFile(po, text))
+    if (!tavrendel::replaceFile(po, text))
         return peaks;
     text = {};
     const std::string written = workFolder() + "/long.gxt";

@@ -23,6 +23,7 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 struct Spelling {
     std::array<char, 4> bytes{};
     unsigned char length = 0;
+    bool space = false; // the byte is the page's space
 };
 
 struct Spellings {
@@ -61,6 +62,7 @@ const Spellings& spellings()
                     spelled = page.utf8(static_cast<unsigned char>(byte));
             }
             spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
+            table[std::size_t(byte)].space = page.character(static_cast<unsigned char>(byte)) == U' ';
             table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
             if (isPlainAscii(static_cast<unsigned char>(byte)))
                 plainIsItself &= spelled == std::string(1, char(byte));
@@ -76,9 +78,9 @@ const Spellings& spellings()
 // text; four bytes, as that of any byte.
 constexpr std::size_t finalSpaceLength = 4;
 
-bool endsInSpace(std::string_view text)
+bool endsInSpace(std::string_view text, const std::array<Spelling, 256>& spelling)
 {
-    return !text.empty() && codepage::current().character(static_cast<unsigned char>(text.back())) == U' ';
+    return !text.empty() && spelling[static_cast<unsigned char>(text.back())].space;
 }
 
 std::string finalSpace(std::string_view text)
@@ -173,7 +175,7 @@ public:
         const Spellings& spelling = spelling_;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t left = text.size();
-        const bool spaceLast = endsInSpace(text);
+        const bool spaceLast = endsInSpace(text, spelling.of);
         if (spaceLast)
             --left; // written as finalSpace below
         while (left > 0) {
@@ -240,7 +242,7 @@ std::size_t exportLength(const ArchiveStore& archive)
             length += spellName(archive.keyName(t, k), name) + 2;
             for (const char c : text)
                 length += spelling[static_cast<unsigned char>(c)].length;
-            if (endsInSpace(text))
+            if (endsInSpace(text, spelling))
                 length += finalSpaceLength - 1;
         }
     }

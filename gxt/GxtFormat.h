@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
+#include "files/ByteSink.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,7 @@ namespace gxt {
 // offsets may come to at most 16 characters for each byte of the file, so
 // that memory grows with the file's size only. Fails with what is wrong,
 // ending " at byte N". Texts that need more memory than the process may
-// still have (GxtSystem.h) end the read with MemoryShortage, a bad_alloc,
+// still have (files/Memory.h) end the read with MemoryShortage, a bad_alloc,
 // before the memory is taken.
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 
@@ -54,8 +55,7 @@ std::string tooLongReason(std::int64_t largest = maxFileLength);
 // tooLongReason, which the caller puts after "Cannot save NAME: ".
 Result<void> fitsInFile(const ArchiveStore& archive);
 
-// Receives bytes in order, a piece at a time; returns false to stop.
-using ByteSink = std::function<bool(std::string_view piece)>;
+using tavrendel::ByteSink;
 
 // The same bytes handed to sink in pieces of a fixed size, so that no copy
 // of the whole file is held in memory; the store, its offsets included, is
