@@ -101,7 +101,7 @@ Win32Window::Win32Window(const std::string& commandLine)
     dialogs_ = std::make_unique<Win32Dialogs>(window_);
     editor_ = std::make_unique<Editor>(
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs_}, commandLine);
-    connectCommands(*editor_);
+    connectEvents(*editor_, *keytablesBox_, *keysBox_);
     editor_->Form_Load();
 }
 

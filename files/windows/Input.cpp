@@ -125,3 +125,83 @@ std::string homeFolder()
 }
 
 } // namespace tavrendel
+
+namespace tavrendel {
+
+std::optional<InputFile> InputFile::standardInput()
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || GetFileType(input) != FILE_TYPE_DISK)
+        return std::nullopt;
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER place{};
+    if (!SetFilePointerEx(input, zero, &place, FILE_CURRENT) || place.QuadPart != 0)
+        return std::nullopt;
+    // A handle of its own, so that standard input stays open when this file
+    // is closed.
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return std::nullopt;
+    FileHandle file = owning(copy);
+    const Result<FileStatus> status = statusOfHandle(copy);
+    if (!status || status->kind != FileKind::regular)
+        return std::nullopt;
+    return InputFile(std::move(file), std::size_t(std::max<std::int64_t>(status->stamp.size, 0)), status->stamp);
+}
+
+std::string InputFile::name() const
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handleOf(handle_), path.data(), DWORD(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return utf8Name(path);
+        }
+        path.resize(length + 1);
+    }
+}
+
+Result<MappedBytes> InputFile::map() const
+{
+    if (size_ == 0)
+        return MappedBytes();
+    const HANDLE mapping = CreateFileMappingW(handleOf(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr)
+        return systemError(GetLastError());
+    // The view keeps the mapping for as long as it lives.
+    void* const at = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size_);
+    const DWORD error = GetLastError();
+    CloseHandle(mapping);
+    if (at == nullptr)
+        return systemError(error);
+    return MappedBytes(at, size_);
+}
+
+MappedBytes::MappedBytes(MappedBytes&& other) noexcept
+    : at_(std::exchange(other.at_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept
+{
+    if (this != &other) {
+        if (at_)
+            UnmapViewOfFile(at_);
+        at_ = std::exchange(other.at_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedBytes::~MappedBytes()
+{
+    if (at_)
+        UnmapViewOfFile(at_);
+}
+
+} // namespace tavrendel

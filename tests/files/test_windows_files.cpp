@@ -36,6 +36,7 @@ struct Windows {
     {
         switch (reason) {
         case Reason::missing: return words(ERROR_FILE_NOT_FOUND);
+        case Reason::missingFolder: return words(ERROR_PATH_NOT_FOUND);
         case Reason::folder: return "Is a directory";
         case Reason::notAFolder: return words(ERROR_PATH_NOT_FOUND);
         case Reason::notRegular: return "Not a regular file";
