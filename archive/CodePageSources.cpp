@@ -1,14 +1,11 @@
 #include "archive/CodePage.h"
 
 #include "archive/CodePageListing.h"
-#include "archive/Descriptor.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 // Where a page's table comes from: a page known by name (iconv's:
 // CodePageIconv.cpp, or its tables built in where there is no iconv:
@@ -104,29 +101,31 @@ Result<void> readMappingLine(std::string_view line, int number, Listing& listing
 }
 
 // The file's bytes, up to one more than maxMappingFile. Only a regular
-// file: opened without waiting for a writer, so that a FIFO is refused at
-// once rather than waited on.
+// file, so that a FIFO is refused at once rather than waited on. The
+// archive layer sits below files/, so it reads this small file through the
+// standard library, whose failures leave the system's reason in errno.
 Result<std::string> readSmallFile(const std::string& path)
 {
-    const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!file.isOpen())
-        return Failure{std::strerror(errno)};
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        return Failure{std::strerror(errno)};
-    if (S_ISDIR(status.st_mode))
-        return Failure{std::strerror(EISDIR)};
-    if (!S_ISREG(status.st_mode))
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error)
+        return Failure{error.message(), 0, 0, Failure::Kind::system};
+    if (std::filesystem::is_directory(status))
+        return Failure{std::strerror(EISDIR), 0, 0, Failure::Kind::system};
+    if (!std::filesystem::is_regular_file(status))
         return Failure{"not a regular file (a mapping table is read only from a file)"};
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
     std::string bytes;
     char buffer[16384];
-    while (bytes.size() <= maxMappingFile) {
-        const ssize_t got = posix::readSome(file.get(), buffer, sizeof buffer);
-        if (got < 0)
-            return Failure{std::strerror(errno)};
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
+    while (bytes.size() <= maxMappingFile && file) {
+        errno = 0;
+        file.read(buffer, sizeof buffer);
+        if (file.bad())
+            return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
+        bytes.append(buffer, std::size_t(file.gcount()));
     }
     return bytes;
 }
@@ -180,7 +179,8 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
     if (page.find('/') == std::string::npos) {
         if (isNamedPage(page))
             return fromIconv(page);
-        if (::access(page.c_str(), F_OK) != 0)
+        std::error_code unknown;
+        if (!std::filesystem::exists(page, unknown))
             return fromIconv(page); // which says that neither knows the name
     }
     return fromMappingFile(page);

@@ -20,9 +20,16 @@
 // reports them: the status to exit with, and the line of a text the message
 // is about.
 struct Failure {
+    // What failed, where a caller must tell failures apart: the input (bytes
+    // that are no archive, a line of a text that cannot be read), or the
+    // system (a file that cannot be opened, read or written, memory that
+    // runs out), whose own reason is then the message.
+    enum class Kind { input, system };
+
     std::string message;
     int status = 0; // 0: the caller chooses
     int line = 0;   // 0: no line
+    Kind kind = Kind::input;
 };
 
 template<typename T>

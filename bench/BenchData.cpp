@@ -1,7 +1,7 @@
 #include "bench/BenchData.h"
 
 #include "bench/ArchiveGenerator.h"
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -47,7 +47,7 @@ namespace {
 std::string fileOf(const std::string& fileName, const std::string& bytes)
 {
     std::string name = workFolder() + "/" + fileName;
-    if (const Result<void> saved = gxt::replaceFile(name, bytes); !saved)
+    if (const Result<void> saved = tavrendel::replaceFile(name, bytes); !saved)
         throw std::runtime_error("cannot write " + name + ": " + saved.error());
     return name;
 }

@@ -7,6 +7,7 @@
 #include "bench/Figure.h"
 #include "bench/FileFloors.h"
 
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -90,7 +91,7 @@ void Save(benchmark::State& state)
     const std::string file = workFolder() + "/save.gxt";
     const auto write = [&store](const gxt::ByteSink& sink) { return gxt::writeArchive(*store, sink); };
     for (auto _ : state) {
-        if (const Result<void> saved = gxt::replaceFile(file, write); !saved) {
+        if (const Result<void> saved = tavrendel::replaceFile(file, write); !saved) {
             state.SkipWithError(saved.error().c_str());
             break;
         }

@@ -7,6 +7,7 @@
 #include "bench/BenchData.h"
 #include "bench/Report.h"
 
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -167,7 +168,7 @@ ToolPeaks measureToolPeaks()
 {
     ToolPeaks peaks;
     const std::string tiny = workFolder() + "/tiny.gxt";
-    if (!gxt::replaceFile(tiny, generateArchive({1, 1, 10})))
+    if (!tavrendel::replaceFile(tiny, generateArchive({1, 1, 10})))
         return peaks;
     peaks.bare = peakMegabytes({TAVRENDEL_CLI, "export", tiny, "/dev/null"});
     peaks.sharedExport = peakMegabytes({TAVRENDEL_CLI, "export", sharedFile(), "/dev/null"});

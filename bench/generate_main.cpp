@@ -1,6 +1,6 @@
 #include "bench/ArchiveGenerator.h"
 
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string bytes = bench::generateArchive(shape);
-    if (const Result<void> saved = gxt::replaceFile(argv[1], bytes); !saved) {
+    if (const Result<void> saved = tavrendel::replaceFile(argv[1], bytes); !saved) {
         std::fprintf(stderr, "Cannot save %s: %s\n", argv[1], saved.error().c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "cli/CliFiles.h"
 #include "cli/ExportFormat.h"
 #include "cli/TextImport.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -31,10 +32,10 @@ Result<exportformat::TextSource> openText(const std::string& text)
 {
     if (text == "-")
         return exportformat::TextSource(readStandardInput);
-    auto input = gxt::InputFile::open(text);
+    auto input = tavrendel::InputFile::open(text);
     if (!input)
         return cannotRead(text, input.error());
-    auto file = std::make_shared<gxt::InputFile>(std::move(*input));
+    auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
     return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)

@@ -1,8 +1,8 @@
 #include "cli/CliFiles.h"
 
-#include "archive/Descriptor.h"
 #include "archive/ProgramVersion.h"
 #include "cli/CommandOutput.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <unistd.h>
 
 namespace cli {
 
@@ -52,10 +50,10 @@ Failure cannotRead(const std::string& fileName, const std::string& reason)
 
 Result<std::size_t> readStandardInput(char* into, std::size_t room)
 {
-    const ssize_t n = posix::readSome(STDIN_FILENO, into, room);
-    if (n < 0)
-        return cannotRead("-", std::strerror(errno));
-    return std::size_t(n);
+    Result<std::size_t> n = tavrendel::readStandardInput(into, room);
+    if (!n)
+        return cannotRead("-", n.error());
+    return n;
 }
 
 Result<Status> statusOf(const Result<void>& written)

@@ -1,17 +1,12 @@
 #include "cli/CommandOutput.h"
 
-#include "archive/Descriptor.h"
 #include "cli/CliFiles.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
-#include "gxt/GxtNames.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -27,38 +22,22 @@ Failure cannotWriteStandardOutput(int error)
                    badUsage};
 }
 
-// A device or a pipe is opened for writing as it is, without creating or
-// truncating anything.
-bool isStream(const std::string& name)
+// Writes what produce makes through the stream, and closes it: a late
+// write error shows up only there.
+Result<void> writeStream(const std::string& name, tavrendel::OutputStream& stream, const Produce& produce)
 {
-    struct stat info;
-    return ::stat(name.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
-}
-
-// Writes what produce makes through the descriptor; 0 when all of it was
-// written, else the system's reason.
-int writeThrough(int fd, const Produce& produce)
-{
-    int failure = 0;
-    const bool written = produce([fd, &failure](std::string_view bytes) {
-        if (posix::writeAll(fd, bytes))
-            return true;
-        failure = errno;
-        return false;
+    Result<void> failure;
+    const bool written = produce([&stream, &failure](std::string_view bytes) {
+        failure = stream.write(bytes);
+        return failure.ok();
     });
-    return written ? 0 : failure != 0 ? failure : EIO;
-}
-
-Result<void> writeStream(const std::string& name, const Produce& produce)
-{
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return cannotSave(name, std::strerror(errno));
-    int failure = writeThrough(fd, produce);
-    if (::close(fd) != 0 && failure == 0 && errno != EINTR)
-        failure = errno;
-    if (failure != 0)
-        return cannotSave(name, std::strerror(failure));
+    Result<void> closed = stream.close();
+    if (!failure)
+        return cannotSave(name, failure.error());
+    if (!written)
+        return cannotSave(name, std::strerror(EIO));
+    if (!closed)
+        return cannotSave(name, closed.error());
     return {};
 }
 
@@ -92,18 +71,17 @@ Result<void> writeOutput(const std::string& name, const Produce& produce, std::o
 {
     if (name == "-")
         return writeStandardOutput(produce, standardOutput);
-    if (const std::optional<int> descriptor = gxt::descriptorNamed(name)) {
-        if (*descriptor == STDOUT_FILENO)
+    Result<std::optional<tavrendel::OutputStream>> stream = tavrendel::OutputStream::open(name);
+    if (!stream)
+        return cannotSave(name, stream.error());
+    if (*stream) {
+        if ((*stream)->isStandardOutput())
             return writeStandardOutput(produce, standardOutput);
-        if (const int failure = writeThrough(*descriptor, produce); failure != 0)
-            return cannotSave(name, std::strerror(failure));
-        return {};
+        return writeStream(name, **stream, produce);
     }
-    if (isStream(name))
-        return writeStream(name, produce);
     if (const Result<void> allowed = mayReplace(name, replaces); !allowed)
         return cannotSave(name, allowed.error());
-    if (const Result<void> replaced = gxt::replaceFile(name, produce); !replaced)
+    if (const Result<void> replaced = tavrendel::replaceFile(name, produce); !replaced)
         return cannotSave(name, replaced.error());
     return {};
 }

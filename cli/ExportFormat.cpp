@@ -26,15 +26,25 @@ struct Spelling {
     bool space = false; // the byte is the page's space
 };
 
+struct Spellings {
+    std::array<Spelling, 256> of;
+    // The bytes that begin a run of plain ASCII bytes spelled as themselves,
+    // as where the page keeps ASCII: such a run is found and copied eight
+    // bytes at a time. None where the page spells any of them otherwise.
+    std::array<bool, 256> startsRun{};
+};
+
 // Made for the page of the run, and made again only when that page changes
 // (as in tests that use several).
-const std::array<Spelling, 256>& spellings()
+const Spellings& spellings()
 {
-    static std::array<Spelling, 256> table;
+    static Spellings spellings;
+    auto& table = spellings.of;
     static std::uint64_t madeFor = 0;
     const codepage::Page& page = codepage::current();
     if (madeFor != page.serial()) {
         madeFor = page.serial();
+        bool plainIsItself = true;
         // By the byte's character, not its value: in a page that puts the
         // backslash or a line break elsewhere, the text form's own characters
         // are escaped wherever they are.
@@ -54,9 +64,13 @@ const std::array<Spelling, 256>& spellings()
             spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
             table[std::size_t(byte)].space = page.character(static_cast<unsigned char>(byte)) == U' ';
             table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
+            if (isPlainAscii(static_cast<unsigned char>(byte)))
+                plainIsItself &= spelled == std::string(1, char(byte));
         }
+        for (int byte = 0; byte < 256; ++byte)
+            spellings.startsRun[std::size_t(byte)] = plainIsItself && isPlainAscii(static_cast<unsigned char>(byte));
     }
-    return table;
+    return spellings;
 }
 
 // A text's last space is written as the escape of its byte (\x20 in most
@@ -158,7 +172,7 @@ public:
     // The text's bytes, spelled, as many at a time as surely fit.
     bool putText(std::string_view text)
     {
-        const auto& spelling = spellings();
+        const Spellings& spelling = spelling_;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t left = text.size();
         const bool spaceLast = endsInSpace(text, spelling);
@@ -173,8 +187,20 @@ public:
             }
             const std::size_t n = std::min(left, fits);
             char* out = buffer_.get() + used_;
-            for (std::size_t i = 0; i < n; ++i) {
-                const Spelling& s = spelling[bytes[i]];
+            for (std::size_t i = 0; i < n;) {
+                if (spelling.startsRun[bytes[i]] && n - i >= 8) {
+                    // A run of bytes spelled as themselves, eight at a time
+                    // up to the first that is not: the room of 4 bytes for
+                    // each byte left holds the eight.
+                    std::uint64_t word;
+                    std::memcpy(&word, bytes + i, 8);
+                    std::memcpy(out, &word, 8);
+                    const std::size_t run = plainAsciiRun(word);
+                    out += run;
+                    i += run;
+                    continue;
+                }
+                const Spelling& s = spelling.of[bytes[i++]];
                 std::memcpy(out, s.bytes.data(), 4);
                 out += s.length;
             }
@@ -194,6 +220,8 @@ public:
     }
 
 private:
+    // Looked up once for the whole export: the page does not change in it.
+    const Spellings& spelling_ = spellings();
     std::size_t size_;
     std::unique_ptr<char[]> buffer_;
     const gxt::ByteSink& sink_;
@@ -204,7 +232,7 @@ private:
 // allocated once.
 std::size_t exportLength(const ArchiveStore& archive)
 {
-    const auto& spelling = spellings();
+    const auto& spelling = spellings().of;
     char name[17];
     std::size_t length = 0;
     for (int t = 1; t <= archive.tableCount(); ++t) {

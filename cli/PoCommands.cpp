@@ -5,8 +5,8 @@
 #include "cli/PoFile.h"
 #include "cli/PoMatching.h"
 #include "cli/PoText.h"
+#include "files/Memory.h"
 #include "gxt/GxtFormat.h"
-#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -392,8 +392,8 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     for (const KeyContext& place : places)
         textBytes += source->keyText(place.table, place.key).size();
     try {
-        gxt::MemoryBudget().take(3 * textBytes);
-    } catch (const gxt::MemoryShortage& shortage) {
+        tavrendel::MemoryBudget().take(3 * textBytes);
+    } catch (const tavrendel::MemoryShortage& shortage) {
         return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
     }
     catalog.entries.reserve(places.size());

@@ -3,35 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace pofile::library {
-
-MemoryFile::MemoryFile() : fd_(::memfd_create("tavrendel-po", MFD_CLOEXEC)) {}
-
-bool MemoryFile::write(std::string_view bytes)
-{
-    return posix::writeAll(fd_.get(), bytes);
-}
-
-bool MemoryFile::read(std::string& bytes)
-{
-    // The library wrote through a descriptor of its own, so this one still
-    // stands at the start of the file.
-    struct stat info;
-    if (::fstat(fd_.get(), &info) != 0)
-        return false;
-    bytes.resize(std::size_t(info.st_size));
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = posix::readSome(fd_.get(), bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
 
 std::mutex libraryLock;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "archive/Descriptor.h"
-
 #include <gettext-po.h>
 
 #include <cstddef>
@@ -16,26 +14,13 @@
 namespace pofile::library {
 
 // libgettextpo reads and writes only named files. It is given a file in
-// memory instead of the user's file: gettext's reader takes a read error for
-// a fatal one, and so does its writer a write error, and a fatal error must
-// not return to the library. A file in memory has no read errors, and the
-// PO is written to one first and then to its place by the caller, as every
-// output of this program is. Should a fatal error come all the same, the
-// handler jumps back out of the library (it only leaks what the library held).
-class MemoryFile {
-public:
-    MemoryFile();
-
-    bool ok() const { return fd_.isOpen(); }
-    std::string path() const { return "/dev/fd/" + std::to_string(fd_.get()); }
-    int descriptor() const { return fd_.get(); }
-
-    bool write(std::string_view bytes);
-    bool read(std::string& bytes);
-
-private:
-    posix::Descriptor fd_;
-};
+// memory (tavrendel::MemoryFile) instead of the user's file: gettext's
+// reader takes a read error for a fatal one, and so does its writer a write
+// error, and a fatal error must not return to the library. A file in memory
+// has no read errors, and the PO is written to one first and then to its
+// place by the caller, as every output of this program is. Should a fatal
+// error come all the same, the handler jumps back out of the library (it
+// only leaks what the library held).
 
 // What the handler collects during one call into the library.
 struct Problems {

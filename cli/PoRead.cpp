@@ -2,19 +2,14 @@
 
 #include "cli/CliFiles.h"
 #include "cli/PoLibrary.h"
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 #include "gxt/GxtFormat.h"
-#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Reading a PO file through gettext's reader, which reads it by its name:
 // the file itself, or a file in memory that holds the bytes given or what
@@ -186,33 +181,9 @@ Result<MessageLines> scan(const std::string& fileName, std::string_view bytes)
     return findMessageLines(bytes);
 }
 
-// The bytes of an open file, mapped for as long as the object lives: they
-// are read once, for the scan, and not copied.
-class Mapped {
-public:
-    Mapped(int fd, std::size_t size)
-        : size_(size)
-        , at_(size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr)
-    {
-    }
-    ~Mapped()
-    {
-        if (ok() && at_)
-            ::munmap(at_, size_);
-    }
-    Mapped(const Mapped&) = delete;
-    Mapped& operator=(const Mapped&) = delete;
-    bool ok() const { return at_ != MAP_FAILED; }
-    std::string_view bytes() const { return {static_cast<const char*>(at_), at_ ? size_ : 0}; }
-
-private:
-    std::size_t size_;
-    void* at_;
-};
-
-// Scans the bytes of the file that fd has open, then lets gettext read it
-// through path.
-Result<Catalog> readScanned(const std::string& fileName, int fd, std::size_t size, const std::string& path,
+// Scans the bytes of the open file, mapped where they are, then lets
+// gettext read it through its name.
+Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputFile& file,
                             std::vector<std::string>& warnings);
 
 // A PO holds each key's text twice, as its msgid and its msgstr; one longer
@@ -229,10 +200,12 @@ std::string tooLongForAPo()
 
 Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes, std::vector<std::string>& warnings)
 {
-    MemoryFile memory;
-    if (!memory.ok() || !memory.write(bytes))
-        return Failure{fileName + ": cannot hold the file in memory: " + std::strerror(errno)};
-    return readScanned(fileName, memory.descriptor(), bytes.size(), memory.path(), warnings);
+    Result<tavrendel::MemoryFile> memory = tavrendel::MemoryFile::create();
+    Result<void> written = memory ? memory->write(bytes) : memory.failure();
+    Result<tavrendel::InputFile> file = written ? tavrendel::InputFile::open(memory->name()) : written.failure();
+    if (!file)
+        return Failure{fileName + ": cannot hold the file in memory: " + file.error()};
+    return readScanned(fileName, *file, warnings);
 }
 
 Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::string>& warnings)
@@ -242,26 +215,22 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
         // A regular file, or standard input redirected from one, is read
         // where it is; standard input from a pipe is copied into a file in
         // memory as it comes, up to the longest PO.
-        std::optional<gxt::InputFile> file;
-        std::optional<MemoryFile> memory;
-        int fd = STDIN_FILENO;
-        std::size_t size = 0;
-        struct stat info {};
+        std::optional<tavrendel::InputFile> file;
+        std::optional<tavrendel::MemoryFile> memory;
         if (input != "-") {
-            Result<gxt::InputFile> opened = gxt::InputFile::open(input);
+            Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(input);
             if (!opened)
                 return cli::cannotRead(input, opened.error());
             file.emplace(std::move(*opened));
-            fd = file->descriptor();
-            size = file->size();
-        } else if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)
-                   && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
-            size = std::size_t(info.st_size);
+        } else if (std::optional<tavrendel::InputFile> redirected = tavrendel::InputFile::standardInput()) {
+            file.emplace(std::move(*redirected));
         } else {
-            memory.emplace();
-            if (!memory->ok())
-                return cli::cannotRead(input, std::strerror(errno));
-            gxt::MemoryBudget budget;
+            Result<tavrendel::MemoryFile> made = tavrendel::MemoryFile::create();
+            if (!made)
+                return cli::cannotRead(input, made.error());
+            memory.emplace(std::move(*made));
+            tavrendel::MemoryBudget budget;
+            std::size_t size = 0;
             char piece[64 * 1024];
             for (;;) {
                 const Result<std::size_t> n = cli::readStandardInput(piece, sizeof piece);
@@ -274,36 +243,41 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
                     return cli::cannotRead(input, "it is " + tooLongForAPo());
                 try {
                     budget.take(*n);
-                } catch (const gxt::MemoryShortage&) {
+                } catch (const tavrendel::MemoryShortage&) {
                     return cli::cannotRead(input, "after " + std::to_string(size - *n)
                                                       + " bytes, it needs more memory than this process may take");
                 }
-                if (!memory->write(std::string_view(piece, *n)))
-                    return cli::cannotRead(input, std::strerror(errno));
+                if (const Result<void> written = memory->write(std::string_view(piece, *n)); !written)
+                    return cli::cannotRead(input, written.error());
             }
-            fd = memory->descriptor();
+            Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(memory->name());
+            if (!opened)
+                return cli::cannotRead(input, opened.error());
+            file.emplace(std::move(*opened));
         }
-        if (size > maxPoLength)
+        const std::size_t size = file->size();
+        if (!memory && size > maxPoLength)
             return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
-        // gettext's reading and the catalog made of it hold the texts twice.
-        gxt::MemoryBudget().take(2 * std::uint64_t(size));
-        return readScanned(shown, fd, size, "/dev/fd/" + std::to_string(fd), warnings);
+        // gettext and the scan need what the file holds and a copy of its
+        // texts each.
+        tavrendel::MemoryBudget().take(2 * std::uint64_t(size));
+        return readScanned(shown, *file, warnings);
     } catch (const std::bad_alloc& failure) {
-        return cli::cannotRead(input, gxt::outOfMemoryReason(failure));
+        return cli::cannotRead(input, tavrendel::outOfMemoryReason(failure));
     }
 }
 
 namespace {
 
-Result<Catalog> readScanned(const std::string& fileName, int fd, std::size_t size, const std::string& path,
+Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputFile& source,
                             std::vector<std::string>& warnings)
 {
     Result<MessageLines> scanned = Failure{};
     {
-        const Mapped mapped(fd, size);
-        if (!mapped.ok())
-            return Failure{fileName + ": cannot read the file: " + std::strerror(errno), cli::badUsage};
-        scanned = scan(fileName, mapped.bytes());
+        const Result<tavrendel::MappedBytes> mapped = source.map();
+        if (!mapped)
+            return Failure{fileName + ": cannot read the file: " + mapped.error(), cli::badUsage};
+        scanned = scan(fileName, mapped->bytes());
     }
     if (!scanned)
         return scanned.failure();
@@ -312,7 +286,7 @@ Result<Catalog> readScanned(const std::string& fileName, int fd, std::size_t siz
     std::lock_guard lock(libraryLock);
     Problems problems;
     problems.fileName = fileName;
-    const po_file_t file = library::read(path.c_str(), problems);
+    const po_file_t file = library::read(source.name().c_str(), problems);
     for (std::string& warning : problems.warnings)
         warnings.push_back(std::move(warning));
     if (!file)

@@ -1,9 +1,7 @@
 #include "cli/PoFile.h"
 
 #include "cli/PoLibrary.h"
-
-#include <cerrno>
-#include <cstring>
+#include "files/Files.h"
 
 // Writing a PO file through gettext's writer, into a file in memory whose
 // bytes the caller then writes to their place.
@@ -13,9 +11,9 @@ using namespace library;
 
 Result<std::string> writeCatalog(const Catalog& catalog)
 {
-    MemoryFile memory;
-    if (!memory.ok())
-        return Failure{std::string("cannot make a file in memory: ") + std::strerror(errno)};
+    Result<tavrendel::MemoryFile> memory = tavrendel::MemoryFile::create();
+    if (!memory)
+        return Failure{"cannot make a file in memory: " + memory.error()};
 
     std::lock_guard lock(libraryLock);
     const po_file_t file = po_file_create();
@@ -49,13 +47,13 @@ Result<std::string> writeCatalog(const Catalog& catalog)
     po_message_iterator_free(iterator);
 
     Problems problems; // about the file in memory, which has no name the user knows
-    const bool written = library::write(file, memory.path().c_str(), problems);
+    const bool written = library::write(file, memory->name().c_str(), problems);
     freeFile(file);
     if (!written || !problems.errors.empty())
         return Failure{"gettext cannot write the PO file: " + joined(problems.errors)};
-    std::string bytes;
-    if (!memory.read(bytes))
-        return Failure{std::string("cannot read the PO file back from memory: ") + std::strerror(errno)};
+    Result<std::string> bytes = memory->readAll();
+    if (!bytes)
+        return Failure{"cannot read the PO file back from memory: " + bytes.error()};
     return bytes;
 }
 

@@ -28,16 +28,45 @@ std::string codePoint(char32_t ch)
     return buffer;
 }
 
+std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
+{
+    static std::shared_ptr<const TextTable> made;
+    static std::uint64_t madeFor = 0;
+    if (made && madeFor == page.serial())
+        return made;
+    auto table = std::make_shared<TextTable>();
+    const auto stored = [&page](char32_t ch) -> std::int16_t {
+        const auto byte = page.byte(ch);
+        return byte && !page.isControl(*byte) ? std::int16_t(*byte) : std::int16_t(-1);
+    };
+    table->plainIsItself = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        const bool plain = isPlainAscii(static_cast<unsigned char>(byte));
+        table->plain[byte] = plain ? stored(byte) : -1;
+        table->plainIsItself &= !plain || table->plain[byte] == std::int16_t(byte);
+    }
+    for (char32_t ch = 0; ch < table->twoByte.size(); ++ch)
+        table->twoByte[ch] = ch >= 0x80 ? stored(ch) : -1;
+    // At most 256 characters in 512 slots: every search ends at a free one.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char32_t ch = page.character(static_cast<unsigned char>(byte));
+        if (ch < 0x800 || ch > 0xFFFF || (ch >= 0xD800 && ch <= 0xDFFF)
+            || page.isControl(static_cast<unsigned char>(byte)))
+            continue;
+        std::size_t at = TextTable::slot(ch);
+        while (table->threeByte[at].ch != 0)
+            at = (at + 1) & 511;
+        table->threeByte[at] = {ch, static_cast<unsigned char>(byte)};
+    }
+    made = std::move(table);
+    madeFor = page.serial();
+    return made;
+}
+
 namespace {
 
 const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
 const std::string spaceFault = "name starts or ends with a space (write it as # and 16 hex digits)";
-
-// A byte that stands for itself in a text.
-bool isPlain(unsigned char byte)
-{
-    return byte >= 0x20 && byte < 0x7F && byte != '\\';
-}
 
 // Which of \\ \n \r \t an escape's letter is, or -1.
 int escapeIndex(unsigned char letter)
@@ -73,11 +102,16 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
     if (state_ == State::refused)
         return false;
     while (p < end) {
+        if (state_ == State::lineStart && !crPending_ && line_ > 1 && firstEmptyLine_ == 0) {
+            p = scanKeyName(p, end);
+            if (state_ == State::refused)
+                return false;
+        }
         if (state_ == State::text && !crPending_) {
             p = scanText(p, end);
-            if (p == end)
-                break;
         }
+        if (p == end)
+            break;
         if (!take(*p++))
             return false;
     }
@@ -88,22 +122,39 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
 // The bytes of a text that stand whole before end, as the byte machine
 // below would take them: plain characters, escapes and UTF-8 sequences that
 // give a character of the code page. Stops before anything else (a line's
-// end, something wrong, an escape or a sequence that the piece cuts), which
-// the byte machine then takes. Near the largest archive, it leaves the
-// bytes to the byte machine, which counts each.
+// end, something wrong, an escape or a sequence that the piece cuts, a
+// character that the page holds only composed), which the byte machine then
+// takes. Near the largest archive, it leaves the bytes to the byte machine,
+// which counts each.
 const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end)
 {
     const std::int64_t room = (largestArchive_ - length_) / 2; // characters, each 2 bytes in the file
     if (end - p > room)
         end = p + std::max<std::int64_t>(room, 0);
+    const TextTable& table = *table_;
     char* const start = scratch_.get() + scratchUsed_;
     char* out = start;
     while (p < end) {
         const unsigned char byte = *p;
-        if (isPlain(byte) && keepsAscii_) {
-            *out++ = char(byte);
-            ++p;
-            continue;
+        if (byte < 0x80) {
+            if (const int stored = table.plain[byte]; stored >= 0) {
+                if (table.plainIsItself && end - p >= 8) {
+                    // Most of a text: a run of bytes that stand for
+                    // themselves, taken eight at a time up to the first
+                    // that does not. The scratch has room for the eight,
+                    // as for every byte of the piece.
+                    std::uint64_t word;
+                    std::memcpy(&word, p, 8);
+                    std::memcpy(out, &word, 8);
+                    const std::size_t run = plainAsciiRun(word);
+                    p += run;
+                    out += run;
+                    continue;
+                }
+                *out++ = char(stored);
+                ++p;
+                continue;
+            }
         }
         if (byte == '\\' && end - p >= 2) {
             const unsigned char escaped = p[1];
@@ -127,8 +178,27 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         }
         if (byte < 0x80)
             break;
-        // A sequence that the piece cuts is not UTF-8 here: the byte machine
+        // A two-byte sequence by the table; the longer ones decoded. A
+        // sequence that the piece cuts is not UTF-8 here: the byte machine
         // takes it.
+        if (byte >= 0xC2 && byte < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            const int stored = table.twoByte[std::size_t((byte & 0x1F) << 6 | (p[1] & 0x3F))];
+            if (stored < 0)
+                break;
+            *out++ = char(stored);
+            p += 2;
+            continue;
+        }
+        if (byte >= 0xE0 && byte < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            // Not overlong; the table holds no surrogate.
+            const char32_t ch = char32_t(byte & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            const int stored = ch >= 0x800 ? table.threeByteStored(ch) : -1;
+            if (stored < 0)
+                break;
+            *out++ = char(stored);
+            p += 3;
+            continue;
+        }
         const auto [ch, length] = utf8::decodeAt(std::string_view(reinterpret_cast<const char*>(p), end - p), 0);
         const auto stored = ch != utf8::notUtf8 ? page_.byte(ch) : std::nullopt;
         if (!stored || page_.isControl(*stored))
@@ -140,6 +210,25 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     scratchUsed_ += made;
     length_ += 2 * std::int64_t(made);
     return p;
+}
+
+// A key line's name written plainly and its "=", as the byte machine would
+// take them: 1 to 7 name characters, not beginning or ending with a space.
+// Stops before anything else (a header, a name in hex, a name that the piece
+// cuts, something wrong), which the byte machine then takes.
+const unsigned char* Importer::scanKeyName(const unsigned char* p, const unsigned char* end)
+{
+    std::size_t length = 0;
+    while (length < 8 && p + length < end && isNameCharacter(p[length]))
+        ++length;
+    if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
+        return p;
+    startName(false, false);
+    std::memcpy(name_.data(), p, length);
+    nameLength_ = int(length);
+    nameStarted_ = true;
+    finishName();
+    return p + length + 1;
 }
 
 // Line ends first: a CR waits for the next byte, since CR LF ends a line
@@ -217,8 +306,10 @@ bool Importer::ordinary(unsigned char byte)
     case State::keyName: return nameByte(byte);
     case State::afterHeader: return fault("nothing may follow the ] of a key table header");
     case State::text:
-        if (isPlain(byte))
-            return keepsAscii_ ? addTextByte(byte) : addCharacter(byte);
+        if (isPlainAscii(byte)) {
+            const int stored = table_->plain[byte];
+            return stored >= 0 ? addTextByte(static_cast<unsigned char>(stored)) : addCharacter(byte);
+        }
         if (byte == '\\') {
             state_ = State::escape;
             return true;

@@ -35,6 +35,46 @@ int hexValue(unsigned char ch);
 // A character as messages name it: U+00E9.
 std::string codePoint(char32_t ch);
 
+// What the characters of the text form stand for in a text, computed from
+// the page, so that the runs of a text that need no more than a look-up are
+// taken at once.
+struct TextTable {
+    // For each byte below 0x80: the page's byte of its character where the
+    // byte stands for itself in a text (printable, not the backslash, and
+    // held by the page, not as a control character), otherwise -1.
+    std::array<std::int16_t, 128> plain{};
+    // For each character of a two-byte sequence of UTF-8 (U+0080 to U+07FF,
+    // by its value): the page's byte, -1 where the page has none or holds it
+    // as a control character, which must be written as an escape.
+    std::array<std::int16_t, 2048> twoByte{};
+    // The characters of three-byte sequences (U+0800 to U+FFFF) that the
+    // page holds, not as control characters, with their bytes, in a table
+    // of open addressing by a hash of the character; 0 marks a free slot.
+    struct Held {
+        char32_t ch = 0;
+        unsigned char byte = 0;
+    };
+    std::array<Held, 512> threeByte{};
+    static std::size_t slot(char32_t ch) { return (ch * 0x9E3779B1u) >> 23 & 511; }
+    // The page's byte of a character of a three-byte sequence, -1 for none.
+    int threeByteStored(char32_t ch) const
+    {
+        for (std::size_t at = slot(ch);; at = (at + 1) & 511) {
+            if (threeByte[at].ch == ch)
+                return threeByte[at].byte;
+            if (threeByte[at].ch == 0)
+                return -1;
+        }
+    }
+    // Whether each plain byte is stored as itself (printable ASCII other than
+    // the backslash, where the page keeps ASCII), so that a run of them is
+    // checked and copied eight bytes at a time.
+    bool plainIsItself = false;
+};
+
+// The table of the page, made once for each page of the run.
+std::shared_ptr<const TextTable> textTable(const codepage::Page& page);
+
 class Importer {
 public:
     explicit Importer(std::int64_t largestArchive)
@@ -71,6 +111,7 @@ private:
     // The byte machine (TextImportBytes.cpp).
     bool feedPiece(const unsigned char* p, const unsigned char* end);
     const unsigned char* scanText(const unsigned char* p, const unsigned char* end);
+    const unsigned char* scanKeyName(const unsigned char* p, const unsigned char* end);
     bool take(unsigned char byte);
     bool endLine();
     bool ordinary(unsigned char byte);
@@ -115,8 +156,8 @@ private:
 
     std::unique_ptr<ArchiveStore> archive_;
     const codepage::Page& page_ = codepage::current();
-    // Printable ASCII is its own byte in most pages.
-    const bool keepsAscii_ = page_.keepsAscii();
+    // What the text form's characters stand for in the page.
+    const std::shared_ptr<const TextTable> table_ = textTable(page_);
     // The byte of the character that each of the escapes \\ \n \r \t
     // stands for in the page, -1 when the page has none.
     const std::array<int, 4> escapedBytes_ = [this] {

@@ -2,10 +2,13 @@
 
 #include "commands/KeyCommands.h"
 #include "commands/KeytableCommands.h"
+#include "editor/Controls.h"
 #include "editor/Editor.h"
 
-void connectCommands(Editor& editor)
+void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys)
 {
-    editor.Keytables.doubleClicked = [&editor] { Keytables_DblClick(editor); };
-    editor.Keys.doubleClicked = [&editor] { Keys_DblClick(editor); };
+    Keytables.clicked = [&editor] { editor.Keytables_Click(); };
+    Keys.clicked = [&editor] { editor.Keys_Click(); };
+    Keytables.doubleClicked = [&editor] { Keytables_DblClick(editor); };
+    Keys.doubleClicked = [&editor] { Keys_DblClick(editor); };
 }

@@ -26,7 +26,7 @@ std::string keySelectionError(const Editor& editor)
 {
     if (editor.selectedTable() == 0)
         return "No key table selected";
-    if (editor.Keys.count() == 0)
+    if (editor.store().keyCount(editor.selectedTable()) == 0)
         return "No keys";
     if (editor.selectedKey() == 0)
         return "No key selected";
@@ -41,7 +41,7 @@ void addKey_Click(Editor& editor)
         editor.showError("No key table selected");
         return;
     }
-    ArchiveStore& store = editor.store();
+    const ArchiveStore& store = editor.store();
     const int t = editor.selectedTable();
     if (store.keyCount(t) >= ArchiveStore::maxKeys) {
         editor.showError("Cannot add more than 3000 keys to a key table");
@@ -54,14 +54,7 @@ void addKey_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    // An empty text; the offset, which only Load and Save use, is 0.
-    store.addKey(t, makeName(name));
-    const int n = store.keyCount(t);
-    editor.Keys.append(codepage::toUtf8(name));
-    // The new key ends selected, with its empty text shown, also when it
-    // stayed last: a text typed next and applied must go into it.
-    if (editor.reSortKeys(n) == n)
-        editor.selectKey(n);
+    editor.addKey(name);
 }
 
 void renameKey_Click(Editor& editor)
@@ -70,7 +63,7 @@ void renameKey_Click(Editor& editor)
         editor.showError(error);
         return;
     }
-    ArchiveStore& store = editor.store();
+    const ArchiveStore& store = editor.store();
     const int t = editor.selectedTable();
     const int k = editor.selectedKey();
     const std::string current = cString(store.keyName(t, k));
@@ -81,10 +74,7 @@ void renameKey_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    // Text and offset stay with the key.
-    store.setKeyName(t, k, makeName(name));
-    editor.Keys.setEntryText(k - 1, codepage::toUtf8(name));
-    editor.reSortKeys(k);
+    editor.renameKey(k, name);
 }
 
 void removeKey_Click(Editor& editor)
@@ -93,13 +83,7 @@ void removeKey_Click(Editor& editor)
         editor.showError(error);
         return;
     }
-    const int s = editor.selectedKey();
-    const int n = editor.Keys.count();
-    editor.store().removeKey(editor.selectedTable(), s);
-    editor.Keys.removeEntry(s - 1);
-    // The key that followed it, or the one before it when it was the last;
-    // none (slot 0, which empties keyText) when no key is left.
-    editor.selectKey(s < n ? s : s - 1);
+    editor.removeKey(editor.selectedKey());
 }
 
 void Keys_DblClick(Editor& editor)

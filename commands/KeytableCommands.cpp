@@ -35,7 +35,7 @@ std::string tableSelectionError(const Editor& editor, const std::string& mainErr
 
 void addKeytable_Click(Editor& editor)
 {
-    ArchiveStore& store = editor.store();
+    const ArchiveStore& store = editor.store();
     if (store.tableCount() >= ArchiveStore::maxTables) {
         editor.showError("Cannot add more than 100 key tables");
         return;
@@ -47,14 +47,7 @@ void addKeytable_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    store.addTable(makeName(name));
-    const int n = store.tableCount();
-    editor.Keytables.append(codepage::toUtf8(name));
-    // A table that moved is selected at its place already. One that stayed
-    // last is selected too: the next key Add or Apply must go into the table
-    // just made, not into the one selected before.
-    if (editor.reSortKeytables(n) == n)
-        editor.selectTable(n);
+    editor.addKeytable(name);
 }
 
 void renameKeytable_Click(Editor& editor)
@@ -64,7 +57,7 @@ void renameKeytable_Click(Editor& editor)
         editor.showError(error);
         return;
     }
-    ArchiveStore& store = editor.store();
+    const ArchiveStore& store = editor.store();
     const int t = editor.selectedTable();
     const std::string old = cString(store.tableName(t));
     const std::string name = nameentry::readName(editor, tableNamePrompt, "Rename key table", codepage::toUtf8(old));
@@ -74,9 +67,7 @@ void renameKeytable_Click(Editor& editor)
         editor.showError(nameentry::duplicateMessage(name));
         return;
     }
-    store.setTableName(t, makeName(name));
-    editor.Keytables.setEntryText(t - 1, codepage::toUtf8(name));
-    editor.reSortKeytables(t);
+    editor.renameKeytable(t, name);
 }
 
 void removeKeytable_Click(Editor& editor)
@@ -86,14 +77,7 @@ void removeKeytable_Click(Editor& editor)
         editor.showError(error);
         return;
     }
-    ArchiveStore& store = editor.store();
-    const int s = editor.selectedTable();
-    const int m = store.tableCount();
-    // The tables after it move down one slot.
-    store.removeTable(s);
-    editor.Keytables.removeEntry(s - 1);
-    // The table that followed it, or the one before it when it was the last.
-    editor.selectTable(s < m ? s : s - 1);
+    editor.removeKeytable(editor.selectedTable());
 }
 
 void Keytables_DblClick(Editor& editor)

@@ -12,8 +12,6 @@ Editor::Editor(Controls controls, std::string commandLine)
     , commandLine_(std::move(commandLine))
     , store_(std::make_unique<ArchiveStore>())
 {
-    Keytables.clicked = [this] { Keytables_Click(); };
-    Keys.clicked = [this] { Keys_Click(); };
 }
 
 void Editor::Form_Load()
@@ -118,6 +116,11 @@ std::int32_t Editor::reSortKeys(std::int32_t addedKey)
 void Editor::showError(const std::string& message)
 {
     dialogs.messageBox(message, "Error");
+}
+
+std::string Editor::inputBox(const std::string& prompt, const std::string& title, const std::string& defaultAnswer)
+{
+    return dialogs.inputBox(prompt, title, defaultAnswer);
 }
 
 void Editor::fillKeytables()

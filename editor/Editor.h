@@ -2,7 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "editor/Controls.h"
-#include "gxt/GxtFiles.h"
+#include "files/Files.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,13 +12,16 @@
 // The window object `main` without its widgets: it owns the archive store,
 // keeps the two lists and the text box in step with it, and holds the
 // handlers of start-up, Load and Save, the selections and the text buttons.
-// The key table and key commands (commands/) are functions of the same
-// handler names that take the editor. The Qt window (window/) builds the
-// controls and forwards each event; tests drive the editor through plain
-// doubles of the controls, with no display.
+// Only its own member functions change the store, and each changes the
+// lists and the selection with it. The key table and key commands
+// (commands/) are functions of the same handler names that take the editor:
+// they ask for names and check what must hold first, then call the change.
+// The Qt window (window/) builds the controls and forwards each event; tests
+// drive the editor through plain doubles of the controls, with no display.
 //
 // The handlers are grouped by what they do: start-up, selection and text
-// (Editor.cpp), Load and Save (EditorFiles.cpp), Find (EditorFind.cpp).
+// (Editor.cpp), Load and Save (EditorFiles.cpp), Find (EditorFind.cpp), and
+// the changes of tables and keys (EditorEntries.cpp).
 class Editor {
 public:
     struct Controls {
@@ -54,17 +57,31 @@ public:
     void findKey_Click();
     void findNext_Click();
 
-    // Moves the table or key just added or renamed to its place, in the
-    // store and in its list, selecting it after each step. The list is
-    // hidden meanwhile. Returns the slot where it ended.
-    std::int32_t reSortKeytables(std::int32_t addedTable);
-    std::int32_t reSortKeys(std::int32_t addedKey);
+    // The changes of the commands, each made to the store, its list and
+    // the selection together. Names are in code page bytes, and the commands
+    // have checked them (not empty, not there yet) and the limits. An added
+    // or renamed table or key moves to its sorted place and ends selected
+    // there; a removed one leaves the one after it selected, or the one
+    // before it when it was the last, or none. MAIN, table 1, is never
+    // renamed or removed.
+    void addKeytable(const std::string& name);
+    void renameKeytable(int t, const std::string& name);
+    void removeKeytable(int t);
+    // Keys of the selected table.
+    void addKey(const std::string& name);
+    void renameKey(int k, const std::string& name);
+    void removeKey(int k);
+
+    // Takes a whole archive in place of the one it holds, as Load takes the
+    // one it read: its tables are listed and MAIN is selected.
+    void takeArchive(std::unique_ptr<ArchiveStore> archive);
 
     // The message convention: a modal box titled "Error" with the message.
     void showError(const std::string& message);
+    // An input box: the answer, or "" when the user cancels.
+    std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultAnswer);
 
     const ArchiveStore& store() const { return *store_; }
-    ArchiveStore& store() { return *store_; }
 
     // The slots of the selected table and of the selected key of it, 0 when
     // nothing is selected in the list.
@@ -74,6 +91,17 @@ public:
     void selectTable(int t) { Keytables.setSelectedIndex(t - 1); }
     void selectKey(int k) { Keys.setSelectedIndex(k - 1); }
 
+private:
+    // Tests set up an archive straight in the store, as a loaded file leaves
+    // it, through this one friend of theirs (tests/support/FakeControls.h).
+    friend struct EditorFixture;
+
+    // Moves the table or key just added or renamed to its place, in the
+    // store and in its list, selecting it after each step. The list is
+    // hidden meanwhile. Returns the slot where it ended.
+    std::int32_t reSortKeytables(std::int32_t addedTable);
+    std::int32_t reSortKeys(std::int32_t addedKey);
+
     // The controls, as the window object's members. List entry i stands for
     // slot i + 1 of the store.
     TextBox& gxtFilename;
@@ -82,7 +110,6 @@ public:
     TextBox& keyText;
     Dialogs& dialogs;
 
-private:
     // Shows the visible names of the tables in Keytables, slot order.
     void fillKeytables();
     // Looks for lastFind_ from after the selected key and selects the match.
@@ -95,7 +122,7 @@ private:
 
     std::string commandLine_;
     // The state of that file when it was read or written.
-    std::optional<gxt::FileStamp> knownArchive_;
+    std::optional<tavrendel::FileStamp> knownArchive_;
     // The last answer of the Find box, "" before the first.
     std::string lastFind_;
     // Held by pointer so that Load can take a fully read archive in one step.

@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/HomeFolder.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -17,8 +18,13 @@ void Editor::Loadgxt_Click()
         showError(loaded.refusalMessage(fileName));
         return;
     }
-    store_ = std::move(loaded.archive);
     knownArchive_ = loaded.stamp;
+    takeArchive(std::move(loaded.archive));
+}
+
+void Editor::takeArchive(std::unique_ptr<ArchiveStore> archive)
+{
+    store_ = std::move(archive);
     fillKeytables();
     Keytables.setSelectedIndex(0);
 }
@@ -47,8 +53,8 @@ void Editor::Savegxt_Click()
     // The archive is written as it is laid out, without a copy of the whole
     // file in memory.
     const auto write = [this](const gxt::ByteSink& sink) { return gxt::writeArchive(*store_, sink); };
-    gxt::FileStamp written;
-    if (const Result<void> saved = gxt::replaceFile(expanded, write, &written); !saved) {
+    tavrendel::FileStamp written;
+    if (const Result<void> saved = tavrendel::replaceFile(expanded, write, &written); !saved) {
         showError("Cannot save " + fileName + ": " + saved.error());
         return;
     }
@@ -60,5 +66,5 @@ void Editor::Savegxt_Click()
 
 bool Editor::holdsKnownArchive(const std::string& fileName) const
 {
-    return knownArchive_ && gxt::stampOf(fileName) == knownArchive_;
+    return knownArchive_ && tavrendel::stampOf(fileName) == knownArchive_;
 }

@@ -29,7 +29,7 @@ Result<std::string> makeNewName(std::string_view answer)
 std::string readName(Editor& editor, const std::string& prompt, const std::string& title,
                      const std::string& defaultAnswer)
 {
-    const Result<std::string> entered = makeNewName(editor.dialogs.inputBox(prompt, title, defaultAnswer));
+    const Result<std::string> entered = makeNewName(editor.inputBox(prompt, title, defaultAnswer));
     if (!entered) {
         editor.showError(entered.error());
         return {};

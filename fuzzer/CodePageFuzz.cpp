@@ -22,6 +22,7 @@
 #include "PropertyCheck.h"
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
+#include "archive/CodePageListing.h"
 #include "archive/TextEscapes.h"
 #include "archive/Utf8.h"
 #include "cli/ExportFormat.h"
@@ -44,6 +45,7 @@ const char* const fuzzcheck::property = "code page";
 
 namespace {
 
+using codepage::codePoint;
 using fuzzcheck::check;
 
 TempDir* folder = nullptr;
@@ -58,13 +60,6 @@ std::string hex(std::string_view bytes)
         out += two;
     }
     return out;
-}
-
-std::string codePoint(char32_t ch)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
-    return buffer;
 }
 
 // The input's lines as the file has them: split at LF, the last one without

@@ -8,8 +8,7 @@
 //     status that the docs list, 0, 1 or 2, and says why on standard error
 //     whenever it is not 0; no file of the folder changes but the one that
 //     the command line names as the command's output, and that one only
-//     when the status is 0 (po2gxt with warnings: 0 or 1); no file is left
-//     behind;
+//     when the status is 0; no file is left behind;
 //   - the editor's start (--help and --version, its code page, then the
 //     window's objects over the doubles of the controls, without Qt)
 //     answers with status 0, or ends with status 2 and a message, or starts
@@ -268,27 +267,11 @@ void runTool(const Script& script)
     const std::string line = shown(script.args);
     check(status == 0 || status == 1 || status == 2, "the status " + std::to_string(status) + ":" + line);
     check(status == 0 || !err.str().empty(), "status " + std::to_string(status) + " without a message:" + line);
-    // Only po2gxt ends with status 1 after it wrote (its warnings, when
-    // --strict is not given, leave the status 0; with --strict it writes
-    // nothing).
+    // A command writes only when it ends with status 0: po2gxt's warnings
+    // leave the status 0, and with --strict it writes nothing and ends
+    // with 1.
     checkFiles(script, namedOutput(script.args), status, status == 0);
 }
-
-struct EditorStart {
-    FakeTextBox gxtFilename;
-    FakeListBox Keytables;
-    FakeListBox Keys;
-    FakeTextBox keyText;
-    ScriptedDialogs dialogs;
-    Editor editor;
-
-    explicit EditorStart(std::string commandLine)
-        : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
-    {
-        connectCommands(editor);
-        editor.Form_Load();
-    }
-};
 
 void runEditor(const Script& script)
 {
@@ -318,13 +301,13 @@ void runEditor(const Script& script)
     }
     const std::string commandLine = commandLineText(argc, argv.data());
     {
-        EditorStart start(commandLine);
+        Session start(commandLine);
         check(start.gxtFilename.value == commandLine, "the File box holds " + start.gxtFilename.value + ":" + line);
         check(start.dialogs.messages.size() <= 1 && start.dialogs.inputs.empty(),
               "the start showed more than one message:" + line);
         for (const auto& message : start.dialogs.messages)
             check(message.title == "Error", "a message titled " + message.title + ":" + line);
-        check(start.editor.store().tableCount() >= 1, "the start holds no table:" + line);
+        check(start.store().tableCount() >= 1, "the start holds no table:" + line);
     }
     checkFiles(script, std::nullopt, 0, false);
 }

@@ -26,6 +26,7 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "archive/TextEscapes.h"
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -253,11 +254,11 @@ struct WindowSession {
     explicit WindowSession(std::string commandLine)
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectCommands(editor);
+        connectEvents(editor, Keytables, Keys);
         editor.Form_Load();
     }
 
-    ArchiveStore& store() { return editor.store(); }
+    ArchiveStore& store() { return EditorFixture::store(editor); }
 };
 
 // --- Comparing the editor with the model.
@@ -437,7 +438,7 @@ public:
     // A file that a save wrote reads back as the model.
     void compareSaved(const std::string& fileName, const File& file) const
     {
-        const auto bytes = gxt::readFile(fileName);
+        const auto bytes = tavrendel::readFile(fileName);
         require(bytes.ok(), [&] { return "the saved file cannot be read: " + bytes.error(); });
         const auto read = gxt::readArchive(*bytes);
         require(read.ok(), [&] { return "the saved file is refused: " + read.error(); });

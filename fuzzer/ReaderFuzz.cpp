@@ -29,6 +29,7 @@
 
 #include "KeptStores.h"
 #include "PropertyCheck.h"
+#include "files/Files.h"
 #include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
 
@@ -41,9 +42,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 const char* const fuzzcheck::property = "reader";
 
@@ -135,12 +133,12 @@ void checkSameArchive(const ArchiveStore& a, const ArchiveStore& b)
 // when it refused the input with `error`.
 void checkReadThroughWindow(std::string_view input, const ArchiveStore* read, const std::string& error)
 {
-    const int fd = ::memfd_create("archive", MFD_CLOEXEC);
-    check(fd >= 0 && ::write(fd, input.data(), input.size()) == ssize_t(input.size()), "cannot make a file in memory");
-    int readError = 0;
-    const auto windowed = gxt::readArchiveFile(fd, std::int64_t(input.size()), readError);
-    ::close(fd);
-    check(readError == 0, "reading the file in memory failed");
+    Result<tavrendel::MemoryFile> memory = tavrendel::MemoryFile::create();
+    check(memory && memory->write(input), "cannot make a file in memory");
+    Result<tavrendel::InputFile> file = tavrendel::InputFile::open(memory->name());
+    check(file.ok(), "cannot open the file in memory");
+    const auto windowed = gxt::readArchiveFile(*file);
+    check(windowed || windowed.failure().kind != Failure::Kind::system, "reading the file in memory failed");
     if (!read) {
         check(!windowed && windowed.error() == error,
               "read through the window, the input is refused otherwise: " + windowed.error());

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,14 +77,13 @@ bool FileWindow::load(std::int64_t pos)
     filled_ = 0;
     const std::int64_t wanted = std::min(windowSize, size_ - pos);
     while (filled_ < wanted) {
-        const ssize_t n = ::pread(fd_, window_.get() + filled_, std::size_t(wanted - filled_), off_t(pos + filled_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            readError_ = errno;
-        if (n <= 0)
+        const Result<std::size_t> n = file_.readAt(pos + filled_, reinterpret_cast<char*>(window_.get()) + filled_,
+                                                   std::size_t(wanted - filled_));
+        if (!n)
+            readFailure_ = n.failure();
+        if (!n || *n == 0)
             break;
-        filled_ += n;
+        filled_ += std::int64_t(*n);
     }
     return filled_ > 0;
 }

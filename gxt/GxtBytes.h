@@ -1,8 +1,11 @@
 #pragma once
 
+#include "files/Files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 // Where the reader takes a file's bytes from: memory that holds them all,
@@ -46,7 +49,12 @@ private:
 // reads end.
 class FileWindow {
 public:
-    FileWindow(int fd, std::int64_t size) : fd_(fd), size_(size), window_(new unsigned char[windowSize]) {}
+    explicit FileWindow(tavrendel::InputFile& file)
+        : file_(file)
+        , size_(std::int64_t(file.size()))
+        , window_(new unsigned char[windowSize])
+    {
+    }
 
     std::int64_t size() const { return size_; }
     // The length bytes at pos (at most the window's size); null when they
@@ -62,8 +70,8 @@ public:
     // The units of the text at pos before its 0 unit; -1 when the file ends
     // first.
     std::int64_t textLength(std::int64_t pos);
-    // The system's reason when a read failed, else 0.
-    int readError() const { return readError_; }
+    // Why a read failed, when one did: the system's reason.
+    const std::optional<Failure>& readFailure() const { return readFailure_; }
 
     // Large enough for the longest part read at once, a table's 3000 key
     // entries of 12 bytes, and for few reads; small enough to stay in the
@@ -74,12 +82,12 @@ private:
     // Fills the window from pos: false when nothing is there.
     bool load(std::int64_t pos);
 
-    int fd_;
+    tavrendel::InputFile& file_;
     std::int64_t size_;
     std::unique_ptr<unsigned char[]> window_;
     std::int64_t start_ = 0;
     std::int64_t filled_ = 0;
-    int readError_ = 0;
+    std::optional<Failure> readFailure_;
 };
 
 } // namespace gxt

@@ -1,81 +1,23 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
-#include "archive/Descriptor.h"
 #include "archive/Result.h"
-#include "gxt/GxtFormat.h"
+#include "files/Files.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 
-// Archives on files: reading a file as Load does, and replacing one with
-// the writer's bytes as Save does. The format itself is in GxtFormat.h.
+// Archives on files: reading a file as Load does, and what Save may
+// replace. The format itself is in GxtFormat.h, and the files (opening,
+// reading, replacing one whole) in files/Files.h.
 namespace gxt {
-
-// One state of a file: the file itself (device and inode), its size, and
-// its modification and status change times in nanoseconds. Every write to a
-// file moves its status change time, which no program can set, so a name
-// whose stamp is the same at two moments held the same bytes at both, as
-// far as the file system's clock can tell: a write that keeps the size,
-// within the same tick of that clock (a few milliseconds), goes unseen.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t changed = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the file that a name stands for (through its links), or
-// nothing when there is none or it cannot be looked at.
-std::optional<FileStamp> stampOf(const std::string& fileName);
-
-// A file opened for reading as Load opens it: read-only, never created, and
-// only when it is a regular file (reading a device or a pipe might never
-// end). Failures carry the reason the system gave.
-class InputFile {
-public:
-    static Result<InputFile> open(const std::string& fileName);
-
-    // The file's size when it was opened: a hint, since it may still grow.
-    std::size_t size() const { return size_; }
-    // Up to room bytes into `into`: how many, 0 at the end of the file.
-    Result<std::size_t> read(char* into, std::size_t room);
-    // For reads at given places (pread), which leave the position alone.
-    int descriptor() const { return fd_.get(); }
-    // The file's state when it was opened, before anything was read.
-    const FileStamp& stamp() const { return stamp_; }
-
-private:
-    InputFile(posix::Descriptor fd, std::size_t size, const FileStamp& stamp)
-        : fd_(std::move(fd))
-        , size_(size)
-        , stamp_(stamp)
-    {
-    }
-    posix::Descriptor fd_;
-    std::size_t size_;
-    FileStamp stamp_;
-};
-
-// Reads a whole file, opened as InputFile opens it; never creates or changes
-// it. Fails with the reason the system gave, "Cannot allocate memory" among
-// them.
-Result<std::string> readFile(const std::string& fileName);
 
 // What Load makes of a file.
 struct LoadedFile {
     enum class Refusal { none, cannotOpen, notAnArchive };
     std::unique_ptr<ArchiveStore> archive; // when Load accepts the file
     std::string bytes;                     // the file's bytes, with the archive
-    FileStamp stamp;                       // the file's state when it was opened
+    tavrendel::FileStamp stamp;            // the file's state when it was opened
     Refusal refusal = Refusal::none;
     // Whether the file begins with "TABL", as an archive does, as far as it
     // goes (when refused as no archive).
@@ -100,19 +42,6 @@ struct LoadedFile {
 // is a refusal like any other (cannotOpen, "Cannot allocate memory"), never
 // an end of the program.
 LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
-
-// Replaces a file with bytes: writes a temporary file in the same folder,
-// flushes it to disk and renames it over the old one, so that the old file
-// stays whole when anything fails. The file keeps its permission bits, and
-// its owner and group where the system allows it; a name that is a symbolic
-// link replaces the file the link points to. A new file gets the
-// permissions that the umask leaves of 0666. An existing file that the user
-// may not write is refused with the system's reason ("Permission denied"),
-// as cp refuses it, although the folder would allow the rename. A name that
-// stands for an open descriptor (descriptorNamed) is refused: it names no
-// file of its own. Temporary files that killed saves left in the folder are
-// removed (GxtTemporary.h).
-Result<void> replaceFile(const std::string& fileName, std::string_view bytes);
 
 // Whether an archive may replace the file: yes when there is none yet, it is
 // empty, or Load accepts it (its magic words are not compared, so a loaded
@@ -139,12 +68,5 @@ Result<void> replaceableByArchive(const std::string& fileName);
 // other file passes. Fails with the system's reason when the file cannot be
 // read to tell.
 Result<void> replaceableByText(const std::string& fileName);
-
-// The same with the bytes made while they are written: produce hands them to
-// the sink it is given and returns false when it stopped early, which fails
-// the replacement with the sink's reason. When `written` is given, it is set
-// to the stamp of the new file once it has taken the name.
-Result<void> replaceFile(const std::string& fileName, const std::function<bool(const ByteSink&)>& produce,
-                         FileStamp* written = nullptr);
 
 } // namespace gxt

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
+#include "files/ByteSink.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,7 @@ std::string tooLongReason(std::int64_t largest = maxFileLength);
 // tooLongReason, which the caller puts after "Cannot save NAME: ".
 Result<void> fitsInFile(const ArchiveStore& archive);
 
-// Receives bytes in order, a piece at a time; returns false to stop.
-using ByteSink = std::function<bool(std::string_view piece)>;
+using tavrendel::ByteSink;
 
 // The same bytes handed to sink in pieces of a fixed size, so that no copy
 // of the whole file is held in memory; the store, its offsets included, is

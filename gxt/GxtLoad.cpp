@@ -1,89 +1,18 @@
 #include "gxt/GxtCheck.h"
 #include "gxt/GxtFiles.h"
+#include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
-#include "gxt/GxtSystem.h"
-
-#include <cerrno>
 
 #include <new>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 // Reading a file as Load reads it: whole, through a window, or only as far
 // as it takes to tell whether Load would accept it.
 namespace gxt {
 
-Result<InputFile> InputFile::open(const std::string& fileName)
-{
-    // Read-only, never O_CREAT: a name that names no file is reported, not
-    // made. O_NONBLOCK keeps the open of a pipe from waiting for a writer.
-    posix::Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.isOpen())
-        return systemError(errno);
-    struct stat info;
-    if (::fstat(file.get(), &info) != 0)
-        return systemError(errno);
-    if (Result<void> regular = refuseUnlessRegular(info); !regular)
-        return Failure{regular.error()};
-    return InputFile(std::move(file), info.st_size > 0 ? std::size_t(info.st_size) : 0, stampFrom(info));
-}
-
-Result<std::size_t> InputFile::read(char* into, std::size_t room)
-{
-    const ssize_t n = posix::readSome(fd_.get(), into, room);
-    if (n < 0)
-        return systemError(errno);
-    return std::size_t(n);
-}
-
 namespace {
 
-// Reads into `into` until it is full or the file ends; the count read.
-Result<std::size_t> readUpTo(InputFile& file, char* into, std::size_t count)
-{
-    std::size_t filled = 0;
-    while (filled < count) {
-        const Result<std::size_t> n = file.read(into + filled, count - filled);
-        if (!n)
-            return n;
-        if (*n == 0)
-            break;
-        filled += *n;
-    }
-    return filled;
-}
-
-// Appends the rest of the file to `bytes`, or as much of it as takes
-// `bytes` past `limit`. The file's size is taken as a hint, so that a file
-// read whole takes one read into memory of its size; reading goes on to the
-// end of the file, in case it grew meanwhile.
-Result<void> readToEnd(InputFile& file, std::string& bytes, std::size_t limit = std::string::npos)
-{
-    const std::size_t start = bytes.size();
-    if (file.size() > start) {
-        MemoryBudget().take(file.size());
-        bytes.resize(file.size());
-        const Result<std::size_t> filled = readUpTo(file, bytes.data() + start, bytes.size() - start);
-        if (!filled)
-            return Failure{filled.error()};
-        if (start + *filled < bytes.size()) {
-            bytes.resize(start + *filled);
-            return {};
-        }
-    }
-    while (bytes.size() <= limit) {
-        char more[64 * 1024];
-        const Result<std::size_t> n = file.read(more, sizeof more);
-        if (!n)
-            return Failure{n.error()};
-        if (*n == 0)
-            break;
-        bytes.append(more, *n);
-    }
-    return {};
-}
+using tavrendel::InputFile;
 
 std::string tooLongForAnArchive(std::size_t size)
 {
@@ -109,7 +38,7 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     loaded.stamp = file.stamp();
     std::string& bytes = loaded.bytes;
     bytes.resize(layout::headerSize);
-    const Result<std::size_t> headerRead = readUpTo(file, bytes.data(), bytes.size());
+    const Result<std::size_t> headerRead = file.readFull(bytes.data(), bytes.size());
     if (!headerRead)
         return refused(Refusal::cannotOpen, headerRead.error());
     bytes.resize(*headerRead);
@@ -128,18 +57,16 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     if (!keepBytes) {
         // Through a window, front to back: the texts go straight into the
         // store, and the file's pages are never touched in memory of ours.
-        int readError = 0;
-        Result<std::unique_ptr<ArchiveStore>> read =
-            readArchiveFile(file.descriptor(), std::int64_t(file.size()), readError);
-        if (readError != 0)
-            return refused(Refusal::cannotOpen, systemError(readError).message);
+        Result<std::unique_ptr<ArchiveStore>> read = readArchiveFile(file);
+        if (!read && read.failure().kind == Failure::Kind::system)
+            return refused(Refusal::cannotOpen, read.error());
         if (!read)
             return notAnArchive(read.error());
         bytes.clear();
         loaded.archive = std::move(*read);
         return loaded;
     }
-    if (Result<void> read = readToEnd(file, bytes, std::size_t(maxFileLength)); !read)
+    if (Result<void> read = file.readRest(bytes, std::size_t(maxFileLength)); !read)
         return refused(Refusal::cannotOpen, read.error());
     if (bytes.size() > std::size_t(maxFileLength))
         return notAnArchive(tooLongForAnArchive(bytes.size()));
@@ -152,21 +79,6 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
 }
 
 } // namespace
-
-Result<std::string> readFile(const std::string& fileName)
-{
-    try {
-        Result<InputFile> file = InputFile::open(fileName);
-        if (!file)
-            return Failure{file.error()};
-        std::string bytes;
-        if (Result<void> read = readToEnd(*file, bytes); !read)
-            return Failure{read.error()};
-        return bytes;
-    } catch (const std::bad_alloc& failure) {
-        return Failure{outOfMemoryReason(failure)};
-    }
-}
 
 std::string LoadedFile::refusalMessage(const std::string& shownName) const
 {
@@ -186,7 +98,7 @@ LoadedFile loadFile(const std::string& fileName, bool keepBytes)
             return refused(LoadedFile::Refusal::cannotOpen, file.error());
         return loadOpened(*file, keepBytes);
     } catch (const std::bad_alloc& failure) {
-        return refused(LoadedFile::Refusal::cannotOpen, outOfMemoryReason(failure));
+        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemoryReason(failure));
     }
 }
 
@@ -208,19 +120,19 @@ Result<Occupant> occupantOf(const std::string& fileName)
     using Kind = Occupant::Kind;
     // Only a regular file that holds something is read: a pipe is never
     // waited on, nor read.
-    struct stat info;
-    if (::stat(fileName.c_str(), &info) != 0)
-        return errno == ENOENT ? Result<Occupant>(Occupant{}) : systemError(errno);
-    if (!S_ISREG(info.st_mode) || info.st_size == 0)
+    const Result<std::optional<tavrendel::FileStatus>> status = tavrendel::statusOf(fileName);
+    if (!status)
+        return status.failure();
+    if (!*status || (*status)->kind != tavrendel::FileKind::regular || (*status)->stamp.size == 0)
         return Occupant{};
     Result<InputFile> file = InputFile::open(fileName);
     if (!file)
-        return Failure{file.error()};
+        return file.failure();
 
     char header[layout::headerSize];
-    const Result<std::size_t> headerRead = readUpTo(*file, header, sizeof header);
+    const Result<std::size_t> headerRead = file->readFull(header, sizeof header);
     if (!headerRead)
-        return Failure{headerRead.error()};
+        return headerRead.failure();
     const std::string_view headerBytes(header, *headerRead);
     Occupant occupant{
         Kind::refused, headerBytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)), {}};
@@ -233,17 +145,16 @@ Result<Occupant> occupantOf(const std::string& fileName)
         return occupant;
     }
     try {
-        int readError = 0;
-        const Result<void> checked = checkArchiveFile(file->descriptor(), std::int64_t(file->size()), readError);
-        if (readError != 0)
-            return systemError(readError);
+        const Result<void> checked = checkArchiveFile(*file);
+        if (!checked && checked.failure().kind == Failure::Kind::system)
+            return checked.failure();
         if (!checked)
             occupant.reason = checked.error();
         else
             occupant.kind = Kind::archive;
         return occupant;
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
+    } catch (const std::bad_alloc& failure) {
+        return Failure{tavrendel::outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
     }
 }
 

@@ -1,8 +1,8 @@
+#include "files/Memory.h"
 #include "gxt/GxtBytes.h"
 #include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
-#include "gxt/GxtSystem.h"
 
 #include <algorithm>
 #include <memory>
@@ -180,7 +180,7 @@ private:
     std::vector<int> firstWith_;
     std::vector<int> byOffset_;
     // What the store's texts may still take.
-    MemoryBudget memory_;
+    tavrendel::MemoryBudget memory_;
     std::string error_;
 };
 
@@ -375,23 +375,27 @@ Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
     return reader.archive();
 }
 
-Result<std::unique_ptr<ArchiveStore>> readArchiveFile(int fd, std::int64_t size, int& readError)
+Result<std::unique_ptr<ArchiveStore>> readArchiveFile(tavrendel::InputFile& file)
 {
-    FileWindow window(fd, size);
+    FileWindow window(file);
     Reader<FileWindow, true> reader(window);
     const bool read = reader.read();
-    readError = window.readError();
+    // A failed read makes the walk stop as if the file ended there; the
+    // system's reason says more than where it stopped.
+    if (window.readFailure())
+        return *window.readFailure();
     if (!read)
         return Failure{reader.error()};
     return reader.archive();
 }
 
-Result<void> checkArchiveFile(int fd, std::int64_t size, int& readError)
+Result<void> checkArchiveFile(tavrendel::InputFile& file)
 {
-    FileWindow window(fd, size);
+    FileWindow window(file);
     Reader<FileWindow, false> reader(window);
     const bool read = reader.read();
-    readError = window.readError();
+    if (window.readFailure())
+        return *window.readFailure();
     if (!read)
         return Failure{reader.error()};
     return {};

@@ -88,7 +88,7 @@ MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
     }
     editor_ = std::make_unique<Editor>(
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs}, commandLine);
-    connectCommands(*editor_);
+    connectEvents(*editor_, *keytablesBox_, *keysBox_);
     connectHandlers();
     connectShortcuts();
     editor_->Form_Load();

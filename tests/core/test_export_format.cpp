@@ -293,3 +293,32 @@ TEST(ExportFormat, ImportNamesTheLinesOfTextsWithACodeZero)
     EXPECT_EQ(codeZeroLines, (std::vector<int>{2, 3}));
     EXPECT_EQ((*result)->keyText(1, 1), "x\0y"s);
 }
+
+TEST(ExportFormat, ARunOfPlainBytesEndsAtTheFirstByteThatIsNot)
+{
+    // Runs of bytes that stand for themselves are taken eight at a time: a
+    // byte of every other kind, at every place within eight, ends the run
+    // there, both ways, and so does the end of the text.
+    const struct {
+        char byte;
+        std::string spelled;
+    } others[] = {
+        {'\0', "\\x00"},          {'\x1F', "\\x1F"}, {'\\', "\\\\"},       {'\x7F', "\\x7F"},    {'\n', "\\n"},
+        {'\x80', "\xE2\x82\xAC"}, {'\x81', "\\x81"}, {'\xE9', "\xC3\xA9"}, {'\xFF', "\xC3\xBF"},
+    };
+    const std::string before = "ABCDEFGHIJ", after = " ~}klmnopqrstuvwxyz";
+    for (const auto& other : others) {
+        for (std::size_t at = 0; at <= 9; ++at) {
+            const std::string text = before.substr(0, at) + other.byte + after.substr(0, 9 - at) + "z";
+            const std::string form = before.substr(0, at) + other.spelled + after.substr(0, 9 - at) + "z";
+            StoreBuilder b;
+            b.key(makeName("K"), text).key(makeName("L"), text.substr(0, at));
+            const std::string exported = "[MAIN]\nK=" + form + "\nL=" + before.substr(0, at) + "\n";
+            EXPECT_EQ(exportText(*b.store), exported) << int(other.byte) << " at " << at;
+            const auto back = importText(exported);
+            ASSERT_TRUE(back) << back.failure().line << ": " << back.error();
+            EXPECT_EQ((*back)->keyText(1, 1), text) << int(other.byte) << " at " << at;
+            EXPECT_EQ((*back)->keyText(1, 2), text.substr(0, at));
+        }
+    }
+}

@@ -244,8 +244,14 @@ TEST(Placement, HidesTheListAndShowsItAgainAlsoWhenNothingMoves)
     const int tablesHidden = s.Keytables.hideCount;
     const int keysHidden = s.Keys.hideCount;
 
-    s.editor.reSortKeytables(2);
-    s.editor.reSortKeys(1);
+    // Renamed to names that keep their places.
+    s.dialogs.answers = {"BBC"};
+    renameKeytable_Click(s.editor);
+    s.Keys.userSelect(0);
+    s.dialogs.answers = {"K2"};
+    renameKey_Click(s.editor);
+    ASSERT_EQ(s.Keytables.entries[1], "BBC");
+    ASSERT_EQ(s.Keys.entries[0], "K2");
 
     EXPECT_EQ(s.Keytables.hideCount, tablesHidden + 1);
     EXPECT_EQ(s.Keytables.showCount, s.Keytables.hideCount);

@@ -1,3 +1,4 @@
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
@@ -180,7 +181,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     const std::string oldBytes = workedExampleBytes;
     const std::string newBytes = largeArchiveBytes();
     const auto save = [&](const std::string& bytes) {
-        return [&name, &bytes] { return gxt::replaceFile(name, bytes).ok() ? 0 : 1; };
+        return [&name, &bytes] { return tavrendel::replaceFile(name, bytes).ok() ? 0 : 1; };
     };
     writeBytes(name, oldBytes);
 
@@ -193,7 +194,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
         const int status = child.wait();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         whole = std::max(whole, Clock::now() - child.started());
-        if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
+        if (const Result<void> saved = tavrendel::replaceFile(name, oldBytes); !saved)
             FAIL() << saved.error();
     }
 
@@ -223,7 +224,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
             EXPECT_TRUE(isTemporaryName(other)) << other;
 
         // The next save works and takes what the killed one left with it.
-        if (const Result<void> saved = gxt::replaceFile(name, oldBytes); !saved)
+        if (const Result<void> saved = tavrendel::replaceFile(name, oldBytes); !saved)
             FAIL() << saved.error();
         EXPECT_EQ(readBytes(name), oldBytes);
         EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
@@ -276,7 +277,7 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
     const int holder = ::open(dir.file(held).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    if (const Result<void> saved = gxt::replaceFile(name, emptyArchiveBytes); !saved)
+    if (const Result<void> saved = tavrendel::replaceFile(name, emptyArchiveBytes); !saved)
         FAIL() << saved.error();
     std::vector<std::string> expected = untouched;
     expected.push_back(held);
@@ -289,7 +290,7 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
 
     // Once that save has ended, its file is a leftover too.
     ::close(holder);
-    if (const Result<void> saved = gxt::replaceFile(name, workedExampleBytes); !saved)
+    if (const Result<void> saved = tavrendel::replaceFile(name, workedExampleBytes); !saved)
         FAIL() << saved.error();
     expected.erase(std::find(expected.begin(), expected.end(), held));
     left = othersIn(dir.path(), "a.gxt");

@@ -110,6 +110,13 @@ public:
     }
 };
 
+// The editor's store, to write a test's archive straight into it, as a
+// loaded file leaves it; the editor itself changes it only through its own
+// member functions.
+struct EditorFixture {
+    static ArchiveStore& store(Editor& editor) { return *editor.store_; }
+};
+
 // An editor over fake controls, with the commands bound as the window binds
 // them, started as the program starts.
 struct Session {
@@ -123,9 +130,9 @@ struct Session {
     explicit Session(std::string commandLine = {})
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectCommands(editor);
+        connectEvents(editor, Keytables, Keys);
         editor.Form_Load();
     }
 
-    ArchiveStore& store() { return editor.store(); }
+    ArchiveStore& store() { return EditorFixture::store(editor); }
 };

@@ -43,8 +43,7 @@ public:
         std::wstring command = L"\"" + win32::toUtf16(editor) + L"\" \"" + archive + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process_))
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
             throw std::runtime_error("the editor does not start");
         // The window is found before its controls exist: wait until it shows.
         for (int i = 0; i < 200 && !(window_ && IsWindowVisible(window_)); ++i) {
@@ -120,7 +119,8 @@ protected:
             {N("HARBOR"), {{N("HB_HELP"), "Ask the keeper", 0}, {N("HB_NAME"), "\xC4rger", 0}}},
         };
         const std::string bytes = gxt::writeArchive(*storeOf(contents));
-        std::ofstream(std::filesystem::path(archive), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(std::filesystem::path(archive), std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size()));
     }
     ~DriveWindow() override
     {
@@ -148,7 +148,8 @@ TEST_F(DriveWindow, ATextIsChangedAppliedAndSavedThroughTheControls)
     }
     const Result<std::unique_ptr<ArchiveStore>> saved = gxt::readArchive(readAll(archive));
     ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(contentsOf(**saved)[1].keys[1].text, "\xC4rger\r\n\xFC" "ber \r");
+    EXPECT_EQ(contentsOf(**saved)[1].keys[1].text, "\xC4rger\r\n\xFC"
+                                                   "ber \r");
 }
 
 TEST_F(DriveWindow, AFileThatCannotBeLoadedIsReportedInTheErrorBox)

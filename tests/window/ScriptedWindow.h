@@ -30,7 +30,7 @@ protected:
         control<QLineEdit>("gxtFilename")->setText(QString::fromStdString(name));
     }
 
-    ArchiveStore& store() { return window->editor().store(); }
+    ArchiveStore& store() { return EditorFixture::store(window->editor()); }
 
     TempDir dir;
     ScriptedDialogs dialogs;

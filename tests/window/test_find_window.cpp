@@ -22,7 +22,7 @@ TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
     ScriptedDialogs dialogs;
     MainWindow window{"", &dialogs};
     const WindowProbe probe(&window);
-    ArchiveStore& store = window.editor().store();
+    ArchiveStore& store = EditorFixture::store(window.editor());
     store.addKey(1, makeName("FIRST"), "nothing here");
     store.addKey(1, makeName("HELLO"), "Hello, world");
     store.addKey(1, makeName("WORLD"), "second");

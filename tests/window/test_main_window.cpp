@@ -30,7 +30,7 @@ protected:
     // Two keys in MAIN, written straight into the store.
     void putKeysIntoMain(const std::string& firstText)
     {
-        ArchiveStore& store = window.editor().store();
+        ArchiveStore& store = EditorFixture::store(window.editor());
         store.addKey(1, makeName("HELLO"), firstText);
         store.addKey(1, makeName("WORLD"), "second");
     }

@@ -1,0 +1,71 @@
+#include "files/Files.h"
+
+#include <new>
+
+// What every system's files share, made of the calls that each system's
+// implementation gives.
+namespace tavrendel {
+
+Result<std::size_t> InputFile::readFull(char* into, std::size_t count)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        const Result<std::size_t> n = read(into + filled, count - filled);
+        if (!n)
+            return n;
+        if (*n == 0)
+            break;
+        filled += *n;
+    }
+    return filled;
+}
+
+Result<void> InputFile::readRest(std::string& bytes, std::size_t limit)
+try {
+    const std::size_t start = bytes.size();
+    if (size() > start) {
+        MemoryBudget().take(size());
+        bytes.resize(size());
+        const Result<std::size_t> filled = readFull(bytes.data() + start, bytes.size() - start);
+        if (!filled)
+            return filled.failure();
+        if (start + *filled < bytes.size()) {
+            bytes.resize(start + *filled);
+            return {};
+        }
+    }
+    while (bytes.size() <= limit) {
+        char more[64 * 1024];
+        const Result<std::size_t> n = read(more, sizeof more);
+        if (!n)
+            return n.failure();
+        if (*n == 0)
+            break;
+        bytes.append(more, *n);
+    }
+    return {};
+} catch (const std::bad_alloc& failure) {
+    return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
+}
+
+Result<std::string> readFile(const std::string& fileName)
+{
+    try {
+        Result<InputFile> file = InputFile::open(fileName);
+        if (!file)
+            return file.failure();
+        std::string bytes;
+        if (Result<void> read = file->readRest(bytes); !read)
+            return read.failure();
+        return bytes;
+    } catch (const std::bad_alloc& failure) {
+        return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
+    }
+}
+
+Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
+{
+    return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+} // namespace tavrendel
