@@ -175,7 +175,7 @@ public:
         const Spellings& spelling = spelling_;
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t left = text.size();
-        const bool spaceLast = endsInSpace(text, spelling);
+        const bool spaceLast = endsInSpace(text, spelling.of);
         if (spaceLast)
             --left; // written as finalSpace below
         while (left > 0) {
