@@ -109,22 +109,22 @@ Result<std::string> readSmallFile(const std::string& path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error)
-        return Failure{error.message(), 0, 0, Failure::Kind::system};
+        return Failure::ofSystem(error.message());
     if (std::filesystem::is_directory(status))
-        return Failure{std::strerror(EISDIR), 0, 0, Failure::Kind::system};
+        return Failure::ofSystem(std::strerror(EISDIR));
     if (!std::filesystem::is_regular_file(status))
         return Failure{"not a regular file (a mapping table is read only from a file)"};
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
+        return Failure::ofSystem(std::strerror(errno != 0 ? errno : EIO));
     std::string bytes;
     char buffer[16384];
     while (bytes.size() <= maxMappingFile && file) {
         errno = 0;
         file.read(buffer, sizeof buffer);
         if (file.bad())
-            return Failure{std::strerror(errno != 0 ? errno : EIO), 0, 0, Failure::Kind::system};
+            return Failure::ofSystem(std::strerror(errno != 0 ? errno : EIO));
         bytes.append(buffer, std::size_t(file.gcount()));
     }
     return bytes;

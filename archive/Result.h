@@ -6,19 +6,37 @@
 #include <utility>
 
 // The one shape of a result that can fail, across the core: either a value
-// or the message that says why there is none. Nothing throws; the caller
-// looks at the result and passes the message on, and only the window turns
-// it into a message box.
+// or the Failure that says why there is none. The caller looks at the result
+// and passes the failure on, and only the window (or, in the tool, cli/)
+// turns it into a message box (or a line on stderr and an exit status).
 //
-//     Result<std::string> bytes = gxt::readFile(name);
+//     Result<std::string> bytes = tavrendel::readFile(name);
 //     if (!bytes)
 //         return Failure{"Cannot open " + name + ": " + bytes.error()};
 //     use(*bytes);
+//
+// The rule for exceptions: whatever the user or the system can cause (a
+// file that is no archive, a file that cannot be read, a name too long) is
+// a Result, and no exception crosses a function that returns one. Two kinds
+// of exception remain, both written down where they are thrown:
+//  - std::bad_alloc and its MemoryShortage (files/Memory.h), running out of
+//    memory, which can come from any allocation; every read of an input
+//    catches it at its edge and returns it as a Failure of kind system
+//    ("Cannot allocate memory"), so that it never ends the program;
+//  - std::logic_error and its kin (std::out_of_range from a list box given
+//    an index of no entry, std::length_error from the store given more than
+//    its callers check for): a broken precondition, a fault of the program
+//    and not a failure, which nothing catches.
+//
+// C++23's std::expected has this shape, and GCC 12's library has it, but
+// only for a compiler that implements C++20's concepts in full: clang 14,
+// which builds the fuzz targets, does not, and that library then leaves
+// <expected> empty. Result stays until every compiler of the project has it.
 
 // What a function returns when it fails: the message, which converts to a
 // Result of any type. A program may need more of some failures where it
-// reports them: the status to exit with, and the line of a text the message
-// is about.
+// reports them: their kind, the line of a text the message is about, and
+// (in the tool) the status to exit with.
 struct Failure {
     // What failed, where a caller must tell failures apart: the input (bytes
     // that are no archive, a line of a text that cannot be read), or the
@@ -30,6 +48,9 @@ struct Failure {
     int status = 0; // 0: the caller chooses
     int line = 0;   // 0: no line
     Kind kind = Kind::input;
+
+    // A failure of the system, with its own reason.
+    static Failure ofSystem(std::string reason) { return Failure{std::move(reason), 0, 0, Kind::system}; }
 };
 
 template<typename T>

@@ -185,7 +185,7 @@ ToolPeaks measureToolPeaks()
         return peaks;
     text.resize(text.size() - empty.size());
     text += "msgstr \"" + std::string(std::size_t(64) << 20, 'x') + "\"\n";
-    if (!gxt::replaceFile(po, text))
+    if (!tavrendel::replaceFile(po, text))
         return peaks;
     text = {};
     const std::string written = workFolder() + "/long.gxt";

@@ -45,7 +45,7 @@ try {
     }
     return {};
 } catch (const std::bad_alloc& failure) {
-    return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
+    return Failure::ofSystem(outOfMemoryReason(failure));
 }
 
 Result<std::string> readFile(const std::string& fileName)
@@ -59,7 +59,7 @@ Result<std::string> readFile(const std::string& fileName)
             return read.failure();
         return bytes;
     } catch (const std::bad_alloc& failure) {
-        return Failure{outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
+        return Failure::ofSystem(outOfMemoryReason(failure));
     }
 }
 

@@ -24,7 +24,7 @@ namespace gxt {
 // offsets may come to at most 16 characters for each byte of the file, so
 // that memory grows with the file's size only. Fails with what is wrong,
 // ending " at byte N". Texts that need more memory than the process may
-// still have (GxtSystem.h) end the read with MemoryShortage, a bad_alloc,
+// still have (files/Memory.h) end the read with MemoryShortage, a bad_alloc,
 // before the memory is taken.
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes);
 

@@ -28,32 +28,51 @@ LoadedFile refused(LoadedFile::Refusal refusal, std::string reason)
     return loaded;
 }
 
-// Load's steps on an open file. The header comes first and alone, and the
-// size next: a file that is no archive, or longer than any archive can be,
-// is refused before memory is taken for it.
+// Load's first look at an open file, which a save's look at the file it
+// would replace shares: the header first and alone, then the size, so that
+// a file that is no archive, or longer than any archive can be, is refused
+// before memory is taken for it. Fails only when the file cannot be read.
+struct Probe {
+    std::string header;            // the file's first bytes, as far as it goes
+    bool beginsWithTables = false; // "TABL" as far as the file goes: an empty or cut file is no plain text
+    std::string refusal;           // why Load refuses the file; empty when it may go on
+};
+
+Result<Probe> probe(InputFile& file)
+{
+    Probe probe;
+    probe.header.resize(layout::headerSize);
+    const Result<std::size_t> headerRead = file.readFull(probe.header.data(), probe.header.size());
+    if (!headerRead)
+        return headerRead.failure();
+    probe.header.resize(*headerRead);
+    const std::string_view magic(layout::tablesMagic, layout::magicSize);
+    probe.beginsWithTables = magic.starts_with(std::string_view(probe.header).substr(0, magic.size()));
+    if (const Result<std::int32_t> tables = readHeader(probe.header); !tables)
+        probe.refusal = tables.error();
+    else if (file.size() > std::size_t(maxFileLength))
+        probe.refusal = tooLongForAnArchive(file.size());
+    return probe;
+}
+
+// Load's steps on an open file, from its probe on.
 LoadedFile loadOpened(InputFile& file, bool keepBytes)
 {
     using Refusal = LoadedFile::Refusal;
+    Result<Probe> probed = probe(file);
+    if (!probed)
+        return refused(Refusal::cannotOpen, probed.error());
     LoadedFile loaded;
     loaded.stamp = file.stamp();
     std::string& bytes = loaded.bytes;
-    bytes.resize(layout::headerSize);
-    const Result<std::size_t> headerRead = file.readFull(bytes.data(), bytes.size());
-    if (!headerRead)
-        return refused(Refusal::cannotOpen, headerRead.error());
-    bytes.resize(*headerRead);
-    // As far as the file goes: an empty file or a cut one is no plain text.
-    const std::string_view magic(layout::tablesMagic, layout::magicSize);
-    const bool beginsWithTables = magic.starts_with(std::string_view(bytes).substr(0, magic.size()));
-    const auto notAnArchive = [beginsWithTables](std::string reason) {
+    bytes = std::move(probed->header);
+    const auto notAnArchive = [beginsWithTables = probed->beginsWithTables](std::string reason) {
         LoadedFile refusal = refused(Refusal::notAnArchive, std::move(reason));
         refusal.beginsWithTables = beginsWithTables;
         return refusal;
     };
-    if (const Result<std::int32_t> tables = readHeader(bytes); !tables)
-        return notAnArchive(tables.error());
-    if (file.size() > std::size_t(maxFileLength))
-        return notAnArchive(tooLongForAnArchive(file.size()));
+    if (!probed->refusal.empty())
+        return notAnArchive(std::move(probed->refusal));
     if (!keepBytes) {
         // Through a window, front to back: the texts go straight into the
         // store, and the file's pages are never touched in memory of ours.
@@ -129,21 +148,12 @@ Result<Occupant> occupantOf(const std::string& fileName)
     if (!file)
         return file.failure();
 
-    char header[layout::headerSize];
-    const Result<std::size_t> headerRead = file->readFull(header, sizeof header);
-    if (!headerRead)
-        return headerRead.failure();
-    const std::string_view headerBytes(header, *headerRead);
-    Occupant occupant{
-        Kind::refused, headerBytes.starts_with(std::string_view(layout::tablesMagic, layout::magicSize)), {}};
-    if (const Result<std::int32_t> tables = readHeader(headerBytes); !tables) {
-        occupant.reason = tables.error();
+    const Result<Probe> probed = probe(*file);
+    if (!probed)
+        return probed.failure();
+    Occupant occupant{Kind::refused, probed->beginsWithTables, probed->refusal};
+    if (!occupant.reason.empty())
         return occupant;
-    }
-    if (file->size() > std::size_t(maxFileLength)) {
-        occupant.reason = tooLongForAnArchive(file->size());
-        return occupant;
-    }
     try {
         const Result<void> checked = checkArchiveFile(*file);
         if (!checked && checked.failure().kind == Failure::Kind::system)
@@ -154,7 +164,7 @@ Result<Occupant> occupantOf(const std::string& fileName)
             occupant.kind = Kind::archive;
         return occupant;
     } catch (const std::bad_alloc& failure) {
-        return Failure{tavrendel::outOfMemoryReason(failure), 0, 0, Failure::Kind::system};
+        return Failure::ofSystem(tavrendel::outOfMemoryReason(failure));
     }
 }
 

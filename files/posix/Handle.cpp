@@ -46,7 +46,7 @@ Failure outOfMemory()
 
 Failure systemError(int errorNumber)
 {
-    return Failure{std::strerror(errorNumber), 0, 0, Failure::Kind::system};
+    return Failure::ofSystem(std::strerror(errorNumber));
 }
 
 Result<void> refuseUnlessRegular(const struct stat& info)
@@ -55,7 +55,7 @@ Result<void> refuseUnlessRegular(const struct stat& info)
         return {};
     if (S_ISDIR(info.st_mode))
         return systemError(EISDIR);
-    return Failure{"Not a regular file", 0, 0, Failure::Kind::system};
+    return Failure::ofSystem("Not a regular file");
 }
 
 FileStamp stampFrom(const struct stat& info)

@@ -72,7 +72,7 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
                          FileStamp* written)
 {
     if (descriptorNamed(fileName))
-        return Failure{"it names a descriptor that the program has open, not a file", 0, 0, Failure::Kind::system};
+        return Failure::ofSystem("it names a descriptor that the program has open, not a file");
     const Result<std::string> followed = followLinks(fileName);
     if (!followed)
         return followed.failure();
