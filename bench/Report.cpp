@@ -1,5 +1,6 @@
 #include "bench/Report.h"
 
+#include "bench/Alternate.h"
 #include "bench/ArchiveGenerator.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace bench {
@@ -57,46 +59,74 @@ std::string format(const char* pattern, double value)
 }
 
 struct Row {
-    std::string figure, measured, floor, ratio, goal, met;
+    std::string figure, measured, floor, ratio, goal, spread, met;
 };
 
-// A figure against its floor, goal: ratio at most limit.
-Row ratioRow(const std::string& figure, double measured, double floor, const char* unit, double limit)
+// Runs whose quickest quarter spreads wider than this, on either side, do
+// not show what the machine does when nothing interferes: a ratio of them
+// is not judged.
+constexpr double widestSpread = 0.10;
+
+// A figure against its floor, goal: ratio at most limit; spread as Side's,
+// the wider of both sides, -1 when not known.
+Row ratioRow(const std::string& figure, double measured, double floor, const char* unit, double limit,
+             double spread = -1)
 {
     const std::string pattern = std::string("%.1f ") + unit;
     const bool known = measured >= 0 && floor > 0;
     const double ratio = known ? measured / floor : -1;
+    std::string met = "not measured";
+    if (known && spread > widestSpread)
+        met = "unsure: runs spread";
+    else if (known)
+        met = ratio <= limit ? "yes" : "NO";
     return {figure,
             format(pattern.c_str(), measured),
             format(pattern.c_str(), floor),
             format("%.2fx", ratio),
             format("<= %gx", limit),
-            known ? (ratio <= limit ? "yes" : "NO") : "not measured"};
+            format("%.0f %%", spread * 100),
+            met};
+}
+
+// A figure and its floor measured in turn (Alternate.h), by their quickest
+// runs.
+Row pairRow(const std::string& figure, const char* name, double limit)
+{
+    const auto found = pairs().find(name);
+    if (found == pairs().end())
+        return ratioRow(figure, -1, -1, "ms", limit);
+    const Paired& paired = found->second;
+    return ratioRow(figure, paired.figure.best, paired.floor.best, "ms", limit,
+                    std::max(paired.figure.spread, paired.floor.spread));
+}
+
+double floorOf(const char* name)
+{
+    const auto found = pairs().find(name);
+    return found == pairs().end() ? -1 : found->second.floor.best;
 }
 
 // A command of the editor against one frame of 16 ms.
 Row frameRow(const std::string& figure, double measured)
 {
     constexpr double frame = 16.0;
-    return {figure,        format("%.2f ms", measured),
-            "16 ms frame", format("%.2fx", measured >= 0 ? measured / frame : -1),
-            "< 16 ms",     measured < 0 ? "not measured" : measured < frame ? "yes" : "NO"};
+    return {figure,
+            format("%.2f ms", measured),
+            "16 ms frame",
+            format("%.2fx", measured >= 0 ? measured / frame : -1),
+            "< 16 ms",
+            "-",
+            measured < 0       ? "not measured"
+            : measured < frame ? "yes"
+                               : "NO"};
 }
 
-// Work that only computes and touches memory is measured by the CPU time of
-// its thread, which other programs running at the same time disturb far
-// less than the wall time; Save waits for the disk, so it is measured by
-// the wall time.
+// The frame figures, by the median CPU time of their thread.
 double cpu(const std::map<std::string, Timing>& medians, const char* name)
 {
     const auto found = medians.find(name);
     return found == medians.end() ? -1 : found->second.cpu;
-}
-
-double real(const std::map<std::string, Timing>& medians, const char* name)
-{
-    const auto found = medians.find(name);
-    return found == medians.end() ? -1 : found->second.real;
 }
 
 } // namespace
@@ -112,10 +142,10 @@ Startup measureStartup(int runs, const std::string& largestFile)
     if (!runner)
         return startup;
     char name[64];
-    double milliseconds;
+    double milliseconds, spread;
     long kilobytes;
-    while (std::fscanf(runner, "%63s %lf %ld", name, &milliseconds, &kilobytes) == 3) {
-        const StartupSample sample{milliseconds, double(kilobytes) / 1024.0};
+    while (std::fscanf(runner, "%63s %lf %ld %lf", name, &milliseconds, &kilobytes, &spread) == 4) {
+        const StartupSample sample{milliseconds, double(kilobytes) / 1024.0, spread};
         if (std::strcmp(name, "bare") == 0)
             startup.bare = sample;
         else if (std::strcmp(name, "editor") == 0)
@@ -128,19 +158,26 @@ Startup measureStartup(int runs, const std::string& largestFile)
     return startup;
 }
 
+double loadAverage()
+{
+    double load[1];
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
-                double archiveBytes)
+                double archiveBytes, double loadAtStart)
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
-        ratioRow("1 Load: read file + parse", cpu(medians, "Load"), cpu(medians, "LoadFloor"), "ms", 2),
-        ratioRow("2 Save: write + replace file", real(medians, "Save"), real(medians, "SaveFloor"), "ms", 2),
-        ratioRow("3 Parse + write in memory", cpu(medians, "ParseWrite"), cpu(medians, "ParseWriteFloor"), "ms", 1.25),
+        pairRow("1 Load: read file + parse", "Load", 1.25),
+        pairRow("2 Save: write + replace file", "Save", 1.25),
+        pairRow("3 Parse + write in memory", "ParseWrite", 1.25),
         frameRow("4 Select a table of 3000 keys", cpu(medians, "SelectTable")),
         frameRow("4 Select a key", cpu(medians, "SelectKey")),
         frameRow("4 Table move, 98 steps", cpu(medians, "MoveTable")),
         frameRow("4 Key move, 2999 steps", cpu(medians, "MoveKey")),
-        ratioRow("5 Start-up, no archive", startup.editor.milliseconds, startup.bare.milliseconds, "ms", 1.5),
+        ratioRow("5 Start-up, no archive", startup.editor.milliseconds, startup.bare.milliseconds, "ms", 1.5,
+                 std::max(startup.editor.spread, startup.bare.spread)),
         ratioRow("5 Peak memory, no archive", startup.editor.megabytes, startup.bare.megabytes, "MB", 1.5),
     };
     // With the largest archive the goal is the bare window's memory plus
@@ -152,24 +189,21 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         const double beyond = known ? (with.megabytes - startup.bare.megabytes) / archiveMB : -1;
         rows.push_back({"5 Peak memory, largest archive", format("%.1f MB", with.megabytes),
                         format("%.1f MB", startup.bare.megabytes), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile",
-                        known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
+                        "-", known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
     }
     // Starting with the largest archive is at least starting the bare window
     // and reading the file (the floor of figure 1).
     {
-        const double loadFloor = cpu(medians, "LoadFloor");
+        const double loadFloor = floorOf("Load");
         const double floor =
             startup.bare.milliseconds >= 0 && loadFloor >= 0 ? startup.bare.milliseconds + loadFloor : -1;
-        rows.push_back(ratioRow("5 Start-up, largest archive", startup.editorLargest.milliseconds, floor, "ms", 1.75));
+        rows.push_back(ratioRow("5 Start-up, largest archive", startup.editorLargest.milliseconds, floor, "ms", 1.75,
+                                std::max(startup.editorLargest.spread, startup.bare.spread)));
     }
-    rows.push_back(ratioRow("6 Export to text (CLI)", cpu(medians, "Export"), cpu(medians, "ExportFloor"), "ms", 2));
-    rows.push_back(ratioRow("6 Import from text (CLI)", cpu(medians, "Import"), cpu(medians, "ImportFloor"), "ms", 2));
-    // The PO figures time processes by their CPU time; Google Benchmark
-    // reports that manual time as the real time.
-    rows.push_back(
-        ratioRow("7 gxt2po -P: archive to PO", real(medians, "Gxt2po"), real(medians, "Gxt2poFloor"), "ms", 1.5));
-    rows.push_back(
-        ratioRow("7 po2gxt: PO to archive", real(medians, "Po2gxt"), real(medians, "Po2gxtFloor"), "ms", 1.5));
+    rows.push_back(pairRow("6 Export to text (CLI)", "Export", 1.5));
+    rows.push_back(pairRow("6 Import from text (CLI)", "Import", 1.5));
+    rows.push_back(pairRow("7 gxt2po -P: archive to PO", "Gxt2po", 1.5));
+    rows.push_back(pairRow("7 po2gxt: PO to archive", "Po2gxt", 1.5));
     // po2gxt may take the tool's own memory, the archive it writes and twice
     // the PO; the ratio shown is what it takes beyond the tool's own, in
     // those sizes.
@@ -177,17 +211,16 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         const bool known = peaks.po2gxt >= 0 && peaks.bare >= 0 && peaks.po > 0 && peaks.written > 0;
         const double beyond = known ? (peaks.po2gxt - peaks.bare) / (peaks.written + 2 * peaks.po) : -1;
         rows.push_back({"7 Peak memory, po2gxt, long text", format("%.1f MB", peaks.po2gxt),
-                        format("%.1f MB", peaks.bare), format("bare+%.2fx(gxt+2po)", beyond), "<= bare+gxt+2xPO",
+                        format("%.1f MB", peaks.bare), format("bare+%.2fx(gxt+2po)", beyond), "<= bare+gxt+2xPO", "-",
                         known ? (beyond <= 1 ? "yes" : "NO") : "not measured"});
     }
     rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));
-    rows.push_back(
-        ratioRow("9 Load, keys sharing texts", cpu(medians, "LoadShared"), cpu(medians, "LoadSharedFloor"), "ms", 2));
+    rows.push_back(pairRow("9 Load, keys sharing texts", "LoadShared", 1.25));
     {
         const bool known = peaks.sharedExport >= 0 && peaks.bare >= 0 && peaks.sharedFile > 0;
         const double beyond = known ? (peaks.sharedExport - peaks.bare) / peaks.sharedFile : -1;
         rows.push_back({"9 Peak memory, export of shared", format("%.1f MB", peaks.sharedExport),
-                        format("%.1f MB", peaks.bare), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile",
+                        format("%.1f MB", peaks.bare), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile", "-",
                         known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
     }
 
@@ -196,11 +229,17 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     std::printf("Largest archive: 100 tables x 3000 keys, texts of 40 characters, %.1f MB\n", archiveMB);
     std::printf("Shared texts: %d tables whose %d keys share one text of %d characters, %.1f MB\n\n",
                 sharedShape.tables, sharedShape.keysPerTable, sharedShape.textLength, peaks.sharedFile);
-    const char* line = "%-34s %-11s %-12s %-15s %-16s %s\n";
-    std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Met");
+    std::printf("Load average (1 minute): %s when the figures began, %s at their end\n",
+                format("%.2f", loadAtStart).c_str(), format("%.2f", loadAverage()).c_str());
+    std::printf("Ratios: the quickest of %d runs of each figure and of its floor, run in turn (5 runs of the PO\n"
+                "figures, and the start-ups' own runs). Spread: how far the quickest quarter of the runs lies above\n"
+                "the quickest, the wider of both sides; above %.0f %% the ratio is not judged.\n\n",
+                defaultRounds(), widestSpread * 100);
+    const char* line = "%-34s %-11s %-12s %-15s %-16s %-7s %s\n";
+    std::printf(line, "Figure", "Measured", "Floor", "Ratio", "Goal", "Spread", "Met");
     for (const Row& row : rows)
         std::printf(line, row.figure.c_str(), row.measured.c_str(), row.floor.c_str(), row.ratio.c_str(),
-                    row.goal.c_str(), row.met.c_str());
+                    row.goal.c_str(), row.spread.c_str(), row.met.c_str());
 }
 
 } // namespace bench

@@ -14,8 +14,9 @@ struct Timing {
 };
 
 struct StartupSample {
-    double milliseconds = -1; // -1: not measured
-    double megabytes = -1;    // peak resident set
+    double milliseconds = -1; // the quickest start; -1: not measured
+    double megabytes = -1;    // peak resident set, the median
+    double spread = -1;       // of the starts, as bench::Side's
 };
 
 struct Startup {
@@ -37,9 +38,14 @@ struct ToolPeaks {
 
 ToolPeaks measureToolPeaks();
 
-// Prints the table of figures: medians are the benchmarks' medians by name;
-// archiveBytes is the largest archive's file size.
+// The load average of the last minute, -1 when unknown.
+double loadAverage();
+
+// Prints the table of figures: the pairs of figures and floors measured in
+// turn (bench::pairs()), and the frame figures by medians, the benchmarks'
+// medians by name; archiveBytes is the largest archive's file size and
+// loadAtStart the load average when the figures began.
 void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
-                double archiveBytes);
+                double archiveBytes, double loadAtStart);
 
 } // namespace bench

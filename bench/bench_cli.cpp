@@ -1,9 +1,11 @@
 // Figure 6: the command-line tool's export and import of the text form on
 // the largest archive, each as the command runs it (read the input file,
-// convert, replace the output file), beside the floor of reading the input
-// and writing the output's bytes once in the same way.
+// convert, replace the output file), measured in turn with the floor of
+// reading the input and writing the output's bytes once in the same way.
+// Both by the CPU time of the thread: the waits for the disk are the
+// floor's too.
+#include "bench/Alternate.h"
 #include "bench/BenchData.h"
-#include "bench/Figure.h"
 #include "bench/FileFloors.h"
 
 #include "cli/CliCommands.h"
@@ -14,6 +16,7 @@
 
 #include <malloc.h>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -38,64 +41,55 @@ const std::string& largestTextFile()
     return file;
 }
 
-// Untimed: gives the pages that an iteration freed back to the system.
-void trim(benchmark::State& state)
+// One run of the command; untimed, the pages it freed given back to the
+// system.
+double commandOnce(const std::vector<std::string>& args)
 {
-    state.PauseTiming();
+    std::ostringstream out, err;
+    int status = 0;
+    const double milliseconds = bench::threadCpuMilliseconds([&] { status = runCli(args, out, err); });
+    if (status != 0)
+        throw std::runtime_error(err.str());
     malloc_trim(0);
-    state.ResumeTiming();
+    return milliseconds;
 }
 
-void runCommand(benchmark::State& state, const std::vector<std::string>& args)
+double floorOnce(const std::string& input, const std::string& output, std::string_view bytes)
 {
-    for (auto _ : state) {
-        std::ostringstream out, err;
-        if (runCli(args, out, err) != 0) {
-            state.SkipWithError(err.str().c_str());
-            break;
-        }
-        trim(state);
-    }
+    bool done = false;
+    const double milliseconds = bench::threadCpuMilliseconds(
+        [&] { done = bench::readOnce(input) != nullptr && bench::replaceOnce(output, bytes); });
+    if (!done)
+        throw std::runtime_error("cannot read or write the floor's files");
+    malloc_trim(0);
+    return milliseconds;
 }
 
-void floor(benchmark::State& state, const std::string& input, const std::string& output, std::string_view bytes)
-{
-    for (auto _ : state) {
-        if (!bench::readOnce(input) || !bench::replaceOnce(output, bytes)) {
-            state.SkipWithError("cannot read or write the floor's files");
-            break;
-        }
-        trim(state);
-    }
-}
-
-// 6. tavrendel-cli export ARCHIVE OUT
+// 6. tavrendel-cli export ARCHIVE OUT, against reading the archive file
+// once and writing the text once.
 void Export(benchmark::State& state)
 {
-    runCommand(state, {"export", largestFile(), workFolder() + "/export.txt"});
+    bench::alternate(
+        state, "Export",
+        [] {
+            return commandOnce({"export", largestFile(), workFolder() + "/export.txt"});
+        },
+        [] { return floorOnce(largestFile(), workFolder() + "/export-floor.txt", largestText()); });
 }
 
-// Floor of export: read the archive file once, write the text once.
-void ExportFloor(benchmark::State& state)
-{
-    floor(state, largestFile(), workFolder() + "/export-floor.txt", largestText());
-}
-
-// 6. tavrendel-cli import TEXT ARCHIVE
+// 6. tavrendel-cli import TEXT ARCHIVE, against reading the text file once
+// and writing the archive once.
 void Import(benchmark::State& state)
 {
-    runCommand(state, {"import", largestTextFile(), workFolder() + "/import.gxt"});
+    bench::alternate(
+        state, "Import",
+        [] {
+            return commandOnce({"import", largestTextFile(), workFolder() + "/import.gxt"});
+        },
+        [] { return floorOnce(largestTextFile(), workFolder() + "/import-floor.gxt", bench::largestBytes()); });
 }
 
-// Floor of import: read the text file once, write the archive once.
-void ImportFloor(benchmark::State& state)
-{
-    floor(state, largestTextFile(), workFolder() + "/import-floor.gxt", bench::largestBytes());
-}
-
-BENCHMARK(Export)->Apply(bench::figure);
-BENCHMARK(ExportFloor)->Apply(bench::figure);
-BENCHMARK(Import)->Apply(bench::figure);
-BENCHMARK(ImportFloor)->Apply(bench::figure);
+BENCHMARK(Export)->Apply(bench::pairFigure);
+BENCHMARK(Import)->Apply(bench::pairFigure);
 
 } // namespace

@@ -1,11 +1,14 @@
-// The benchmark program: runs every figure with Google Benchmark, then the
-// start-up figures through startup_runner, and prints one table of each
-// figure beside its floor and its goal, all measured in this run.
+// The benchmark program: runs every figure with Google Benchmark, each
+// figure that has a floor in turn with it (Alternate.h), then the start-up
+// figures through startup_runner, and prints one table of each figure beside
+// its floor and its goal, all measured in this run.
 //
-// Own option: --startup-runs=N (default 7), the runs of each start-up; 0
-// leaves the start-up figures out. The code page is the one that
+// Own options: --rounds=N (default 11), the runs of each figure and of its
+// floor; --startup-runs=N (default 7), the runs of each start-up; 0 leaves
+// the start-up figures out. The code page is the one that
 // TAVRENDEL_CODE_PAGE names, as for the editor and the tool, which the
 // start-up and command-line figures run and which read it too.
+#include "bench/Alternate.h"
 #include "bench/BenchData.h"
 #include "bench/BenchWindow.h"
 #include "bench/Report.h"
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -29,6 +33,17 @@ namespace {
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
+    // Google Benchmark's own header would say "Library was built as DEBUG"
+    // of Debian's build of the library, which is built without NDEBUG;
+    // our figures are built in release mode, and the library only counts
+    // and reports. Our header says what bears on the figures instead.
+    bool ReportContext(const Context& context) override
+    {
+        GetOutputStream() << "Running " << Context::executable_name << " on " << context.cpu_info.num_cpus
+                          << " CPUs, load average " << bench::loadAverage() << "\n";
+        return true;
+    }
 
     std::map<std::string, bench::Timing> medians;
 
@@ -65,7 +80,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--startup-runs=", 15) == 0)
             startupRuns = std::atoi(argv[i] + 15);
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            bench::defaultRounds() = std::max(1, std::atoi(argv[i] + 9));
     }
+    const double loadAtStart = bench::loadAverage();
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -75,6 +93,6 @@ int main(int argc, char** argv)
     const bench::Startup startup =
         startupRuns > 0 ? bench::measureStartup(startupRuns, bench::largestFile()) : bench::Startup{};
     const bench::ToolPeaks peaks = bench::measureToolPeaks();
-    bench::printTable(reporter.medians, startup, peaks, double(bench::largestBytes().size()));
+    bench::printTable(reporter.medians, startup, peaks, double(bench::largestBytes().size()), loadAtStart);
     return 0;
 }

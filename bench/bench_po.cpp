@@ -1,8 +1,10 @@
 // Figure 7: gxt2po -P and po2gxt on the largest archive, each as the user
-// runs it (a process of tavrendel-cli), beside its floor: gettext's own msgcat
-// reading and writing the same PO file. Both sides are processes, measured
-// by the CPU time that the process used (user and system, from wait4), which
-// other programs on the machine disturb far less than the wall time.
+// runs it (a process of tavrendel-cli), measured in turn with its floor:
+// gettext's own msgcat reading and writing the same PO file. Both sides are
+// processes, measured by the CPU time that the process used (user and
+// system, from wait4), which other programs on the machine disturb far less
+// than the wall time.
+#include "bench/Alternate.h"
 #include "bench/ArchiveGenerator.h"
 #include "bench/BenchData.h"
 #include "bench/Report.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,44 +92,34 @@ const std::string& translatedFile()
     return file;
 }
 
-void measure(benchmark::State& state, const std::vector<std::string>& command)
+// One run of a command, its CPU time in milliseconds.
+bench::Once process(std::vector<std::string> command)
 {
-    for (auto _ : state) {
+    return [command] {
         const double seconds = runProcess(command);
-        if (seconds < 0) {
-            state.SkipWithError(("cannot run " + command[0]).c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+        if (seconds < 0)
+            throw std::runtime_error("cannot run " + command[0]);
+        return seconds * 1000;
+    };
 }
+
+// Each run of these takes seconds: 5 rounds.
+constexpr int processRounds = 5;
 
 void Gxt2po(benchmark::State& state)
 {
     templateFile();
-    measure(state, {TAVRENDEL_CLI, "gxt2po", "-P", bench::largestFile(), workFolder() + "/out.pot"});
-}
-
-void Gxt2poFloor(benchmark::State& state)
-{
-    measure(state, {"msgcat", "-o", workFolder() + "/msgcat.pot", templateFile()});
+    bench::alternate(state, "Gxt2po",
+                     process({TAVRENDEL_CLI, "gxt2po", "-P", bench::largestFile(), workFolder() + "/out.pot"}),
+                     process({"msgcat", "-o", workFolder() + "/msgcat.pot", templateFile()}), processRounds);
 }
 
 void Po2gxt(benchmark::State& state)
 {
-    measure(state, {TAVRENDEL_CLI, "po2gxt", "-t", bench::largestFile(), translatedFile(), workFolder() + "/out.gxt"});
-}
-
-void Po2gxtFloor(benchmark::State& state)
-{
-    measure(state, {"msgcat", "-o", workFolder() + "/msgcat.po", translatedFile()});
-}
-
-// As the other figures, 5 repetitions and their median; each run of a
-// process is one iteration, timed by the process's own CPU time.
-void processFigure(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+    bench::alternate(
+        state, "Po2gxt",
+        process({TAVRENDEL_CLI, "po2gxt", "-t", bench::largestFile(), translatedFile(), workFolder() + "/out.gxt"}),
+        process({"msgcat", "-o", workFolder() + "/msgcat.po", translatedFile()}), processRounds);
 }
 
 // The median peak resident size of 3 runs, in MB; -1 when a run failed.
@@ -155,10 +148,8 @@ double megabytesOf(const std::string& file)
     return error ? -1 : double(size) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(Gxt2po)->Apply(processFigure);
-BENCHMARK(Gxt2poFloor)->Apply(processFigure);
-BENCHMARK(Po2gxt)->Apply(processFigure);
-BENCHMARK(Po2gxtFloor)->Apply(processFigure);
+BENCHMARK(Gxt2po)->Apply(bench::pairFigure);
+BENCHMARK(Po2gxt)->Apply(bench::pairFigure);
 
 } // namespace
 

@@ -4,7 +4,9 @@
 // ARCHIVE, RUNS times each in turn, under the offscreen platform. Each child
 // prints how long it took to its first frame (FirstFrame.h); its peak memory
 // is the maximum resident set that wait4 reports. Prints one line per
-// program: name, median milliseconds, median peak kilobytes.
+// program: name, the quickest start in milliseconds, the median peak
+// kilobytes, and the spread of the starts: how far the quickest quarter of
+// them lies above the quickest, as a fraction of it.
 //
 // This program is kept small and free of Qt on purpose: on exec the kernel
 // counts the parent's resident set into the child's peak, so the children
@@ -99,6 +101,13 @@ T median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
+double spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const double quarter = values[std::min(values.size() - 1, std::max<std::size_t>(1, values.size() / 4))];
+    return values[0] > 0 ? (quarter - values[0]) / values[0] : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +144,8 @@ int main(int argc, char** argv)
         }
     }
     for (const Program& program : programs)
-        std::printf("%s %.3f %ld\n", program.name, median(program.milliseconds), median(program.kilobytes));
+        std::printf("%s %.3f %ld %.4f\n", program.name,
+                    *std::min_element(program.milliseconds.begin(), program.milliseconds.end()),
+                    median(program.kilobytes), spread(program.milliseconds));
     return 0;
 }

@@ -192,12 +192,12 @@ public:
                     // A run of bytes spelled as themselves, eight at a time
                     // up to the first that is not: the room of 4 bytes for
                     // each byte left holds the eight.
-                    std::uint64_t word;
-                    std::memcpy(&word, bytes + i, 8);
-                    std::memcpy(out, &word, 8);
-                    const std::size_t run = plainAsciiRun(word);
-                    out += run;
-                    i += run;
+                    for (std::size_t run = 8; run == 8 && n - i >= 8; i += run, out += run) {
+                        std::uint64_t word;
+                        std::memcpy(&word, bytes + i, 8);
+                        std::memcpy(out, &word, 8);
+                        run = plainAsciiRun(word);
+                    }
                     continue;
                 }
                 const Spelling& s = spelling.of[bytes[i++]];

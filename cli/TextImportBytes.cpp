@@ -143,12 +143,12 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
                     // themselves, taken eight at a time up to the first
                     // that does not. The scratch has room for the eight,
                     // as for every byte of the piece.
-                    std::uint64_t word;
-                    std::memcpy(&word, p, 8);
-                    std::memcpy(out, &word, 8);
-                    const std::size_t run = plainAsciiRun(word);
-                    p += run;
-                    out += run;
+                    for (std::size_t run = 8; run == 8 && end - p >= 8; p += run, out += run) {
+                        std::uint64_t word;
+                        std::memcpy(&word, p, 8);
+                        std::memcpy(out, &word, 8);
+                        run = plainAsciiRun(word);
+                    }
                     continue;
                 }
                 *out++ = char(stored);
