@@ -52,29 +52,39 @@ bool hasEscape(int value)
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || !page.isDefined(byte);
 }
 
+// The escape of a byte, with upper-case digits.
+std::u32string escapeOf(int value)
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {open, char32_t(digits[value >> 4]), char32_t(digits[value & 15]), close};
+}
+
 // The input as the mapping writes the text it stands for: escapes with
-// upper-case digits, a tab for ⟦09⟧, a line break for ⟦0D⟧⟦0A⟧.
+// upper-case digits, a tab for the escape of the page's tab (⟦09⟧ in most
+// pages), a line break for those of its CR and LF (⟦0D⟧⟦0A⟧).
 std::u32string canonical(std::u32string_view input)
 {
+    const codepage::Page& page = codepage::current();
     std::u32string out;
     for (std::size_t i = 0; i < input.size(); ++i) {
         if (input[i] == open && i + 3 < input.size() && input[i + 3] == close) {
             const int high = hexValue(input[i + 1]), low = hexValue(input[i + 2]);
             if (high >= 0 && low >= 0 && hasEscape(high * 16 + low)) {
                 const int value = high * 16 + low;
-                if (value == '\t') {
+                if (page.character(static_cast<unsigned char>(value)) == '\t')
                     out.push_back('\t');
-                } else {
-                    constexpr char digits[] = "0123456789ABCDEF";
-                    out += {open, char32_t(digits[value >> 4]), char32_t(digits[value & 15]), close};
-                }
+                else
+                    out += escapeOf(value);
                 i += 3;
                 continue;
             }
         }
         out.push_back(input[i]);
     }
-    const std::u32string crlf = {open, '0', 'D', close, open, '0', 'A', close};
+    const auto cr = page.byte('\r'), lf = page.byte('\n');
+    if (!cr || !lf)
+        return out;
+    const std::u32string crlf = escapeOf(*cr) + escapeOf(*lf);
     for (std::size_t at = out.find(crlf); at != std::u32string::npos; at = out.find(crlf, at + 1))
         out.replace(at, crlf.size(), U"\n");
     return out;

@@ -26,7 +26,9 @@ namespace filescontract {
 
 namespace fs = std::filesystem;
 
-enum class Reason { missing, folder, notAFolder, notRegular };
+// missingFolder: a name whose folder is not there (or no name at all), which
+// Windows tells from a file that is not there and POSIX does not.
+enum class Reason { missing, missingFolder, folder, notAFolder, notRegular };
 
 inline std::vector<std::string> namesIn(const std::string& folder)
 {
@@ -71,7 +73,7 @@ TYPED_TEST_P(FilesContract, ReadsAWholeFileOrGivesTheSystemsReason)
         {this->dir.file("missing.gxt"), Reason::missing},
         {this->dir.path(), Reason::folder},
         {this->dir.file("plain/a.gxt"), Reason::notAFolder},
-        {"", Reason::missing},
+        {"", Reason::missingFolder},
     };
     if (TypeParam::makePipe(this->dir.file("pipe")))
         cases.push_back({this->dir.file("pipe"), Reason::notRegular});
@@ -220,7 +222,7 @@ TYPED_TEST_P(FilesContract, AFailedReplacementLeavesEverythingAsItWas)
     dir.add("plain", "x");
     fs::create_directory(dir.file("folder"));
     std::vector<std::pair<std::string, Reason>> cases{
-        {dir.file("missing/a.gxt"), Reason::missing},
+        {dir.file("missing/a.gxt"), Reason::missingFolder},
         {dir.file("plain/a.gxt"), Reason::notAFolder},
         {dir.file("folder"), Reason::folder},
     };

@@ -25,7 +25,8 @@ struct Posix {
     static std::string reason(Reason reason)
     {
         switch (reason) {
-        case Reason::missing: return std::strerror(ENOENT);
+        case Reason::missing:
+        case Reason::missingFolder: return std::strerror(ENOENT);
         case Reason::folder: return std::strerror(EISDIR);
         case Reason::notAFolder: return std::strerror(ENOTDIR);
         case Reason::notRegular: return "Not a regular file";

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,18 +11,32 @@
 #include <string>
 #include <string_view>
 
+// A fresh folder under base, tavrendel-test- and a name of its own.
+inline std::string makeTempFolder(const std::filesystem::path& base)
+{
+#ifdef _WIN32
+    // create_directory makes none where one is already.
+    static unsigned count = 0;
+    for (;;) {
+        const std::filesystem::path made =
+            base / ("tavrendel-test-" + std::to_string(::_getpid()) + "-" + std::to_string(count++));
+        if (std::filesystem::create_directory(made))
+            return made.string();
+    }
+#else
+    std::string pattern = (base / "tavrendel-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+#endif
+}
+
 // A fresh folder for one test's files, removed with everything in it at the end.
 class TempDir {
 public:
     TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
     // In another folder than the system's temporary one.
-    explicit TempDir(const std::filesystem::path& base)
-    {
-        std::string pattern = (base / "tavrendel-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
+    explicit TempDir(const std::filesystem::path& base) : path_(makeTempFolder(base)) {}
     ~TempDir()
     {
         std::error_code ignored;

@@ -83,8 +83,18 @@ public:
         SendMessageW(window_, WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE), LPARAM(control(list)));
     }
     void click(ControlId button) const { SendMessageW(control(button), BM_CLICK, 0, 0); }
-    std::string text(ControlId box) const { return win32::windowText(control(box)); }
-    void setText(ControlId box, const std::string& text) const { win32::setWindowText(control(box), text); }
+    // The text of a control of another program comes only by its messages:
+    // GetWindowText and SetWindowText reach no further than this program.
+    std::string text(ControlId box) const
+    {
+        std::wstring text(std::size_t(SendMessageW(control(box), WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+        text.resize(std::size_t(SendMessageW(control(box), WM_GETTEXT, text.size(), LPARAM(text.data()))));
+        return win32::toUtf8(text);
+    }
+    void setText(ControlId box, const std::string& text) const
+    {
+        SendMessageW(control(box), WM_SETTEXT, 0, LPARAM(win32::toUtf16(text).c_str()));
+    }
 
     // The message box that a click opened over the window: its text, once
     // it is closed with OK. The click is posted, since a sent one would
@@ -99,7 +109,10 @@ public:
         }
         if (!box)
             return "(no message box)";
-        std::string message = win32::windowText(GetDlgItem(box, 0xFFFF));
+        std::wstring shown(std::size_t(SendMessageW(GetDlgItem(box, 0xFFFF), WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+        shown.resize(
+            std::size_t(SendMessageW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, shown.size(), LPARAM(shown.data()))));
+        const std::string message = win32::toUtf8(shown);
         SendMessageW(box, WM_COMMAND, IDOK, 0);
         return message;
     }
