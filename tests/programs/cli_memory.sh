@@ -109,14 +109,18 @@ if [ -z "$sanitized" ]; then
 fi
 
 # po2gxt of a PO whose msgstr is 20 MiB long needs no more than the archive
-# it writes (twice the PO) and twice the PO.
+# it writes (twice the PO) and twice the PO. gettext's reader grows its
+# buffer a step at a time, which AddressSanitizer's copying reallocation
+# makes quadratic: there the msgstr is 1 MiB, and only its text is checked.
+msgstr_mib=20
+[ -z "$sanitized" ] || msgstr_mib=1
 archive 1 1 2 0 > small.gxt
-"$cli" gxt2po -P small.gxt - | perl -0777 -pe 's/msgstr ""\n\z/"msgstr \"" . ("x" x (20 << 20)) . "\"\n"/e' > big.po
+"$cli" gxt2po -P small.gxt - | perl -0777 -pe 's/msgstr ""\n\z/"msgstr \"" . ("x" x ('"$msgstr_mib"' << 20)) . "\"\n"/e' > big.po
 "$cli" gxt2po -P small.gxt small.pot
 bare=$(peak "$cli" po2gxt -t small.gxt small.pot small-out.gxt)
 size=$(stat -c %s big.po)
 used=$(peak "$cli" po2gxt -t small.gxt big.po big-out.gxt)
-[ "$("$cli" export big-out.gxt | awk -F= '/^K1=/ { print length($2) }')" = $((20 << 20)) ] \
+[ "$("$cli" export big-out.gxt | awk -F= '/^K1=/ { print length($2) }')" = $((msgstr_mib << 20)) ] \
     || fail "po2gxt of a long msgstr did not write it"
 if [ -z "$sanitized" ]; then
     allowed=$((bare + size * 4 / 1024))
