@@ -9,8 +9,8 @@
 #include "bench/FileFloors.h"
 
 #include "cli/CliCommands.h"
-#include "cli/ExportFormat.h"
 #include "gxt/GxtFormat.h"
+#include "textform/ExportFormat.h"
 
 #include <benchmark/benchmark.h>
 

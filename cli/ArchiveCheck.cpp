@@ -1,8 +1,8 @@
 #include "cli/ArchiveCheck.h"
 
 #include "cli/CliFiles.h"
-#include "cli/ExportFormat.h"
 #include "gxt/GxtOddities.h"
+#include "textform/ExportFormat.h"
 
 #include <cstdio>
 

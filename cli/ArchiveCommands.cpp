@@ -2,11 +2,11 @@
 
 #include "cli/ArchiveCheck.h"
 #include "cli/CliFiles.h"
-#include "cli/ExportFormat.h"
-#include "cli/TextImport.h"
 #include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImport.h"
 
 #include <memory>
 #include <string_view>

@@ -1,12 +1,12 @@
 #include "cli/PoCommands.h"
 
 #include "archive/CodePage.h"
-#include "cli/ExportFormat.h"
-#include "cli/PoFile.h"
-#include "cli/PoMatching.h"
-#include "cli/PoText.h"
 #include "files/Memory.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoFile.h"
+#include "po/PoMatching.h"
+#include "po/PoText.h"
+#include "textform/ExportFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -25,10 +25,10 @@
 #include "archive/CodePageListing.h"
 #include "archive/TextEscapes.h"
 #include "archive/Utf8.h"
-#include "cli/ExportFormat.h"
-#include "cli/PoText.h"
-#include "cli/TextImport.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoText.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImport.h"
 
 #include "support/TempDir.h"
 

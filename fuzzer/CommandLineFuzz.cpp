@@ -22,9 +22,9 @@
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
 #include "cli/CliCommands.h"
-#include "cli/ExportFormat.h"
 #include "editor/CommandLine.h"
 #include "gxt/GxtFormat.h"
+#include "textform/ExportFormat.h"
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"

@@ -10,9 +10,9 @@
 #include "FuzzPages.h"
 #include "KeptStores.h"
 #include "PropertyCheck.h"
-#include "cli/ExportFormat.h"
-#include "cli/TextImport.h"
 #include "gxt/GxtFormat.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImport.h"
 
 #include <algorithm>
 #include <cstdint>

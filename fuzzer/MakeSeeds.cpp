@@ -12,9 +12,9 @@
 #include "CommandLineScript.h"
 #include "EditorScript.h"
 #include "archive/CodePage.h"
-#include "cli/ExportFormat.h"
-#include "cli/PoText.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoText.h"
+#include "textform/ExportFormat.h"
 
 #include "support/GxtFixtures.h"
 #include "support/PageFixtures.h"

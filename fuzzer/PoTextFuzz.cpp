@@ -13,7 +13,7 @@
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
 #include "archive/Utf8.h"
-#include "cli/PoText.h"
+#include "po/PoText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "CliFixtures.h"
 #include "archive/CodePage.h"
 #include "cli/CliCommands.h"
-#include "cli/ExportFormat.h"
 #include "gxt/GxtFormat.h"
 #include "support/GxtFixtures.h"
+#include "textform/ExportFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "CliFixtures.h"
 #include "cli/CliCommands.h"
 #include "cli/PoCommands.h"
-#include "cli/PoText.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoText.h"
 #include "support/PageFixtures.h"
 #include "support/TempDir.h"
 

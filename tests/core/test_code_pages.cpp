@@ -4,14 +4,14 @@
 #include "archive/Utf8.h"
 #include "cli/ArchiveCheck.h"
 #include "cli/CodePageOption.h"
-#include "cli/ExportFormat.h"
-#include "cli/PoText.h"
-#include "cli/TextImport.h"
 #include "editor/CommandLine.h"
 #include "editor/KeySearch.h"
 #include "editor/NameEntry.h"
+#include "po/PoText.h"
 #include "support/FakeControls.h"
 #include "support/PageFixtures.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CliFixtures.h"
-#include "cli/ExportFormat.h"
-#include "cli/TextImport.h"
 #include "gxt/GxtFormat.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImport.h"
 
 #include <gtest/gtest.h>
 

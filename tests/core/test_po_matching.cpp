@@ -1,5 +1,5 @@
 #include "CliFixtures.h"
-#include "cli/PoMatching.h"
+#include "po/PoMatching.h"
 
 #include <gtest/gtest.h>
 

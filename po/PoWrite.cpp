@@ -1,7 +1,7 @@
-#include "cli/PoFile.h"
+#include "po/PoFile.h"
 
-#include "cli/PoLibrary.h"
 #include "files/Files.h"
+#include "po/PoLibrary.h"
 
 // Writing a PO file through gettext's writer, into a file in memory whose
 // bytes the caller then writes to their place.

@@ -1,4 +1,4 @@
-#include "cli/PoText.h"
+#include "po/PoText.h"
 
 #include "archive/CodePage.h"
 #include "archive/TextEscapes.h"

@@ -1,9 +1,9 @@
-#include "cli/PoFile.h"
+#include "po/PoFile.h"
 
 #include "cli/CliFiles.h"
-#include "cli/PoLibrary.h"
 #include "files/Files.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoLibrary.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "cli/PoMatching.h"
+#include "po/PoMatching.h"
 
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
 #include "cli/PoCommands.h"
-#include "cli/PoText.h"
+#include "po/PoText.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
-#include "cli/TextImport.h"
+#include "textform/TextImport.h"
 
-#include "cli/TextImporter.h"
+#include "textform/TextImporter.h"
 
 namespace exportformat {
 

@@ -1,7 +1,7 @@
-#include "cli/ExportFormat.h"
+#include "textform/ExportFormat.h"
 
 #include "archive/CodePage.h"
-#include "cli/TextFormCharacters.h"
+#include "textform/TextFormCharacters.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/PoFile.h"
+#include "po/PoFile.h"
 
 #include <cstddef>
 #include <memory>

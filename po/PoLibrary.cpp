@@ -1,4 +1,4 @@
-#include "cli/PoLibrary.h"
+#include "po/PoLibrary.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,6 +1,6 @@
 #include "archive/Utf8.h"
-#include "cli/ExportFormat.h"
-#include "cli/TextImporter.h"
+#include "textform/ExportFormat.h"
+#include "textform/TextImporter.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "archive/Utf8.h"
-#include "cli/TextFormCharacters.h"
-#include "cli/TextImporter.h"
+#include "textform/TextFormCharacters.h"
+#include "textform/TextImporter.h"
 
 #include <algorithm>
 #include <cstdio>
