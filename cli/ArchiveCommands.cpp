@@ -31,15 +31,20 @@ namespace {
 Result<exportformat::TextSource> openText(const std::string& text)
 {
     if (text == "-")
-        return exportformat::TextSource(readStandardInput);
+        return exportformat::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
+            Result<std::size_t> read = tavrendel::readStandardInput(into, room);
+            if (!read)
+                return tavrendel::cannotRead("-", read.error());
+            return read;
+        });
     auto input = tavrendel::InputFile::open(text);
     if (!input)
-        return cannotRead(text, input.error());
+        return tavrendel::cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
     return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
-            return cannotRead(text, read.error());
+            return tavrendel::cannotRead(text, read.error());
         return read;
     });
 }
@@ -56,7 +61,7 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
         return source.failure();
     std::vector<int> codeZeroLines;
     const auto imported = exportformat::importText(*source, gxt::maxFileLength, &codeZeroLines);
-    const std::string shown = shownName(text);
+    const std::string shown = tavrendel::shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
     if (!imported) {

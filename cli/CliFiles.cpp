@@ -37,25 +37,6 @@ std::optional<std::string> Arguments::value(std::string_view option) const
     return std::nullopt;
 }
 
-std::string shownName(const std::string& fileName)
-{
-    return fileName == "-" ? "<stdin>" : fileName;
-}
-
-Failure cannotRead(const std::string& fileName, const std::string& reason)
-{
-    return Failure{(fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) + ": " + reason,
-                   badUsage};
-}
-
-Result<std::size_t> readStandardInput(char* into, std::size_t room)
-{
-    Result<std::size_t> n = tavrendel::readStandardInput(into, room);
-    if (!n)
-        return cannotRead("-", n.error());
-    return n;
-}
-
 Result<Status> statusOf(const Result<void>& written)
 {
     if (!written)

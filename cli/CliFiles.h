@@ -38,19 +38,6 @@ std::string_view version();
 // "2 key tables".
 std::string counted(std::size_t count, std::string_view what);
 
-// How a command names its input or output file in messages: "<stdin>" for
-// "-" read from standard input, as compilers name it, else the name given.
-std::string shownName(const std::string& fileName);
-
-// Why a command's input cannot be read: "Cannot open NAME: reason", or
-// "Cannot read standard input: reason" for "-", with badUsage.
-Failure cannotRead(const std::string& fileName, const std::string& reason);
-
-// Reads standard input as it comes: up to `room` bytes into `into`, and
-// returns how many, 0 at its end; fails with cannotRead. A pipe hands over
-// what its writer has written so far.
-Result<std::size_t> readStandardInput(char* into, std::size_t room);
-
 // The end of a command that ends by writing its output: success, or the
 // write's failure.
 Result<Status> statusOf(const Result<void>& written);

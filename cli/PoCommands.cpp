@@ -1,7 +1,7 @@
 #include "cli/PoCommands.h"
 
 #include "archive/CodePage.h"
-#include "files/Memory.h"
+#include "files/Files.h"
 #include "gxt/GxtFormat.h"
 #include "po/PoFile.h"
 #include "po/PoMatching.h"
@@ -22,13 +22,8 @@ namespace pocommands {
 namespace {
 
 using namespace cli;
-
-// The name with "~N" for its N-th occurrence among names counted together.
-std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
-{
-    const int count = ++seen[name];
-    return count == 1 ? name : name + "~" + std::to_string(count);
-}
+using pomatching::KeyContext;
+using pomatching::keyContexts;
 
 // The date in the header, as gettext writes it. SOURCE_DATE_EPOCH, when
 // set, fixes it, so that a build can make the same template again.
@@ -480,7 +475,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
-    const std::string poFile = shownName(operands[1]);
+    const std::string poFile = tavrendel::shownName(operands[1]);
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
@@ -492,7 +487,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     auto catalog = pofile::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
-    if (!catalog && catalog.failure().status == badUsage)
+    if (!catalog && catalog.failure().kind == Failure::Kind::system)
         return catalog.failure(); // the PO could not be read
     if (!catalog) {
         const std::string& message = catalog.error();
@@ -585,21 +580,6 @@ Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ost
 Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     return po2gxt(arguments, out, err);
-}
-
-std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
-{
-    std::vector<KeyContext> contexts;
-    std::map<std::string, int> tables;
-    for (int t = 1; t <= archive.tableCount(); ++t) {
-        const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
-        std::map<std::string, int> keys;
-        for (int k = 1; k <= archive.keyCount(t); ++k)
-            contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
-    }
-    return contexts;
 }
 
 } // namespace pocommands

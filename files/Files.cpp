@@ -48,6 +48,17 @@ try {
     return Failure::ofSystem(outOfMemoryReason(failure));
 }
 
+std::string shownName(const std::string& fileName)
+{
+    return fileName == "-" ? "<stdin>" : fileName;
+}
+
+Failure cannotRead(const std::string& fileName, const std::string& reason)
+{
+    return Failure::ofSystem((fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) + ": "
+                             + reason);
+}
+
 Result<std::string> readFile(const std::string& fileName)
 {
     try {

@@ -160,6 +160,14 @@ Result<std::string> readFile(const std::string& fileName);
 // its end. A pipe hands over what its writer has written so far.
 Result<std::size_t> readStandardInput(char* into, std::size_t room);
 
+// An input named as a command line names it, where "-" stands for standard
+// input. Messages show it as "<stdin>", as compilers name it, and any other
+// name as it was given.
+std::string shownName(const std::string& fileName);
+// Why such an input cannot be read, the system's reason after its name:
+// "Cannot open NAME: reason", or "Cannot read standard input: reason".
+Failure cannotRead(const std::string& fileName, const std::string& reason);
+
 // The user's home folder, as a shell takes it; "" when the system knows
 // none.
 std::string homeFolder();
