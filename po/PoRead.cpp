@@ -243,8 +243,9 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
                 try {
                     budget.take(*n);
                 } catch (const tavrendel::MemoryShortage&) {
-                    return tavrendel::cannotRead(input, "after " + std::to_string(size - *n)
-                                                      + " bytes, it needs more memory than this process may take");
+                    return tavrendel::cannotRead(input,
+                                                 "after " + std::to_string(size - *n)
+                                                     + " bytes, it needs more memory than this process may take");
                 }
                 if (const Result<void> written = memory->write(std::string_view(piece, *n)); !written)
                     return tavrendel::cannotRead(input, written.error());
@@ -256,7 +257,8 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
         }
         const std::size_t size = file->size();
         if (!memory && size > maxPoLength)
-            return tavrendel::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
+            return tavrendel::cannotRead(input,
+                                         "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
         // gettext and the scan need what the file holds and a copy of its
         // texts each.
         tavrendel::MemoryBudget().take(2 * std::uint64_t(size));
