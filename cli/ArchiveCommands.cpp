@@ -16,7 +16,7 @@ namespace cli {
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
 {
     const std::vector<std::string>& operands = args.operands;
-    const Result<gxt::LoadedFile> loaded = loadArchive(operands[0]);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(operands[0]);
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;
@@ -66,9 +66,9 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
     if (!imported) {
         const Failure& failure = imported.failure();
-        if (failure.line == 0)
-            return Failure{failure.message, badUsage}; // the text could not be read
-        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message, problems};
+        if (failure.kind != Failure::Kind::input)
+            return failure; // the text could not be read
+        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message};
     }
     // The import refuses an archive larger than its offsets can address, as
     // Save refuses it, at the line that makes it so.
@@ -79,7 +79,7 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
 
 Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
 {
-    const Result<gxt::LoadedFile> loaded = loadArchive(args.operands[0], true);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(args.operands[0], true);
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;

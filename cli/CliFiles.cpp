@@ -37,6 +37,16 @@ std::optional<std::string> Arguments::value(std::string_view option) const
     return std::nullopt;
 }
 
+Status exitStatus(const Failure& failure)
+{
+    switch (failure.kind) {
+    case Failure::Kind::input: return problems;
+    case Failure::Kind::system:
+    case Failure::Kind::usage: return badUsage;
+    }
+    return badUsage;
+}
+
 Result<Status> statusOf(const Result<void>& written)
 {
     if (!written)
@@ -52,15 +62,6 @@ Replaces archiveReplaces(const Arguments& args)
 Replaces textReplaces(const Arguments& args)
 {
     return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
-}
-
-Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes)
-{
-    gxt::LoadedFile loaded = gxt::loadFile(fileName, keepBytes);
-    if (!loaded.archive)
-        return Failure{loaded.refusalMessage(fileName),
-                       loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems};
-    return loaded;
 }
 
 } // namespace cli

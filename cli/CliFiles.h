@@ -17,7 +17,14 @@
 // that say why one could not be.
 namespace cli {
 
+// The exit statuses: 0 success, 1 an archive or a text with problems, 2 bad
+// usage, a file that cannot be opened or written, or memory that runs out.
 enum Status { success = 0, problems = 1, badUsage = 2 };
+
+// The exit status of a command that failed, chosen by what failed: its
+// input (problems), or the system or the request (badUsage). A failure
+// never ends the program with success.
+Status exitStatus(const Failure& failure);
 
 // A command's operands and the options it was given, each option one that
 // the command takes; an option with a value also has it among the values.
@@ -49,10 +56,5 @@ Replaces archiveReplaces(const Arguments& args);
 // What a text that a command writes may replace: with --force any file,
 // else any but an archive, whole or broken, that Save would keep.
 Replaces textReplaces(const Arguments& args);
-
-// Reads an archive file as the editor's Load does, with the file's bytes
-// when keepBytes is set. Fails with Load's message, and badUsage for a file
-// that cannot be opened or problems for one that is no archive.
-Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes = false);
 
 } // namespace cli

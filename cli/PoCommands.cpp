@@ -192,7 +192,7 @@ Result<std::optional<GivenPage>> ownPage(const Arguments& arguments, const Side&
     }
     Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*name);
     if (!page)
-        return Failure{page.error() + " (from " + by + ")", badUsage};
+        return Failure::ofUsage(page.error() + " (from " + by + ")");
     return std::optional<GivenPage>(GivenPage{std::move(*page), by});
 }
 
@@ -267,9 +267,9 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
             continue;
         named[i] = headerField(catalog.header, sides[i]->field);
         if (named[i] && named[i]->empty())
-            return Failure{where + ": the PO's " + std::string(sides[i]->field) + " is empty; give the page with "
-                               + std::string(sides[i]->option) + " PAGE and take the field out of the header",
-                           badUsage};
+            return Failure::ofUsage(where + ": the PO's " + std::string(sides[i]->field)
+                                    + " is empty; give the page with " + std::string(sides[i]->option)
+                                    + " PAGE and take the field out of the header");
     }
     std::optional<GivenPage> given[2];
     for (int i = 0; i < 2; ++i) {
@@ -284,13 +284,12 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
         if (!given[i] || !named[i] || isLabelled(*given[i]->page, *named[i]))
             continue;
         const std::string option(sides[i]->option);
-        return Failure{where + ": the PO is for the code page " + *named[i] + " (its " + std::string(sides[i]->field)
-                           + "), not for " + pageLabel(*given[i]->page) + ", the page given (" + given[i]->by
-                           + "); run again with "
-                           + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
-                                                     : option + " " + *named[i] + ",")
-                           + " or make the PO again in that page",
-                       badUsage};
+        return Failure::ofUsage(where + ": the PO is for the code page " + *named[i] + " (its "
+                                + std::string(sides[i]->field) + "), not for " + pageLabel(*given[i]->page)
+                                + ", the page given (" + given[i]->by + "); run again with "
+                                + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
+                                                          : option + " " + *named[i] + ",")
+                                + " or make the PO again in that page");
     }
     PoPages pages;
     if (given[0])
@@ -299,7 +298,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
         Result<std::shared_ptr<const codepage::Page>> page =
             named[0] ? pageOfLabel(*named[0], sourceSide, where) : pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.source = std::move(*page);
     } else
         pages.source = codepage::currentShared();
@@ -308,7 +307,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
     else if (named[1]) {
         Result<std::shared_ptr<const codepage::Page>> page = pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.translation = std::move(*page);
     } else {
         pages.translation = pages.source;
@@ -336,9 +335,9 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     const std::optional<std::string> language = arguments.value("--language");
     if (language && !isLanguageCode(*language))
-        return Failure{"tavrendel-cli: gxt2po: '" + *language
-                           + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
-                       badUsage};
+        return Failure::ofUsage(
+            "tavrendel-cli: gxt2po: '" + *language
+            + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes");
     const Result<GivenPage> sourcePage = pageOfSide(arguments, sourceSide);
     if (!sourcePage)
         return sourcePage.failure();
@@ -352,14 +351,14 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         pageFields += std::string(codePageField) + ": " + pageLabel(*translationPage) + "\n";
     }
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     const std::unique_ptr<ArchiveStore>& source = loaded->archive;
     std::unique_ptr<ArchiveStore> translated, previous;
     std::unordered_map<std::string, std::string_view> translations, previousTexts;
     if (fromTranslation) {
-        Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
+        Result<gxt::LoadedFile> loadedTranslation = gxt::loadFile(operands[1]);
         if (!loadedTranslation)
             return loadedTranslation.failure();
         translated = std::move(loadedTranslation->archive);
@@ -367,7 +366,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     }
     const std::optional<std::string> previousFile = arguments.value("--previous-source");
     if (previousFile) {
-        Result<gxt::LoadedFile> loadedPrevious = loadArchive(*previousFile);
+        Result<gxt::LoadedFile> loadedPrevious = gxt::loadFile(*previousFile);
         if (!loadedPrevious)
             return loadedPrevious.failure();
         previous = std::move(loadedPrevious->archive);
@@ -389,7 +388,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     try {
         tavrendel::MemoryBudget().take(3 * textBytes);
     } catch (const tavrendel::MemoryShortage& shortage) {
-        return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + shortage.what());
     }
     catalog.entries.reserve(places.size());
     std::size_t onlyInSource = 0, changed = 0;
@@ -460,7 +459,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     const auto bytes = pofile::writeCatalog(catalog);
     if (!bytes)
-        return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + bytes.error());
     return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
 }
 
@@ -468,7 +467,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 // and their count.
 Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
 {
-    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written"};
 }
 
 Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -479,7 +478,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
@@ -529,7 +528,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     // With --strict a warning stops the build as a problem does.
     if (arguments.has("--strict") && warningCount > 0) {
         printCounts();
-        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
+        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written"};
     }
     for (pomatching::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
@@ -537,7 +536,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     }
 
     if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
-        return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};
+        return Failure{"Cannot save " + outFile + ": " + fits.error()};
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
     if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
         return written.failure();

@@ -164,8 +164,11 @@ Result<std::size_t> readStandardInput(char* into, std::size_t room);
 // input. Messages show it as "<stdin>", as compilers name it, and any other
 // name as it was given.
 std::string shownName(const std::string& fileName);
-// Why such an input cannot be read, the system's reason after its name:
-// "Cannot open NAME: reason", or "Cannot read standard input: reason".
+// Why a file cannot be opened or read, the system's reason after the name
+// that messages show: "Cannot open NAME: reason".
+Failure cannotOpen(const std::string& shownName, const std::string& reason);
+// Why such an input cannot be read: as cannotOpen, or "Cannot read standard
+// input: reason" for "-".
 Failure cannotRead(const std::string& fileName, const std::string& reason);
 
 // The user's home folder, as a shell takes it; "" when the system knows
