@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+namespace tavrendel {
+
 namespace cli {
 
 std::string_view version()
@@ -65,3 +67,5 @@ Replaces textReplaces(const Arguments& args)
 }
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // What the commands of the command-line tool share: the exit statuses, a
 // command's arguments, and reading and writing its files with the messages
 // that say why one could not be.
@@ -58,3 +60,5 @@ Replaces archiveReplaces(const Arguments& args);
 Replaces textReplaces(const Arguments& args);
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -8,7 +8,9 @@
 #include <map>
 #include <unordered_map>
 
-namespace pomatching {
+namespace tavrendel {
+
+namespace po {
 namespace {
 
 // The name with "~N" for its N-th occurrence among names counted together.
@@ -19,7 +21,7 @@ std::string occurrence(std::map<std::string, int>& seen, const std::string& name
 }
 
 // Where an entry is in the PO: FILE:LINE.
-std::string at(const std::string& file, const pofile::Entry& entry)
+std::string at(const std::string& file, const po::Entry& entry)
 {
     return entry.line > 0 ? file + ":" + std::to_string(entry.line) : file;
 }
@@ -32,16 +34,15 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
     std::map<std::string, int> tables;
     for (int t = 1; t <= archive.tableCount(); ++t) {
         const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
+            occurrence(tables, t == 1 ? std::string("MAIN") : textform::nameNotation(archive.tableName(t)));
         std::map<std::string, int> keys;
         for (int k = 1; k <= archive.keyCount(t); ++k)
-            contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
+            contexts.push_back({t, k, table + "/" + occurrence(keys, textform::nameNotation(archive.keyName(t, k)))});
     }
     return contexts;
 }
 
-Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages)
 {
     enum class Use { source, translated, fuzzy };
@@ -59,7 +60,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
 
     Matching matching;
     std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    for (pofile::Entry& entry : catalog.entries) {
+    for (po::Entry& entry : catalog.entries) {
         if (entry.obsolete)
             continue;
         const std::string where = at(names.po, entry);
@@ -87,7 +88,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         bool sameText = false;
         {
             const codepage::Using page(pages.source ? pages.source : codepage::currentShared());
-            sameText = entry.msgid == potext::fromBytes(archive.keyText(place.table, place.key));
+            sameText = entry.msgid == po::fromBytes(archive.keyText(place.table, place.key));
         }
         if (!sameText) {
             matching.warnings.push_back(where + ": warning: " + entry.context + ": the msgid is not the key's text in "
@@ -105,7 +106,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         Result<std::string> bytes = Failure{""};
         {
             const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
-            bytes = potext::takeBytes(entry.msgstr);
+            bytes = po::takeBytes(entry.msgstr);
         }
         if (!bytes) {
             matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());
@@ -129,4 +130,6 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
     return matching;
 }
 
-} // namespace pomatching
+} // namespace po
+
+} // namespace tavrendel
