@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Utf8.h"
+
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -33,13 +35,7 @@ inline std::string hexByte(unsigned byte)
     return buffer;
 }
 
-// "U+0041": a character as the messages show it.
-inline std::string codePoint(char32_t ch)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
-    return buffer;
-}
+using utf8::codePoint;
 
 } // namespace codepage
 

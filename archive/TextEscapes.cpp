@@ -12,17 +12,6 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr std::string_view openUtf8 = "\u27E6";
 constexpr std::string_view closeUtf8 = "\u27E7";
 
-int hexValue(char32_t ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return int(ch - '0');
-    if (ch >= 'A' && ch <= 'F')
-        return int(ch - 'A' + 10);
-    if (ch >= 'a' && ch <= 'f')
-        return int(ch - 'a' + 10);
-    return -1;
-}
-
 // Controls are below U+00A0 and the page's own characters for its undefined
 // bytes at the very end of Unicode; nothing between is escaped, nor is
 // printable ASCII, whichever byte holds it.

@@ -25,6 +25,19 @@ constexpr char32_t escapeOpen = 0x27E6;
 constexpr char32_t escapeClose = 0x27E7;
 constexpr int escapeLength = 4; // ⟦, two hex digits, ⟧
 
+// The value of a hex digit of either case, or -1 for any other character:
+// the digits of an escape here and of the text form's \xHH.
+constexpr int hexValue(char32_t ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return int(ch - '0');
+    if (ch >= 'A' && ch <= 'F')
+        return int(ch - 'A' + 10);
+    if (ch >= 'a' && ch <= 'f')
+        return int(ch - 'a' + 10);
+    return -1;
+}
+
 // Whether a character of the code page is shown as an escape when it
 // stands alone: the controls and undefined bytes above, TAB and LF among
 // them.

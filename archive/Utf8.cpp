@@ -1,6 +1,7 @@
 #include "archive/Utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utf8proc.h>
@@ -122,6 +123,13 @@ std::string composed(std::string_view text)
     if (length < 0)
         return std::string(text); // not UTF-8: left for the caller to refuse
     return std::string(reinterpret_cast<const char*>(made), std::size_t(length));
+}
+
+std::string codePoint(char32_t ch)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
+    return buffer;
 }
 
 } // namespace utf8

@@ -38,6 +38,9 @@ std::u32string decode(std::string_view text);
 void append(std::string& out, char32_t ch);
 std::string encode(std::u32string_view chars);
 
+// "U+0041": a character as messages show it.
+std::string codePoint(char32_t ch);
+
 // A well-formed text in Unicode's composed form (NFC): é written as e and
 // U+0301, as some systems write it, becomes the one character é. Text that
 // is already composed comes back as it is.

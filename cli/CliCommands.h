@@ -6,10 +6,11 @@
 
 namespace tavrendel {
 
-// The command-line companion: export, import and check. `args` are the
-// arguments after the program's name; results go to `out`, messages to `err`.
-// Returns the exit status: 0 success, 1 an archive or text with problems,
-// 2 bad usage or a file that cannot be opened or written.
+// The command-line tool and its five commands: export, import and check
+// (ArchiveCommands.h), gxt2po and po2gxt (PoCommands.h). `args` are the
+// arguments after the program's name; results go to `out`, messages to
+// `err`. Returns the exit status: 0 success, 1 an archive or text with
+// problems, 2 bad usage or a file that cannot be opened or written.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Prints a message of the tool's failure on `err`, after the program's name

@@ -14,9 +14,9 @@
 
 namespace tavrendel {
 
-// What the commands of the command-line tool share: the exit statuses, a
-// command's arguments, and reading and writing its files with the messages
-// that say why one could not be.
+// What the commands of the command-line tool share: the exit statuses and
+// the one choice of a failure's status, a command's arguments, and what the
+// files it writes may replace.
 namespace cli {
 
 // The exit statuses: 0 success, 1 an archive or a text with problems, 2 bad

@@ -47,8 +47,8 @@ const char* const fuzzcheck::property = "code page";
 
 namespace {
 
-using codepage::codePoint;
 using fuzzcheck::check;
+using utf8::codePoint;
 
 TempDir* folder = nullptr;
 std::string pagePath;

@@ -30,8 +30,8 @@
 #include "KeptStores.h"
 #include "PropertyCheck.h"
 #include "files/Files.h"
-#include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
+#include "gxt/GxtReader.h"
 
 #include <sanitizer/allocator_interface.h>
 

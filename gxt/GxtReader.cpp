@@ -1,6 +1,6 @@
+#include "gxt/GxtReader.h"
 #include "files/Memory.h"
 #include "gxt/GxtBytes.h"
-#include "gxt/GxtCheck.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
 

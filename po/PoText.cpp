@@ -9,16 +9,8 @@
 namespace tavrendel {
 
 namespace po {
-namespace {
 
-std::string codePoint(char32_t ch)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
-    return buffer;
-}
-
-} // namespace
+using utf8::codePoint;
 
 std::string fromBytes(std::string_view bytes)
 {

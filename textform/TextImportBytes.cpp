@@ -12,24 +12,6 @@ namespace tavrendel {
 // sequences, and the runs of a text that it takes at once.
 namespace textform::textimport {
 
-int hexValue(unsigned char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
-std::string codePoint(char32_t ch)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(ch));
-    return buffer;
-}
-
 std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
 {
     static std::shared_ptr<const TextTable> made;

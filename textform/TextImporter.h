@@ -3,6 +3,8 @@
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
 #include "archive/Result.h"
+#include "archive/TextEscapes.h"
+#include "archive/Utf8.h"
 #include "gxt/GxtFormat.h"
 
 #include <array>
@@ -31,11 +33,8 @@ namespace textform::textimport {
 // used again and again from the processor's cache.
 constexpr std::size_t pieceSize = 256 * 1024;
 
-// The value of a hex digit, or -1 for any other byte.
-int hexValue(unsigned char ch);
-
-// A character as messages name it: U+00E9.
-std::string codePoint(char32_t ch);
+using textescapes::hexValue;
+using utf8::codePoint;
 
 // What the characters of the text form stand for in a text, computed from
 // the page, so that the runs of a text that need no more than a look-up are

@@ -1,7 +1,8 @@
-#include "gxt/GxtCheck.h"
 #include "gxt/GxtFiles.h"
+
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
+#include "gxt/GxtReader.h"
 
 #include <new>
 #include <utility>

@@ -8,6 +8,10 @@
 
 namespace tavrendel {
 
+// The reader on an open file, read through a window of a fixed size
+// (GxtBytes.h), for Load and for Save's look at the file it would replace.
+// The reader on bytes in memory, readArchive, is declared with the rest of
+// the format in GxtFormat.h; both are the one walk of GxtReader.cpp.
 namespace gxt {
 
 // Whether readArchive would accept the archive in an open file, found by the
