@@ -82,6 +82,39 @@ TEST(GxtFiles, AnArchiveReplacesOnlyAFileThatLoadsOrAnEmptyOne)
     EXPECT_EQ(gxt::replaceableByText(huge).error(), tooLong);
 }
 
+// Load's refusals are of the kind that tells a file the system cannot give
+// (which the tool reports with status 2) from one that is no archive
+// (status 1), and name the file as it was shown, not as it was opened.
+TEST(GxtFiles, LoadRefusesWithTheKindOfWhatFailed)
+{
+    TempDir dir;
+    const std::string text = dir.add("notes.txt", "Dear diary\n");
+    const std::string broken = dir.add("broken.gxt", workedExampleBytes.substr(0, 20));
+    const std::string missing = dir.path() + "/missing.gxt";
+    const struct {
+        std::string file;
+        Failure::Kind kind;
+        std::string message;
+    } cases[] = {
+        {missing, Failure::Kind::system, "Cannot open SHOWN: "}, // and the system's reason
+        {dir.path(), Failure::Kind::system, "Cannot open SHOWN: "},
+        {text, Failure::Kind::input, "SHOWN is not a valid GXT archive: it does not begin with TABL; "},
+        {broken, Failure::Kind::input, "SHOWN is not a valid GXT archive: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const bool keepBytes : {false, true}) {
+            const Result<gxt::LoadedFile> loaded = gxt::loadFile(c.file, keepBytes, "SHOWN");
+            ASSERT_FALSE(loaded);
+            EXPECT_EQ(loaded.failure().kind, c.kind);
+            EXPECT_TRUE(loaded.error().starts_with(c.message)) << loaded.error();
+            EXPECT_GT(loaded.error().size(), c.message.size()); // a reason follows
+        }
+    }
+    const Result<gxt::LoadedFile> named = gxt::loadFile(missing);
+    EXPECT_TRUE(named.error().starts_with("Cannot open " + missing + ": ")) << named.error();
+}
+
 TEST(LoadAndSave, StartWithAnArchivesNameShowsItsTables)
 {
     TempDir dir;
