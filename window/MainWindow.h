@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/Commands.h"
 #include "editor/Editor.h"
 
 #include <QWidget>
@@ -18,7 +19,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The window `main`: a fixed-size window with the editor's controls at their
-// places, each event forwarded to its handler in Editor.
+// places, each event forwarded to its control or button, which
+// connectEvents (commands/) binds to its handler.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -32,8 +34,10 @@ public:
 private:
     void createWidgets();
     void fitCaptions();
-    void connectHandlers();
-    void connectShortcuts();
+    // Forwards the widgets' signals and the keyboard's shortcuts to the
+    // buttons.
+    void forwardButtons();
+    void forwardShortcuts();
 
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
@@ -58,5 +62,6 @@ private:
     std::unique_ptr<QtListBox> keysBox_;
     std::unique_ptr<KeyTextBox> keyTextBox_;
     std::unique_ptr<QtDialogs> ownDialogs_;
+    WindowButtons buttons_;
     std::unique_ptr<Editor> editor_;
 };
