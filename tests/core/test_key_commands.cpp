@@ -55,6 +55,20 @@ TEST(KeyCommands, SameNameInAnotherTableIsAccepted)
     EXPECT_EQ(keyNames(s.store(), 3), Names{"ABC"});
 }
 
+TEST(KeyCommands, RemoveChangesNoOtherTable)
+{
+    Session s;
+    setUp(s, {{"TAB", {"T1", "T2"}}}, {"M1"});
+    s.Keytables.userSelect(1);
+    s.Keys.userSelect(0);
+
+    removeKey_Click(s.editor);
+
+    EXPECT_EQ(keyNames(s.store(), 2), Names{"T2"});
+    EXPECT_EQ(s.Keytables.entries, (Names{"MAIN", "TAB"}));
+    EXPECT_EQ(keyTexts(s.store(), 1), Names{"MAIN/M1"});
+}
+
 // A removal leaves the record of its key behind the table's count; a key
 // added into that slot has its own name, an empty text and no old field.
 TEST(KeyCommands, AddIntoTheSlotOfARemovedKeyLeavesNothingOfIt)

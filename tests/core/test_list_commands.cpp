@@ -44,6 +44,7 @@ struct Keytables {
     static NameField storedField(Session& s, int slot) { return s.store().tableName(slot); }
     // What the entry in the slot holds, which a rename keeps.
     static Names held(Session& s, int slot) { return keyTexts(s.store(), slot); }
+    static bool holdsNothing(Session& s, int slot) { return s.store().keyCount(slot) == 0; }
     // What shows the selected entry: the keys of the selected table.
     static Names showing(Session& s) { return s.Keys.entries; }
     static Names showingOf(Session& s, int slot) { return slot == 0 ? Names{} : utf8(keyNames(s.store(), slot)); }
@@ -71,6 +72,7 @@ struct Keys {
     {
         return {std::string(s.store().keyText(2, slot)), std::to_string(s.store().keyOffset(2, slot))};
     }
+    static bool holdsNothing(Session& s, int slot) { return s.store().keyText(2, slot).empty(); }
     // What shows the selected entry: the text box.
     static Names showing(Session& s) { return {s.keyText.value}; }
     static Names showingOf(Session& s, int slot)
@@ -218,6 +220,7 @@ TYPED_TEST(ListCommandsTest, AddStoresTheNameCutUpperCasedAndWithItsNul)
         ASSERT_GT(slot, 0);
         EXPECT_EQ(list.entries[std::size_t(slot - 1)], c.entry);
         EXPECT_EQ(raw(List::storedField(s, slot)), c.field);
+        EXPECT_TRUE(List::holdsNothing(s, slot));
         EXPECT_EQ(list.entries, utf8(List::stored(s)));
         EXPECT_EQ(List::showing(s), List::showingOf(s, slot));
     }
@@ -355,6 +358,7 @@ TYPED_TEST(ListCommandsTest, AFullListRefusesAnotherUntilOneIsRemoved)
     List::select(s, this->list().count() - 1);
     List::commands.remove(s.editor);
     EXPECT_EQ(this->list().selected, List::limit - 3);
+    this->expectInStep();
 
     s.dialogs.answers = {removed};
     List::commands.add(s.editor);
