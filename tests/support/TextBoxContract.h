@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The TextBox contract, run against every text box of the program: the Qt
@@ -46,22 +47,17 @@ protected:
                                         << " bytes), read back " << fixtures::escaped(box.text().substr(0, 200));
     }
 
-    // The texts of the running page that the box holds: each byte alone and
-    // between two letters, and every byte it holds in one text.
-    std::vector<std::string> pageTexts() const
+    // The characters of the running page that the box holds, one for each
+    // byte: all of them, or all but the controls.
+    static std::vector<std::string> characters()
     {
-        std::vector<std::string> texts;
-        std::string every;
+        std::vector<std::string> held;
         for (int b = 0; b < 256; ++b) {
-            const std::string character = codepage::toUtf8(std::string(1, char(b)));
-            if (!Made::holdsEveryCharacter && isControl(character))
-                continue;
-            texts.push_back(character);
-            texts.push_back("a" + character + "b");
-            every += character;
+            std::string character = codepage::toUtf8(std::string(1, char(b)));
+            if (Made::holdsEveryCharacter || !isControl(character))
+                held.push_back(std::move(character));
         }
-        texts.push_back(every);
-        return texts;
+        return held;
     }
 
     Made made;
@@ -70,20 +66,36 @@ protected:
 
 TYPED_TEST_SUITE_P(TextBoxContract);
 
+// Each character of the running page alone, between two letters, and all
+// of them in one text.
 TYPED_TEST_P(TextBoxContract, GivesBackEveryCharacterOfTheCodePage)
 {
-    for (const std::string& text : this->pageTexts())
-        this->expectGivenBack(text);
+    std::string every;
+    for (const std::string& character : this->characters()) {
+        this->expectGivenBack(character);
+        this->expectGivenBack("a" + character + "b");
+        every += character;
+    }
+    this->expectGivenBack(every);
 }
 
+// In each of the other pages, every character it holds in one text, and
+// each on a line of its own (one space apart from the next in a box of one
+// line): each at the start and at the end of a line.
 TYPED_TEST_P(TextBoxContract, GivesBackEveryCharacterOfEveryPage)
 {
     TempDir dir;
     for (const std::string& name : pagefixtures::testPages(dir)) {
         SCOPED_TRACE(name);
         pagefixtures::ScopedCodePage page(name);
-        for (const std::string& text : this->pageTexts())
-            this->expectGivenBack(text);
+        std::string every;
+        std::string apart;
+        for (const std::string& character : this->characters()) {
+            every += character;
+            apart += character + (TypeParam::holdsEveryCharacter ? "\r\n" : " ");
+        }
+        this->expectGivenBack(every);
+        this->expectGivenBack(apart);
     }
 }
 
