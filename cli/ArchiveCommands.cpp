@@ -11,16 +11,18 @@
 #include <memory>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace cli {
 
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
 {
     const std::vector<std::string>& operands = args.operands;
-    const Result<gxt::LoadedFile> loaded = loadArchive(operands[0]);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(operands[0]);
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;
-    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(archive, sink); };
+    const auto write = [&archive](const gxt::ByteSink& sink) { return textform::exportText(archive, sink); };
     return statusOf(writeOutput(operands.size() == 2 ? operands[1] : "-", write, out, textReplaces(args)));
 }
 
@@ -28,18 +30,23 @@ namespace {
 
 // The text that import reads, a piece at a time: the file opened as Load
 // opens an archive, or standard input for "-", as it comes.
-Result<exportformat::TextSource> openText(const std::string& text)
+Result<textform::TextSource> openText(const std::string& text)
 {
     if (text == "-")
-        return exportformat::TextSource(readStandardInput);
+        return textform::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
+            Result<std::size_t> read = tavrendel::readStandardInput(into, room);
+            if (!read)
+                return tavrendel::cannotRead("-", read.error());
+            return read;
+        });
     auto input = tavrendel::InputFile::open(text);
     if (!input)
-        return cannotRead(text, input.error());
+        return tavrendel::cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
-    return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
+    return textform::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
-            return cannotRead(text, read.error());
+            return tavrendel::cannotRead(text, read.error());
         return read;
     });
 }
@@ -51,19 +58,19 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
     const std::vector<std::string>& operands = args.operands;
     // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
-    const Result<exportformat::TextSource> source = openText(text);
+    const Result<textform::TextSource> source = openText(text);
     if (!source)
         return source.failure();
     std::vector<int> codeZeroLines;
-    const auto imported = exportformat::importText(*source, gxt::maxFileLength, &codeZeroLines);
-    const std::string shown = shownName(text);
+    const auto imported = textform::importText(*source, gxt::maxFileLength, &codeZeroLines);
+    const std::string shown = tavrendel::shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
     if (!imported) {
         const Failure& failure = imported.failure();
-        if (failure.line == 0)
-            return Failure{failure.message, badUsage}; // the text could not be read
-        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message, problems};
+        if (failure.kind != Failure::Kind::input)
+            return failure; // the text could not be read
+        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message};
     }
     // The import refuses an archive larger than its offsets can address, as
     // Save refuses it, at the line that makes it so.
@@ -74,7 +81,7 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
 
 Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
 {
-    const Result<gxt::LoadedFile> loaded = loadArchive(args.operands[0], true);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(args.operands[0], true);
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;
@@ -83,10 +90,12 @@ Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
         keys += archive.keyCount(t);
     out << "ok: " << counted(std::size_t(archive.tableCount()), "key table") << ", "
         << counted(std::size_t(keys), "key") << "\n";
-    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, loaded->bytes);
+    const std::vector<std::string> warnings = cli::checkArchive(archive, loaded->bytes);
     for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";
     return warnings.empty() || !args.has("--strict") ? success : problems;
 }
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 namespace {
 
 using namespace cli;
@@ -85,7 +87,7 @@ const Command commands[] = {
      "translation's (--translation-code-page PAGE, TAVRENDEL_TRANSLATION_CODE_PAGE);\n"
      "each is the page of --code-page when not given. The header names them.\n"
      "An archive that loads is not replaced by the PO; --force replaces it.\n",
-     pocommands::runGxt2po, pocommands::gxt2poMisfit},
+     cli::runGxt2po, cli::gxt2poMisfit},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]", "write the archive SOURCE translated by a PO", 3,
      3, "-t --fuzzy --strict --force --source-code-page=PAGE --translation-code-page=PAGE",
      "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of\n"
@@ -104,7 +106,7 @@ const Command commands[] = {
      "environment names it.\n"
      "IN.po - is standard input. OUT is replaced only when it is empty or an archive\n"
      "that loads; --force replaces any other file that you may write.\n",
-     pocommands::runPo2gxt, pocommands::po2gxtMisfit},
+     cli::runPo2gxt, cli::po2gxtMisfit},
 };
 
 constexpr std::string_view program = "tavrendel-cli";
@@ -216,7 +218,7 @@ Failure usageError(const std::string& what, const Command* command = nullptr)
     std::string message = std::string(program) + ": " + what + "\nTry '" + std::string(program) + " ";
     if (command)
         message += std::string(command->name) + " ";
-    return Failure{message + "--help'.", badUsage};
+    return Failure::ofUsage(message + "--help'.");
 }
 
 // A usage error of a command's operands: what is wrong, then the usage.
@@ -301,7 +303,7 @@ Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std:
     try {
         return command->run(given, out, err);
     } catch (const std::bad_alloc&) {
-        return Failure{"tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM), badUsage};
+        return Failure::ofSystem("tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM));
     }
 }
 
@@ -313,8 +315,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (ran)
         return *ran;
     printFailure(ran.error(), err);
-    // A failure never ends the program with success.
-    return ran.failure().status != success ? ran.failure().status : badUsage;
+    return exitStatus(ran.failure());
 }
 
 // Whether a message begins FILE:LINE:, as compilers write a message about a
@@ -341,8 +342,10 @@ int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err)
 {
     if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
         printFailure(chosen.error(), err);
-        return badUsage;
+        return exitStatus(chosen.failure());
     }
     const int status = runCli(args, out, err);
     return cli::finishStandardOutput(status, out, err);
 }
+
+} // namespace tavrendel

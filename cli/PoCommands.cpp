@@ -1,7 +1,7 @@
 #include "cli/PoCommands.h"
 
 #include "archive/CodePage.h"
-#include "files/Memory.h"
+#include "files/Files.h"
 #include "gxt/GxtFormat.h"
 #include "po/PoFile.h"
 #include "po/PoMatching.h"
@@ -18,17 +18,14 @@
 #include <optional>
 #include <unordered_map>
 
-namespace pocommands {
+namespace tavrendel {
+
+namespace cli {
 namespace {
 
 using namespace cli;
-
-// The name with "~N" for its N-th occurrence among names counted together.
-std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
-{
-    const int count = ++seen[name];
-    return count == 1 ? name : name + "~" + std::to_string(count);
-}
+using po::KeyContext;
+using po::keyContexts;
 
 // The date in the header, as gettext writes it. SOURCE_DATE_EPOCH, when
 // set, fixes it, so that a build can make the same template again.
@@ -197,7 +194,7 @@ Result<std::optional<GivenPage>> ownPage(const Arguments& arguments, const Side&
     }
     Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*name);
     if (!page)
-        return Failure{page.error() + " (from " + by + ")", badUsage};
+        return Failure::ofUsage(page.error() + " (from " + by + ")");
     return std::optional<GivenPage>(GivenPage{std::move(*page), by});
 }
 
@@ -262,7 +259,7 @@ struct PoPages {
 // page of the run (or, in a PO that names only X-Tavrendel-Code-Page, that
 // page, as earlier POs named one page for both). A page given that is not
 // the one the PO names is refused, with what to run instead.
-Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog& catalog, const std::string& poFile)
+Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& catalog, const std::string& poFile)
 {
     const std::string where = catalog.headerLine > 0 ? poFile + ":" + std::to_string(catalog.headerLine) : poFile;
     std::optional<std::string> named[2];
@@ -272,9 +269,9 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
             continue;
         named[i] = headerField(catalog.header, sides[i]->field);
         if (named[i] && named[i]->empty())
-            return Failure{where + ": the PO's " + std::string(sides[i]->field) + " is empty; give the page with "
-                               + std::string(sides[i]->option) + " PAGE and take the field out of the header",
-                           badUsage};
+            return Failure::ofUsage(where + ": the PO's " + std::string(sides[i]->field)
+                                    + " is empty; give the page with " + std::string(sides[i]->option)
+                                    + " PAGE and take the field out of the header");
     }
     std::optional<GivenPage> given[2];
     for (int i = 0; i < 2; ++i) {
@@ -289,13 +286,12 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
         if (!given[i] || !named[i] || isLabelled(*given[i]->page, *named[i]))
             continue;
         const std::string option(sides[i]->option);
-        return Failure{where + ": the PO is for the code page " + *named[i] + " (its " + std::string(sides[i]->field)
-                           + "), not for " + pageLabel(*given[i]->page) + ", the page given (" + given[i]->by
-                           + "); run again with "
-                           + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
-                                                     : option + " " + *named[i] + ",")
-                           + " or make the PO again in that page",
-                       badUsage};
+        return Failure::ofUsage(where + ": the PO is for the code page " + *named[i] + " (its "
+                                + std::string(sides[i]->field) + "), not for " + pageLabel(*given[i]->page)
+                                + ", the page given (" + given[i]->by + "); run again with "
+                                + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
+                                                          : option + " " + *named[i] + ",")
+                                + " or make the PO again in that page");
     }
     PoPages pages;
     if (given[0])
@@ -304,7 +300,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
         Result<std::shared_ptr<const codepage::Page>> page =
             named[0] ? pageOfLabel(*named[0], sourceSide, where) : pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.source = std::move(*page);
     } else
         pages.source = codepage::currentShared();
@@ -313,7 +309,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog&
     else if (named[1]) {
         Result<std::shared_ptr<const codepage::Page>> page = pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.translation = std::move(*page);
     } else {
         pages.translation = pages.source;
@@ -341,9 +337,9 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     const std::optional<std::string> language = arguments.value("--language");
     if (language && !isLanguageCode(*language))
-        return Failure{"tavrendel-cli: gxt2po: '" + *language
-                           + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
-                       badUsage};
+        return Failure::ofUsage(
+            "tavrendel-cli: gxt2po: '" + *language
+            + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes");
     const Result<GivenPage> sourcePage = pageOfSide(arguments, sourceSide);
     if (!sourcePage)
         return sourcePage.failure();
@@ -357,14 +353,14 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         pageFields += std::string(codePageField) + ": " + pageLabel(*translationPage) + "\n";
     }
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     const std::unique_ptr<ArchiveStore>& source = loaded->archive;
     std::unique_ptr<ArchiveStore> translated, previous;
     std::unordered_map<std::string, std::string_view> translations, previousTexts;
     if (fromTranslation) {
-        Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
+        Result<gxt::LoadedFile> loadedTranslation = gxt::loadFile(operands[1]);
         if (!loadedTranslation)
             return loadedTranslation.failure();
         translated = std::move(loadedTranslation->archive);
@@ -372,14 +368,14 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     }
     const std::optional<std::string> previousFile = arguments.value("--previous-source");
     if (previousFile) {
-        Result<gxt::LoadedFile> loadedPrevious = loadArchive(*previousFile);
+        Result<gxt::LoadedFile> loadedPrevious = gxt::loadFile(*previousFile);
         if (!loadedPrevious)
             return loadedPrevious.failure();
         previous = std::move(loadedPrevious->archive);
         previousTexts = textsByContext(*previous);
     }
 
-    pofile::Catalog catalog;
+    po::Catalog catalog;
     catalog.hasHeader = true;
     catalog.header = makeHeader(sourceFile, language.value_or(""), pageFields);
     catalog.headerFuzzy = !fromTranslation;
@@ -394,7 +390,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     try {
         tavrendel::MemoryBudget().take(3 * textBytes);
     } catch (const tavrendel::MemoryShortage& shortage) {
-        return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + shortage.what());
     }
     catalog.entries.reserve(places.size());
     std::size_t onlyInSource = 0, changed = 0;
@@ -409,22 +405,22 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         }
         if (text.empty())
             continue;
-        pofile::Entry entry;
+        po::Entry entry;
         entry.hasContext = true;
         entry.context = place.context;
         entry.location = place.context;
         const std::string tableName =
-            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->tableName(place.table));
+            place.table == 1 ? std::string("MAIN") : textform::nameNotation(source->tableName(place.table));
         entry.comment = "Key table " + tableName + ", key "
-                        + exportformat::nameNotation(source->keyName(place.table, place.key)) + ", "
+                        + textform::nameNotation(source->keyName(place.table, place.key)) + ", "
                         + counted(text.size(), "character");
         {
             const codepage::Using page(sourcePage->page);
-            entry.msgid = potext::fromBytes(text);
+            entry.msgid = po::fromBytes(text);
         }
         if (translation && *translation != text) {
             const codepage::Using page(translationPage);
-            entry.msgstr = potext::fromBytes(*translation);
+            entry.msgstr = po::fromBytes(*translation);
         }
         // A translation of another source text than this one is the
         // translator's to check: fuzzy, with the text it was made from.
@@ -436,7 +432,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
                 if (was != previousTexts.end() && !was->second.empty()) {
                     const codepage::Using page(sourcePage->page);
                     entry.hasPreviousMsgid = true;
-                    entry.previousMsgid = potext::fromBytes(was->second);
+                    entry.previousMsgid = po::fromBytes(was->second);
                 }
             }
         }
@@ -463,9 +459,9 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
             err << "gxt2po: " << counted(changed, "translation") << " of a changed source text marked fuzzy\n";
     }
 
-    const auto bytes = pofile::writeCatalog(catalog);
+    const auto bytes = po::writeCatalog(catalog);
     if (!bytes)
-        return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + bytes.error());
     return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
 }
 
@@ -473,26 +469,26 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 // and their count.
 Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
 {
-    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written"};
 }
 
 Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
-    const std::string poFile = shownName(operands[1]);
+    const std::string poFile = tavrendel::shownName(operands[1]);
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalogInput(operands[1], warnings);
+    auto catalog = po::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
-    if (!catalog && catalog.failure().status == badUsage)
+    if (!catalog && catalog.failure().kind == Failure::Kind::system)
         return catalog.failure(); // the PO could not be read
     if (!catalog) {
         const std::string& message = catalog.error();
@@ -507,8 +503,8 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     // The catalog's msgstrs go as they are matched, and each translation
     // once it is in the archive, so that the largest of them is held no
     // more than twice beside the PO's other texts.
-    pomatching::Matching matching = pomatching::matchEntries(std::move(*catalog), archive, {poFile, sourceFile},
-                                                             useFuzzy, {pages->source, pages->translation});
+    po::Matching matching = po::matchEntries(std::move(*catalog), archive, {poFile, sourceFile}, useFuzzy,
+                                             {pages->source, pages->translation});
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
@@ -534,15 +530,15 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     // With --strict a warning stops the build as a problem does.
     if (arguments.has("--strict") && warningCount > 0) {
         printCounts();
-        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
+        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written"};
     }
-    for (pomatching::Matching::Text& text : matching.texts) {
+    for (po::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
         std::string().swap(text.bytes);
     }
 
     if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
-        return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};
+        return Failure{"Cannot save " + outFile + ": " + fits.error()};
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
     if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
         return written.failure();
@@ -587,19 +583,6 @@ Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ost
     return po2gxt(arguments, out, err);
 }
 
-std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
-{
-    std::vector<KeyContext> contexts;
-    std::map<std::string, int> tables;
-    for (int t = 1; t <= archive.tableCount(); ++t) {
-        const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
-        std::map<std::string, int> keys;
-        for (int k = 1; k <= archive.keyCount(t); ++k)
-            contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
-    }
-    return contexts;
-}
+} // namespace cli
 
-} // namespace pocommands
+} // namespace tavrendel

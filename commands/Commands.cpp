@@ -4,6 +4,8 @@
 #include "commands/KeytableCommands.h"
 #include "editor/Editor.h"
 
+namespace tavrendel {
+
 void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys, WindowButtons& buttons)
 {
     Editor* e = &editor;
@@ -30,3 +32,5 @@ void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys, WindowButt
     buttons.keytablesF2.clicked = Keytables.doubleClicked;
     buttons.keysF2.clicked = Keys.doubleClicked;
 }
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include "editor/Controls.h"
 
+namespace tavrendel {
+
 class Editor;
 
 // The buttons of the window, and the keys that act as buttons wherever the
@@ -36,3 +38,5 @@ struct WindowButtons {
 // File box loads, Ctrl+S saves, Ctrl+F finds (findKey_Click) and F3 finds
 // the next (findNext_Click).
 void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys, WindowButtons& buttons);
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
+namespace tavrendel {
+
 void Editor::Loadgxt_Click()
 {
     const std::string fileName = gxtFilename.text();
@@ -13,13 +15,13 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    gxt::LoadedFile loaded = gxt::loadFile(expandHome(fileName));
-    if (!loaded.archive) {
-        showError(loaded.refusalMessage(fileName));
+    Result<gxt::LoadedFile> loaded = gxt::loadFile(expandHome(fileName), false, fileName);
+    if (!loaded) {
+        showError(loaded.error());
         return;
     }
-    knownArchive_ = loaded.stamp;
-    takeArchive(std::move(loaded.archive));
+    knownArchive_ = loaded->stamp;
+    takeArchive(std::move(loaded->archive));
 }
 
 void Editor::takeArchive(std::unique_ptr<ArchiveStore> archive)
@@ -68,3 +70,5 @@ bool Editor::holdsKnownArchive(const std::string& fileName) const
 {
     return knownArchive_ && tavrendel::stampOf(fileName) == knownArchive_;
 }
+
+} // namespace tavrendel

@@ -2,23 +2,47 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
-#include "cli/PoCommands.h"
 #include "po/PoText.h"
+#include "textform/ExportFormat.h"
 
+#include <map>
 #include <unordered_map>
 
-namespace pomatching {
+namespace tavrendel {
+
+namespace po {
 namespace {
 
+// The name with "~N" for its N-th occurrence among names counted together.
+std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
+{
+    const int count = ++seen[name];
+    return count == 1 ? name : name + "~" + std::to_string(count);
+}
+
 // Where an entry is in the PO: FILE:LINE.
-std::string at(const std::string& file, const pofile::Entry& entry)
+std::string at(const std::string& file, const po::Entry& entry)
 {
     return entry.line > 0 ? file + ":" + std::to_string(entry.line) : file;
 }
 
 } // namespace
 
-Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
+{
+    std::vector<KeyContext> contexts;
+    std::map<std::string, int> tables;
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        const std::string table =
+            occurrence(tables, t == 1 ? std::string("MAIN") : textform::nameNotation(archive.tableName(t)));
+        std::map<std::string, int> keys;
+        for (int k = 1; k <= archive.keyCount(t); ++k)
+            contexts.push_back({t, k, table + "/" + occurrence(keys, textform::nameNotation(archive.keyName(t, k)))});
+    }
+    return contexts;
+}
+
+Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages)
 {
     enum class Use { source, translated, fuzzy };
@@ -29,14 +53,14 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
     };
     std::unordered_map<std::string, Place> places;
     std::size_t sourceTexts = 0;
-    for (const pocommands::KeyContext& place : pocommands::keyContexts(archive)) {
+    for (const KeyContext& place : keyContexts(archive)) {
         places.emplace(place.context, Place{place.table, place.key});
         sourceTexts += archive.keyText(place.table, place.key).empty() ? 0 : 1;
     }
 
     Matching matching;
     std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    for (pofile::Entry& entry : catalog.entries) {
+    for (po::Entry& entry : catalog.entries) {
         if (entry.obsolete)
             continue;
         const std::string where = at(names.po, entry);
@@ -64,7 +88,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         bool sameText = false;
         {
             const codepage::Using page(pages.source ? pages.source : codepage::currentShared());
-            sameText = entry.msgid == potext::fromBytes(archive.keyText(place.table, place.key));
+            sameText = entry.msgid == po::fromBytes(archive.keyText(place.table, place.key));
         }
         if (!sameText) {
             matching.warnings.push_back(where + ": warning: " + entry.context + ": the msgid is not the key's text in "
@@ -82,7 +106,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         Result<std::string> bytes = Failure{""};
         {
             const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
-            bytes = potext::takeBytes(entry.msgstr);
+            bytes = po::takeBytes(entry.msgstr);
         }
         if (!bytes) {
             matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());
@@ -106,4 +130,6 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
     return matching;
 }
 
-} // namespace pomatching
+} // namespace po
+
+} // namespace tavrendel

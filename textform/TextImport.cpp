@@ -2,7 +2,9 @@
 
 #include "textform/TextImporter.h"
 
-namespace exportformat {
+namespace tavrendel {
+
+namespace textform {
 
 using textimport::Importer;
 using textimport::pieceSize;
@@ -38,7 +40,7 @@ Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source, std::
         const Result<std::size_t> got = source(piece.get(), pieceSize);
         if (!got) {
             if (got.error().empty())
-                return Failure{"the text could not be read"};
+                return Failure::ofSystem("the text could not be read");
             return got.failure();
         }
         if (*got == 0 || !importer.feed(std::string_view(piece.get(), *got)))
@@ -47,4 +49,6 @@ Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source, std::
     return finished(importer, codeZeroLines);
 }
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

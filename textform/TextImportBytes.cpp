@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tavrendel {
+
 // The byte machine of the import: line ends, names, escapes and UTF-8
 // sequences, and the runs of a text that it takes at once.
-namespace exportformat::textimport {
+namespace textform::textimport {
 
 int hexValue(unsigned char ch)
 {
@@ -472,8 +474,10 @@ Result<std::unique_ptr<ArchiveStore>> Importer::finish()
         }
     }
     if (state_ == State::refused)
-        return Failure{error_, 0, errorLine_};
+        return Failure::atLine(error_, errorLine_);
     return std::move(archive_);
 }
 
-} // namespace exportformat::textimport
+} // namespace textform::textimport
+
+} // namespace tavrendel

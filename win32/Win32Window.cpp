@@ -4,6 +4,8 @@
 
 #include <shlwapi.h>
 
+namespace tavrendel {
+
 namespace win32 {
 
 namespace {
@@ -248,3 +250,5 @@ void Win32Window::command(int id, int notification)
 }
 
 } // namespace win32
+
+} // namespace tavrendel

@@ -8,15 +8,18 @@
 #include <memory>
 #include <string>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tavrendel {
+
 class KeyTextBox;
 class LineEditBox;
 class ListBoxView;
 class QtDialogs;
 class QtListBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 // The window `main`: a fixed-size window with the editor's controls at their
 // places, each event forwarded to its control or button, which
@@ -65,3 +68,5 @@ private:
     WindowButtons buttons_;
     std::unique_ptr<Editor> editor_;
 };
+
+} // namespace tavrendel

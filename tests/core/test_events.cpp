@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 using namespace structure;
 
 // connectEvents binds each button and key of the window to its handler: a
@@ -78,3 +80,5 @@ TEST(Events, EveryButtonAndKeyRunsItsHandler)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <random>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -184,10 +186,10 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const gxt::LoadedFile loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
-        ASSERT_TRUE(loaded.archive) << loaded.reason;
-        EXPECT_EQ(contentsOf(*loaded.archive), read(c.bytes));
-        EXPECT_TRUE(loaded.bytes.empty());
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(contentsOf(*loaded->archive), read(c.bytes));
+        EXPECT_TRUE(loaded->bytes.empty());
     }
     EXPECT_GT(largeBytes.size(), std::size_t(1) << 20); // four windows and more
 }
@@ -235,3 +237,5 @@ TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
         EXPECT_EQ(read(file), contents);
     }
 }
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -92,3 +94,5 @@ TEST(KeyCommands, AddIntoTheSlotOfARemovedKeyLeavesNothingOfIt)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace structure;
 
 // What only the key table commands have: MAIN, always first, is neither
@@ -99,3 +101,5 @@ TEST(KeytableCommands, TableAddedAfterARemovalShowsNoKeys)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -370,3 +372,5 @@ TYPED_TEST(ListCommandsTest, AFullListRefusesAnotherUntilOneIsRemoved)
 }
 
 } // namespace
+
+} // namespace tavrendel

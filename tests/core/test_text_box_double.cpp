@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tavrendel {
+
 // The TextBox contract (support/TextBoxContract.h) against the double that
 // stands for both text boxes in the core's tests: what those tests prove of
 // the editor holds in a window while the window's boxes keep it too.
@@ -32,3 +34,5 @@ struct BoxName {
 namespace textboxcontract {
 INSTANTIATE_TYPED_TEST_SUITE_P(Core, TextBoxContract, ::testing::Types<DoubleText>, BoxName);
 } // namespace textboxcontract
+
+} // namespace tavrendel

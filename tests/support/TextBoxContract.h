@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // The TextBox contract, run against every text box of the program: the Qt
 // window's File box and key text box, the Windows window's, and the double
 // that drives the editor in the core's tests. Its promise is that a box
@@ -147,3 +149,5 @@ REGISTER_TYPED_TEST_SUITE_P(TextBoxContract, GivesBackEveryCharacterOfTheCodePag
                             SettingTheSameTextAgainUndoesWhatTheUserTyped);
 
 } // namespace textboxcontract
+
+} // namespace tavrendel

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 // The Windows window's controls, each on a real control of the system in a
@@ -158,3 +160,5 @@ TEST_F(Win32KeyText, ReadsTypedLineBreaksAndEscapes)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 // The key text box's own form: how it shows a text and reads what the user
@@ -99,3 +101,5 @@ TEST_F(KeyTextTest, AnEscapeReadsBackAsItsCharacterOnlyWhenWhole)
         EXPECT_EQ(box.text(), c.text) << c.typed.toStdString();
     }
 }
+
+} // namespace tavrendel

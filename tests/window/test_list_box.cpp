@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 namespace {
 
 // A list box over the real view, recording which handler ran and what the
@@ -237,3 +239,5 @@ TEST_F(ListBoxTest, TheModelKeepsQtsRulesThroughEveryChange)
     EXPECT_EQ(model->index(0, 0).data().toString(), "AGAIN");
     EXPECT_EQ(shownSelection(), -1);
 }
+
+} // namespace tavrendel

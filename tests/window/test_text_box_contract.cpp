@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+namespace tavrendel {
+
 // The TextBox contract (support/TextBoxContract.h) against the window's File
 // box and key text box over their real widgets.
 namespace {
@@ -59,3 +61,5 @@ using TextBoxes = ::testing::Types<QtKeyText, QtFileName>;
 namespace textboxcontract {
 INSTANTIATE_TYPED_TEST_SUITE_P(Window, TextBoxContract, TextBoxes, BoxName);
 } // namespace textboxcontract
+
+} // namespace tavrendel
