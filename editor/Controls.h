@@ -62,6 +62,20 @@ protected:
     }
 };
 
+// A push button, or a key of the keyboard that the window treats as one.
+// Whoever wires the window's events sets its handler; the window presses it
+// when the user does, with the mouse or the keyboard.
+class Button {
+public:
+    std::function<void()> clicked;
+
+    void press() const
+    {
+        if (clicked)
+            clicked();
+    }
+};
+
 class TextBox {
 public:
     virtual ~TextBox() = default;

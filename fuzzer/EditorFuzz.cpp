@@ -251,12 +251,13 @@ struct WindowSession {
     FakeListBox Keys;
     ShownTextBox keyText;
     ScriptedDialogs dialogs;
+    WindowButtons buttons;
     Editor editor;
 
     explicit WindowSession(std::string commandLine)
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectEvents(editor, Keytables, Keys);
+        connectEvents(editor, Keytables, Keys, buttons);
         editor.Form_Load();
     }
 

@@ -1,8 +1,5 @@
 #include "win32/Win32Window.h"
 
-#include "commands/Commands.h"
-#include "commands/KeyCommands.h"
-#include "commands/KeytableCommands.h"
 #include "win32/Text16.h"
 
 #include <shlwapi.h>
@@ -103,7 +100,7 @@ Win32Window::Win32Window(const std::string& commandLine)
     dialogs_ = std::make_unique<Win32Dialogs>(window_);
     editor_ = std::make_unique<Editor>(
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs_}, commandLine);
-    connectEvents(*editor_, *keytablesBox_, *keysBox_);
+    connectEvents(*editor_, *keytablesBox_, *keysBox_, buttons_);
     editor_->Form_Load();
 }
 
@@ -200,35 +197,45 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+const Button* Win32Window::buttonOf(int id) const
+{
+    switch (id) {
+    case loadgxt: return &buttons_.Loadgxt;
+    case savegxt: return &buttons_.Savegxt;
+    case addKeytable: return &buttons_.addKeytable;
+    case renameKeytable: return &buttons_.renameKeytable;
+    case removeKeytable: return &buttons_.removeKeytable;
+    case addKey: return &buttons_.addKey;
+    case renameKey: return &buttons_.renameKey;
+    case removeKey: return &buttons_.removeKey;
+    case clearText: return &buttons_.clearText;
+    case applyText: return &buttons_.applyText;
+    case saveKey: return &buttons_.ctrlS;
+    case findKey: return &buttons_.ctrlF;
+    case findNextKey: return &buttons_.f3;
+    }
+    return nullptr;
+}
+
 void Win32Window::command(int id, int notification)
 {
-    Editor& e = *editor_;
     const HWND focus = GetFocus();
+    if (const Button* button = buttonOf(id)) {
+        button->press();
+        return;
+    }
     switch (id) {
-    case loadgxt: e.Loadgxt_Click(); break;
-    case savegxt:
-    case saveKey: e.Savegxt_Click(); break;
-    case findKey: e.findKey_Click(); break;
-    case findNextKey: e.findNext_Click(); break;
-    case addKeytable: addKeytable_Click(e); break;
-    case renameKeytable: renameKeytable_Click(e); break;
-    case removeKeytable: removeKeytable_Click(e); break;
-    case addKey: addKey_Click(e); break;
-    case renameKey: renameKey_Click(e); break;
-    case removeKey: removeKey_Click(e); break;
-    case clearText: e.clearText_Click(); break;
-    case applyText: e.applyText_Click(); break;
     // Enter in a box of the window: it loads when it is pressed in the File box.
     case IDOK:
         if (focus == GetDlgItem(window_, gxtFilename))
-            e.Loadgxt_Click();
+            buttons_.gxtFilenameEnter.press();
         break;
-    // F2 renames in the list that has the focus, as a double-click does.
+    // F2 renames in the list that has the focus.
     case renameInListKey:
         if (focus == keytablesBox_->handle())
-            keytablesBox_->userDoubleClicked();
+            buttons_.keytablesF2.press();
         else if (focus == keysBox_->handle())
-            keysBox_->userDoubleClicked();
+            buttons_.keysF2.press();
         break;
     case keytables:
     case keys: {

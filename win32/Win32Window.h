@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/Commands.h"
 #include "editor/Editor.h"
 #include "win32/Win32Controls.h"
 
@@ -63,7 +64,11 @@ private:
     void createControls();
     // Places every control and sets the font for the window's DPI.
     void layOut(UINT dpi);
+    // Forwards a control's notification or a key to its control or button,
+    // which connectEvents (commands/) binds to its handler.
     void command(int id, int notification);
+    // The button of a control or a key, or null.
+    const Button* buttonOf(int id) const;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<Win32ListBox> keysBox_;
     std::unique_ptr<Win32KeyTextBox> keyTextBox_;
     std::unique_ptr<Win32Dialogs> dialogs_;
+    WindowButtons buttons_;
     std::unique_ptr<Editor> editor_;
 };
 

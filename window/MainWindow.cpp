@@ -7,10 +7,6 @@
 #include "window/QtDialogs.h"
 #include "window/QtListBox.h"
 
-#include "commands/Commands.h"
-#include "commands/KeyCommands.h"
-#include "commands/KeytableCommands.h"
-
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
@@ -23,7 +19,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <utility>
 
 // The icon lives in the static library; a resource there is linked into the
 // program only when something refers to it.
@@ -92,9 +87,9 @@ MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
     }
     editor_ = std::make_unique<Editor>(
         Editor::Controls{*filenameBox_, *keytablesBox_, *keysBox_, *keyTextBox_, *dialogs}, commandLine);
-    connectEvents(*editor_, *keytablesBox_, *keysBox_);
-    connectHandlers();
-    connectShortcuts();
+    connectEvents(*editor_, *keytablesBox_, *keysBox_, buttons_);
+    forwardButtons();
+    forwardShortcuts();
     editor_->Form_Load();
 }
 
@@ -148,52 +143,47 @@ void MainWindow::fitCaptions()
         grows->resize(std::max(grows->width(), grows->sizeHint().width()), grows->height());
 }
 
-void MainWindow::connectHandlers()
+void MainWindow::forwardButtons()
 {
-    Editor* e = editor_.get();
-    const auto on = [this](QPushButton* b, auto handler) { connect(b, &QPushButton::clicked, this, handler); };
-    on(loadgxt_, [e] { e->Loadgxt_Click(); });
-    on(savegxt_, [e] { e->Savegxt_Click(); });
-    on(addKeytable_, [e] { addKeytable_Click(*e); });
-    on(renameKeytable_, [e] { renameKeytable_Click(*e); });
-    on(removeKeytable_, [e] { removeKeytable_Click(*e); });
-    on(addKey_, [e] { addKey_Click(*e); });
-    on(renameKey_, [e] { renameKey_Click(*e); });
-    on(removeKey_, [e] { removeKey_Click(*e); });
-    on(clearText_, [e] { e->clearText_Click(); });
-    on(applyText_, [e] { e->applyText_Click(); });
+    const auto forward = [this](QPushButton* widget, const Button& button) {
+        connect(widget, &QPushButton::clicked, this, [&button] { button.press(); });
+    };
+    forward(loadgxt_, buttons_.Loadgxt);
+    forward(savegxt_, buttons_.Savegxt);
+    forward(addKeytable_, buttons_.addKeytable);
+    forward(renameKeytable_, buttons_.renameKeytable);
+    forward(removeKeytable_, buttons_.removeKeytable);
+    forward(addKey_, buttons_.addKey);
+    forward(renameKey_, buttons_.renameKey);
+    forward(removeKey_, buttons_.removeKey);
+    forward(clearText_, buttons_.clearText);
+    forward(applyText_, buttons_.applyText);
 
-    // Enter in the File box loads, unless it takes the name picked in the
+    // Enter in the File box, unless it takes the name picked in the
     // completer's list: then the user goes on typing, or presses Enter again.
-    connect(gxtFilename_, &QLineEdit::returnPressed, this, [this, e] {
+    connect(gxtFilename_, &QLineEdit::returnPressed, this, [this] {
         const QAbstractItemView* completions = gxtFilename_->completer()->popup();
         if (!(completions->isVisible() && completions->currentIndex().isValid()))
-            e->Loadgxt_Click();
+            buttons_.gxtFilenameEnter.press();
     });
 }
 
 // The window's keyboard shortcuts, all in one place. They work wherever the
 // focus is in the window, the text boxes included, and not while a dialog
-// is open over it.
-void MainWindow::connectShortcuts()
+// is open over it; F2 only in the list that has the focus.
+void MainWindow::forwardShortcuts()
 {
-    Editor* e = editor_.get();
-    const auto on = [this](const QKeySequence& keys, auto handler) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
+    const auto forward = [this](const QKeySequence& keys, QWidget* where, const Button& button) {
+        auto* shortcut = new QShortcut(keys, where);
+        if (where != this)
+            shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [&button] { button.press(); });
     };
-    on(QKeySequence(Qt::CTRL | Qt::Key_S), [e] { e->Savegxt_Click(); });
-    on(QKeySequence(Qt::CTRL | Qt::Key_F), [e] { e->findKey_Click(); });
-    on(QKeySequence(Qt::Key_F3), [e] { e->findNext_Click(); });
-
-    // F2 renames in the list that has the focus, as a double-click does.
-    for (auto [view, box] : {std::pair{keytables_, keytablesBox_.get()}, std::pair{keys_, keysBox_.get()}}) {
-        auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), view);
-        f2->setContext(Qt::WidgetShortcut);
-        connect(f2, &QShortcut::activated, this, [box] {
-            if (box->doubleClicked)
-                box->doubleClicked();
-        });
-    }
+    forward(QKeySequence(Qt::CTRL | Qt::Key_S), this, buttons_.ctrlS);
+    forward(QKeySequence(Qt::CTRL | Qt::Key_F), this, buttons_.ctrlF);
+    forward(QKeySequence(Qt::Key_F3), this, buttons_.f3);
+    forward(QKeySequence(Qt::Key_F2), keytables_, buttons_.keytablesF2);
+    forward(QKeySequence(Qt::Key_F2), keys_, buttons_.keysF2);
 }
 
 } // namespace tavrendel

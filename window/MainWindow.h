@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/Commands.h"
 #include "editor/Editor.h"
 
 #include <QWidget>
@@ -21,7 +22,8 @@ class QtDialogs;
 class QtListBox;
 
 // The window `main`: a fixed-size window with the editor's controls at their
-// places, each event forwarded to its handler in Editor.
+// places, each event forwarded to its control or button, which
+// connectEvents (commands/) binds to its handler.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -35,8 +37,10 @@ public:
 private:
     void createWidgets();
     void fitCaptions();
-    void connectHandlers();
-    void connectShortcuts();
+    // Forwards the widgets' signals and the keyboard's shortcuts to the
+    // buttons.
+    void forwardButtons();
+    void forwardShortcuts();
 
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<QtListBox> keysBox_;
     std::unique_ptr<KeyTextBox> keyTextBox_;
     std::unique_ptr<QtDialogs> ownDialogs_;
+    WindowButtons buttons_;
     std::unique_ptr<Editor> editor_;
 };
 

@@ -127,12 +127,14 @@ struct Session {
     FakeListBox Keys;
     FakeTextBox keyText;
     ScriptedDialogs dialogs;
+    // The window's buttons and keys, wired as in a window.
+    WindowButtons buttons;
     Editor editor;
 
     explicit Session(std::string commandLine = {})
         : editor({gxtFilename, Keytables, Keys, keyText, dialogs}, std::move(commandLine))
     {
-        connectEvents(editor, Keytables, Keys);
+        connectEvents(editor, Keytables, Keys, buttons);
         editor.Form_Load();
     }
 

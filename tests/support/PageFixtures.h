@@ -110,17 +110,18 @@ inline std::string backslashFont()
 
 // Pages unlike windows-1252 in every way that matters: other letters, a
 // font's table that keeps no ASCII, and pages that put the backslash and
-// the line breaks elsewhere (IBM037 at 0xE0 and 0x25).
+// the line breaks elsewhere (IBM037 at 0xE0 and 0x25, where iconv has it:
+// the pages built into the Windows programs hold no EBCDIC page, and there
+// the backslash font moves them).
 inline std::vector<std::string> testPages(const TempDir& dir)
 {
-    return {"windows-1250",
-            "windows-1251",
-            "windows-1253",
-            "KOI8-R",
-            "ISO-8859-7",
-            "IBM037",
-            dir.add("made-up-font.txt", madeUpFont()),
-            dir.add("backslash-font.txt", backslashFont())};
+    std::vector<std::string> pages{"windows-1250", "windows-1251", "windows-1253", "KOI8-R", "ISO-8859-7"};
+#ifndef _WIN32
+    pages.push_back("IBM037");
+#endif
+    pages.push_back(dir.add("made-up-font.txt", madeUpFont()));
+    pages.push_back(dir.add("backslash-font.txt", backslashFont()));
+    return pages;
 }
 
 } // namespace pagefixtures

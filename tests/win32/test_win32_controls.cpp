@@ -1,19 +1,21 @@
 #include "archive/CodePage.h"
 #include "support/ListBoxContract.h"
+#include "support/TextBoxContract.h"
 #include "win32/Text16.h"
 #include "win32/Win32Controls.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 namespace tavrendel {
 
 using namespace std::string_literals;
 
 // The Windows window's controls, each on a real control of the system in a
-// window of its own: the ListBox contract, and the key text box's shown
-// form.
+// window of its own: the ListBox and TextBox contracts, and the key text
+// box's shown form.
 namespace {
 
 // A top-level window with one control of the class given.
@@ -48,11 +50,51 @@ struct ListName {
     }
 };
 
+// What the user types goes in at the end of an EDIT, as a paste puts it.
+void typeAtEnd(HWND edit, const std::string& text)
+{
+    SendMessageW(edit, EM_SETSEL, WPARAM(GetWindowTextLengthW(edit)), LPARAM(GetWindowTextLengthW(edit)));
+    SendMessageW(edit, EM_REPLACESEL, TRUE, LPARAM(win32::toUtf16(text).c_str()));
+}
+
+struct Win32KeyTextMade {
+    static constexpr bool holdsEveryCharacter = true;
+    static constexpr std::size_t longest = 100'000;
+    void userTypes(const std::string& text) { typeAtEnd(window.control(), text); }
+
+    ControlWindow window{L"EDIT", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN};
+    win32::Win32KeyTextBox box{window.control()};
+};
+
+// A file's name: one line, as long as the longest path a system takes.
+struct Win32FileName {
+    static constexpr bool holdsEveryCharacter = false;
+    static constexpr std::size_t longest = 4096;
+    void userTypes(const std::string& text) { typeAtEnd(window.control(), text); }
+
+    ControlWindow window{L"EDIT", WS_BORDER | ES_AUTOHSCROLL};
+    win32::Win32LineBox box{window.control()};
+};
+
+struct BoxName {
+    template<typename Made>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<Made, Win32KeyTextMade> ? "Win32KeyTextBox" : "Win32LineBox";
+    }
+};
+
+using TextBoxes = ::testing::Types<Win32KeyTextMade, Win32FileName>;
+
 } // namespace
 
 namespace listboxcontract {
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ListBoxContract, ::testing::Types<Win32List>, ListName);
 } // namespace listboxcontract
+
+namespace textboxcontract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, TextBoxContract, TextBoxes, BoxName);
+} // namespace textboxcontract
 
 namespace {
 
@@ -83,23 +125,6 @@ protected:
     ControlWindow window{L"EDIT", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN};
     win32::Win32KeyTextBox box{window.control()};
 };
-
-TEST_F(Win32KeyText, GivesBackEveryCodeAndEveryLineBreakUnchanged)
-{
-    std::vector<std::string> texts;
-    std::string every;
-    for (int b = 0; b < 256; ++b) {
-        texts.push_back("a"s + char(b) + "b");
-        every.push_back(char(b));
-    }
-    texts.insert(texts.end(), {every, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\r\n\n", "x\r\n", "\r\ny", "\t\t", "\xA0",
-                               "\xAD", "\0"s, "", "\x81\x8D\x8F\x90\x9D"});
-    for (const std::string& bytes : texts) {
-        const std::string text = codepage::toUtf8(bytes);
-        box.setText(text);
-        EXPECT_EQ(box.text(), text) << "shown as " << shown();
-    }
-}
 
 TEST_F(Win32KeyText, ShowsControlsAsEscapesAndLineBreaksAsTheEditBreaksLines)
 {

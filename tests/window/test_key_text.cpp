@@ -1,7 +1,6 @@
 #include "window/KeyTextBox.h"
 
 #include "archive/CodePage.h"
-#include "support/PageFixtures.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -15,6 +14,9 @@ namespace tavrendel {
 
 using namespace std::string_literals;
 
+// The key text box's own form: how it shows a text and reads what the user
+// types. That it gives back every text it was given is the TextBox contract
+// (test_text_box_contract.cpp).
 namespace {
 
 // Types text as key presses; QTest::keyClicks takes ASCII only.
@@ -34,37 +36,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(KeyTextTest, GivesBackEveryCodeAndEveryLineBreakUnchanged)
-{
-    std::vector<std::string> texts;
-    std::string every;
-    for (int b = 0; b < 256; ++b) {
-        texts.push_back("a"s + char(b) + "b");
-        every.push_back(char(b));
-    }
-    texts.insert(texts.end(), {every, "\r", "\n", "\r\n", "\n\r", "\r\r\n", "\r\n\n", "x\r\n", "\r\ny", "\t\t", "\xA0",
-                               "\xAD", "\0"s, "", "\x81\x8D\x8F\x90\x9D"});
-    for (const std::string& bytes : texts) {
-        const std::string text = codepage::toUtf8(bytes);
-        box.setText(text);
-        EXPECT_EQ(box.text(), text) << "shown as " << shown().toStdString();
-    }
-}
-
-TEST_F(KeyTextTest, GivesBackEveryByteInEveryPage)
-{
-    TempDir dir;
-    std::string every;
-    for (int b = 0; b < 256; ++b)
-        every.push_back(char(b));
-    for (const std::string& name : pagefixtures::testPages(dir)) {
-        pagefixtures::ScopedCodePage page(name);
-        const std::string text = codepage::toUtf8(every);
-        box.setText(text);
-        EXPECT_EQ(box.text(), text) << name << " shown as " << shown().toStdString();
-    }
-}
 
 TEST_F(KeyTextTest, ShowsControlCharactersVisibly)
 {

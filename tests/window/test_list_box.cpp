@@ -1,5 +1,6 @@
 #include "window/QtListBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -65,6 +66,7 @@ protected:
     QWidget window;
     ListBoxView* view = new ListBoxView(&window);
     QtListBox list{view};
+    QAbstractItemModelTester modelTester{view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
     std::vector<std::string> events;
 };
 
@@ -197,6 +199,45 @@ TEST_F(ListBoxTest, TheEntryWithTheKeyboardFocusIsMarked)
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(drawnIn(selection));
     EXPECT_FALSE(drawnIn(background));
+}
+
+// Qt's model tester (in the fixture, fatal on a breach) follows the model
+// through every change a list makes: appends, removals, renames of single
+// rows and of the rows a hidden list changed at once, refills and clearing.
+TEST_F(ListBoxTest, TheModelKeepsQtsRulesThroughEveryChange)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 50; ++i)
+        texts.push_back("E" + std::to_string(100 + i));
+    list.setEntries(texts);
+    list.setSelectedIndex(10);
+    list.append("LAST");
+    list.setEntryText(0, "FIRST");
+    list.removeEntry(1);
+
+    // A move through many places while hidden, as a rename makes it.
+    list.hide();
+    for (int i = 10; i < 40; ++i) {
+        list.setEntryText(i, list.entryText(i + 1));
+        list.setEntryText(i + 1, "MOVED");
+        list.setSelectedIndex(i + 1);
+    }
+    list.removeEntry(5);
+    list.show();
+
+    const QAbstractItemModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), 49);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "FIRST");
+    EXPECT_EQ(model->index(39, 0).data().toString(), "MOVED");
+    EXPECT_EQ(model->index(48, 0).data().toString(), "LAST");
+    EXPECT_EQ(shownSelection(), 39);
+
+    list.setEntries({"ONE"});
+    list.clear();
+    EXPECT_EQ(model->rowCount(), 0);
+    list.append("AGAIN");
+    EXPECT_EQ(model->index(0, 0).data().toString(), "AGAIN");
+    EXPECT_EQ(shownSelection(), -1);
 }
 
 } // namespace tavrendel

@@ -2,6 +2,7 @@
 #include "support/ListBoxContract.h"
 #include "window/QtListBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QWidget>
 
@@ -13,8 +14,8 @@
 namespace tavrendel {
 
 // The ListBox contract (support/ListBoxContract.h) against the window's
-// QtListBox over a real view, and against the double that drives the editor
-// in the core's tests.
+// QtListBox over a real view, its model under Qt's model tester, and against
+// the double that drives the editor in the core's tests.
 namespace {
 
 struct DoubleList {
@@ -33,6 +34,9 @@ struct QtList {
     QWidget window;
     ListBoxView* view = new ListBoxView(&window);
     QtListBox list{view};
+    // Qt's checks of the model's signals and answers, after every change
+    // that the contract makes; a breach ends the run.
+    QAbstractItemModelTester modelTester{view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 struct ListName {
