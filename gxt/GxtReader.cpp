@@ -5,6 +5,7 @@
 #include "gxt/GxtLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ namespace {
 NameField nameFrom(const unsigned char* p)
 {
     NameField name;
-    for (int i = 0; i < nameSize; ++i)
-        name[std::size_t(i)] = char(p[i]);
+    static_assert(sizeof name == nameSize);
+    std::memcpy(name.data(), p, name.size());
     return name;
 }
 
