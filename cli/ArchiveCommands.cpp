@@ -9,6 +9,7 @@
 #include "textform/TextImport.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace cli {
@@ -16,12 +17,33 @@ namespace cli {
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
 {
     const std::vector<std::string>& operands = args.operands;
-    const Result<gxt::LoadedFile> loaded = loadArchive(operands[0]);
-    if (!loaded)
-        return loaded.failure();
-    const ArchiveStore& archive = *loaded->archive;
-    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(archive, sink); };
-    return statusOf(writeOutput(operands.size() == 2 ? operands[1] : "-", write, out, textReplaces(args)));
+    const std::string& archiveFile = operands[0];
+    std::optional<Failure> refused;
+    // Into a stream, which shows each byte as it comes, the archive is
+    // loaded whole first, so that a refused archive writes nothing.
+    const auto loadedFirst = [&](const gxt::ByteSink& sink) {
+        const Result<gxt::LoadedFile> loaded = loadArchive(archiveFile);
+        if (!loaded) {
+            refused = loaded.failure();
+            return false;
+        }
+        return exportformat::exportText(*loaded->archive, sink);
+    };
+    // Into a file, which is replaced only once whole, the text is written as
+    // the archive is read, and no store is made of it.
+    const auto asRead = [&](const gxt::ByteSink& sink) {
+        gxt::LoadedFile refusal;
+        if (exportformat::exportFile(archiveFile, sink, refusal))
+            return true;
+        if (refusal.refusal != gxt::LoadedFile::Refusal::none)
+            refused = refusedArchive(archiveFile, refusal);
+        return false;
+    };
+    const Result<void> written =
+        writeOutput(operands.size() == 2 ? operands[1] : "-", loadedFirst, out, textReplaces(args), asRead);
+    if (refused)
+        return *refused;
+    return statusOf(written);
 }
 
 namespace {

@@ -73,12 +73,17 @@ Replaces textReplaces(const Arguments& args)
     return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
 }
 
+Failure refusedArchive(const std::string& fileName, const gxt::LoadedFile& refused)
+{
+    return Failure{refused.refusalMessage(fileName),
+                   refused.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems};
+}
+
 Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes)
 {
     gxt::LoadedFile loaded = gxt::loadFile(fileName, keepBytes);
     if (!loaded.archive)
-        return Failure{loaded.refusalMessage(fileName),
-                       loaded.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems};
+        return refusedArchive(fileName, loaded);
     return loaded;
 }
 

@@ -67,5 +67,7 @@ Replaces textReplaces(const Arguments& args);
 // when keepBytes is set. Fails with Load's message, and badUsage for a file
 // that cannot be opened or problems for one that is no archive.
 Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes = false);
+// The failure of an archive that Load refused, as loadArchive fails.
+Failure refusedArchive(const std::string& fileName, const gxt::LoadedFile& refused);
 
 } // namespace cli

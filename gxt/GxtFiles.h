@@ -3,6 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 #include "files/Files.h"
+#include "gxt/GxtCheck.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ struct LoadedFile {
 // is a refusal like any other (cannotOpen, "Cannot allocate memory"), never
 // an end of the program.
 LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
+
+// The same steps, with the same refusals, handing the tables and keys to the
+// visitor as visitArchiveFile does instead of making a store: the file
+// comes with no archive, and with no refusal when the whole file was read or
+// the visitor stopped the walk (which the visitor knows).
+LoadedFile visitFile(const std::string& fileName, ArchiveVisitor& visitor);
 
 // Whether an archive may replace the file: yes when there is none yet, it is
 // empty, or Load accepts it (its magic words are not compared, so a loaded

@@ -55,8 +55,9 @@ Result<Probe> probe(InputFile& file)
     return probe;
 }
 
-// Load's steps on an open file, from its probe on.
-LoadedFile loadOpened(InputFile& file, bool keepBytes)
+// Load's steps on an open file, from its probe on; with a visitor, the
+// walk hands the tables and keys to it instead of making a store.
+LoadedFile loadOpened(InputFile& file, bool keepBytes, ArchiveVisitor* visitor)
 {
     using Refusal = LoadedFile::Refusal;
     Result<Probe> probed = probe(file);
@@ -73,6 +74,15 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     };
     if (!probed->refusal.empty())
         return notAnArchive(std::move(probed->refusal));
+    if (visitor) {
+        const Result<bool> walked = visitArchiveFile(file, *visitor);
+        if (!walked && walked.failure().kind == Failure::Kind::system)
+            return refused(Refusal::cannotOpen, walked.error());
+        if (!walked)
+            return notAnArchive(walked.error());
+        bytes.clear();
+        return loaded;
+    }
     if (!keepBytes) {
         // Through a window, front to back: the texts go straight into the
         // store, and the file's pages are never touched in memory of ours.
@@ -97,6 +107,18 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes)
     return loaded;
 }
 
+LoadedFile loadOrVisit(const std::string& fileName, bool keepBytes, ArchiveVisitor* visitor)
+{
+    try {
+        Result<InputFile> file = InputFile::open(fileName);
+        if (!file)
+            return refused(LoadedFile::Refusal::cannotOpen, file.error());
+        return loadOpened(*file, keepBytes, visitor);
+    } catch (const std::bad_alloc& failure) {
+        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemoryReason(failure));
+    }
+}
+
 } // namespace
 
 std::string LoadedFile::refusalMessage(const std::string& shownName) const
@@ -111,14 +133,12 @@ std::string LoadedFile::refusalMessage(const std::string& shownName) const
 
 LoadedFile loadFile(const std::string& fileName, bool keepBytes)
 {
-    try {
-        Result<InputFile> file = InputFile::open(fileName);
-        if (!file)
-            return refused(LoadedFile::Refusal::cannotOpen, file.error());
-        return loadOpened(*file, keepBytes);
-    } catch (const std::bad_alloc& failure) {
-        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemoryReason(failure));
-    }
+    return loadOrVisit(fileName, keepBytes, nullptr);
+}
+
+LoadedFile visitFile(const std::string& fileName, ArchiveVisitor& visitor)
+{
+    return loadOrVisit(fileName, false, &visitor);
 }
 
 namespace {

@@ -285,21 +285,58 @@ std::string nameNotation(const NameField& field)
 
 namespace {
 
+bool putHeader(TextOutput& out, bool first, const NameField& name)
+{
+    return out.put("[") && (first ? out.put("MAIN") : out.putName(name)) && out.put("]\n");
+}
+
+bool putKey(TextOutput& out, const NameField& name, std::string_view text)
+{
+    return out.putName(name) && out.put("=") && out.putText(text) && out.put("\n");
+}
+
 bool writeText(const ArchiveStore& archive, TextOutput& out)
 {
     for (int t = 1; t <= archive.tableCount(); ++t) {
-        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.tableName(t))) || !out.put("]\n"))
+        if (!putHeader(out, t == 1, archive.tableName(t)))
             return false;
         for (int k = 1; k <= archive.keyCount(t); ++k) {
-            if (!out.putName(archive.keyName(t, k)) || !out.put("=") || !out.putText(archive.keyText(t, k))
-                || !out.put("\n"))
+            if (!putKey(out, archive.keyName(t, k), archive.keyText(t, k)))
                 return false;
         }
     }
     return out.flush();
 }
 
+// The text written as the archive's file is read, table by table.
+class FileText : public gxt::ArchiveVisitor {
+public:
+    explicit FileText(TextOutput& out) : out_(out) {}
+    bool table(const NameField& name) override { return went(putHeader(out_, ++tables_ == 1, name)); }
+    bool key(const NameField& name, std::string_view text) override { return went(putKey(out_, name, text)); }
+    // The sink stopped the export.
+    bool stopped() const { return stopped_; }
+
+private:
+    bool went(bool written)
+    {
+        stopped_ |= !written;
+        return written;
+    }
+    TextOutput& out_;
+    int tables_ = 0;
+    bool stopped_ = false;
+};
+
 } // namespace
+
+bool exportFile(const std::string& archiveFile, const gxt::ByteSink& sink, gxt::LoadedFile& refusal)
+{
+    TextOutput out(sink, TextOutput::pieceSize);
+    FileText text(out);
+    refusal = gxt::visitFile(archiveFile, text);
+    return refusal.refusal == gxt::LoadedFile::Refusal::none && !text.stopped() && out.flush();
+}
 
 bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)
 {

@@ -160,6 +160,8 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
 {
     std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
     textInTheBlockBefore.replace(104, 4, le32(72 - 124));
+    std::string shared = workedExampleBytes; // MAIN's HI at BYE's text
+    shared.replace(52, 4, le32(0));
     std::mt19937 random(7);
     Contents large = randomContents(random, 8, 400, 600);
     large[0].keys.push_back({N("LONG"), std::string(300'000, 'L'), 0}); // 600 KB of units
@@ -177,6 +179,7 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
     } cases[] = {
         {"as the writer lays it out", workedExampleBytes},
         {"a text in the block before", textInTheBlockBefore},
+        {"keys that share a text", shared},
         {"a large archive", largeBytes},
         {"texts out of order", backAndForth},
         {"the store's capacity of keys", threeThousandKeysBytes()},
@@ -188,6 +191,30 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
         ASSERT_TRUE(loaded.archive) << loaded.reason;
         EXPECT_EQ(contentsOf(*loaded.archive), read(c.bytes));
         EXPECT_TRUE(loaded.bytes.empty());
+        // The export's walk of the file is handed the same tables, names and
+        // texts, in the same order.
+        struct Recorder : gxt::ArchiveVisitor {
+            std::vector<std::pair<std::string, std::string>> seen; // a table's name and "", or a key's and its text
+            bool table(const NameField& name) override
+            {
+                seen.emplace_back(std::string(name.data(), name.size()), "[table]");
+                return true;
+            }
+            bool key(const NameField& name, std::string_view text) override
+            {
+                seen.emplace_back(std::string(name.data(), name.size()), text);
+                return true;
+            }
+        } visited, stored;
+        const gxt::LoadedFile walked = gxt::visitFile(dir.add("a.gxt", c.bytes), visited);
+        EXPECT_EQ(walked.refusal, gxt::LoadedFile::Refusal::none) << walked.reason;
+        EXPECT_FALSE(walked.archive);
+        for (int t = 1; t <= loaded.archive->tableCount(); ++t) {
+            stored.table(loaded.archive->tableName(t));
+            for (int k = 1; k <= loaded.archive->keyCount(t); ++k)
+                stored.key(loaded.archive->keyName(t, k), loaded.archive->keyText(t, k));
+        }
+        EXPECT_EQ(visited.seen, stored.seen);
     }
     EXPECT_GT(largeBytes.size(), std::size_t(1) << 20); // four windows and more
 }

@@ -1,3 +1,4 @@
+#include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
 #include "support/FakeControls.h"
@@ -139,10 +140,23 @@ std::vector<Refused> allRefusals()
 
 TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
 {
+    // In memory, and through a window as Load and the export's walk read a
+    // file, which refuse it alike.
+    struct Nothing : gxt::ArchiveVisitor {
+        bool table(const NameField&) override { return true; }
+        bool key(const NameField&, std::string_view) override { return true; }
+    } nothing;
+    TempDir dir;
     for (const Refused& c : allRefusals()) {
         const auto result = gxt::readArchive(c.bytes);
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
+        const std::string file = dir.add("refused.gxt", c.bytes);
+        const gxt::LoadedFile loaded = gxt::loadFile(file);
+        const gxt::LoadedFile visited = gxt::visitFile(file, nothing);
+        EXPECT_FALSE(loaded.archive) << c.what;
+        EXPECT_EQ(visited.refusal, loaded.refusal) << c.what;
+        EXPECT_EQ(visited.refusalMessage(file), loaded.refusalMessage(file)) << c.what;
     }
 }
 
