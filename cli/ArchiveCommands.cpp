@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace cli {
 
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
@@ -27,13 +29,13 @@ Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&
             refused = loaded.failure();
             return false;
         }
-        return exportformat::exportText(*loaded->archive, sink);
+        return textform::exportText(*loaded->archive, sink);
     };
     // Into a file, which is replaced only once whole, the text is written as
     // the archive is read, and no store is made of it.
     const auto asRead = [&](const gxt::ByteSink& sink) {
         gxt::LoadedFile refusal;
-        if (exportformat::exportFile(archiveFile, sink, refusal))
+        if (textform::exportFile(archiveFile, sink, refusal))
             return true;
         if (refusal.refusal != gxt::LoadedFile::Refusal::none)
             refused = refusedArchive(archiveFile, refusal);
@@ -50,15 +52,15 @@ namespace {
 
 // The text that import reads, a piece at a time: the file opened as Load
 // opens an archive, or standard input for "-", as it comes.
-Result<exportformat::TextSource> openText(const std::string& text)
+Result<textform::TextSource> openText(const std::string& text)
 {
     if (text == "-")
-        return exportformat::TextSource(readStandardInput);
+        return textform::TextSource(readStandardInput);
     auto input = tavrendel::InputFile::open(text);
     if (!input)
         return cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
-    return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
+    return textform::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
             return cannotRead(text, read.error());
@@ -73,11 +75,11 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
     const std::vector<std::string>& operands = args.operands;
     // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
-    const Result<exportformat::TextSource> source = openText(text);
+    const Result<textform::TextSource> source = openText(text);
     if (!source)
         return source.failure();
     std::vector<int> codeZeroLines;
-    const auto imported = exportformat::importText(*source, gxt::maxFileLength, &codeZeroLines);
+    const auto imported = textform::importText(*source, gxt::maxFileLength, &codeZeroLines);
     const std::string shown = shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
@@ -105,10 +107,12 @@ Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
         keys += archive.keyCount(t);
     out << "ok: " << counted(std::size_t(archive.tableCount()), "key table") << ", "
         << counted(std::size_t(keys), "key") << "\n";
-    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, loaded->bytes);
+    const std::vector<std::string> warnings = cli::checkArchive(archive, loaded->bytes);
     for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";
     return warnings.empty() || !args.has("--strict") ? success : problems;
 }
 
 } // namespace cli
+
+} // namespace tavrendel

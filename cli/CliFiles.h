@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // What the commands of the command-line tool share: the exit statuses, a
 // command's arguments, and reading and writing its files with the messages
 // that say why one could not be.
@@ -71,3 +73,5 @@ Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes 
 Failure refusedArchive(const std::string& fileName, const gxt::LoadedFile& refused);
 
 } // namespace cli
+
+} // namespace tavrendel

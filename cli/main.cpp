@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+using namespace tavrendel;
+
 int main(int argc, char* argv[])
 {
     // Blocks of 256 KiB and more come from mappings of their own, which go

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace tavrendel {
+
 namespace gxt {
 
 using layout::unitSize;
@@ -104,3 +106,5 @@ bool FileWindow::load(std::int64_t pos)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

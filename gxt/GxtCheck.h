@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace gxt {
 
 // Whether readArchive would accept the archive in an open file, found by the
@@ -42,3 +44,5 @@ public:
 Result<bool> visitArchiveFile(tavrendel::InputFile& file, ArchiveVisitor& visitor);
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace tavrendel {
+
 // The writer lays the archive out front to back. A first pass
 // over the text lengths gives every block offset and text offset before the
 // first byte is written, so nothing is ever written twice or patched later,
@@ -253,3 +255,5 @@ bool writeArchive(const ArchiveStore& archive, const ByteSink& sink)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrendel {
+
 // Character classes of the text form (ExportFormat.h), shared by its export
 // and its import.
-namespace exportformat {
+namespace textform {
 
 // A byte of a text that may stand for itself in the text form: printable
 // ASCII but the backslash, where the page keeps ASCII. Whether it does is
@@ -58,4 +60,6 @@ inline bool isNameByte(unsigned char byte)
     return nameBytes[byte];
 }
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

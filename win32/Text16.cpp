@@ -1,5 +1,7 @@
 #include "win32/Text16.h"
 
+namespace tavrendel {
+
 namespace win32 {
 
 std::wstring toUtf16(std::string_view utf8)
@@ -35,3 +37,5 @@ void setWindowText(HWND window, std::string_view utf8)
 }
 
 } // namespace win32
+
+} // namespace tavrendel

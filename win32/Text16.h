@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace tavrendel {
+
 // The editor speaks UTF-8 and the system UTF-16: the one conversion between
 // them, at every call of the system that takes or gives a text.
 namespace win32 {
@@ -17,3 +19,5 @@ std::string windowText(HWND window);
 void setWindowText(HWND window, std::string_view utf8);
 
 } // namespace win32
+
+} // namespace tavrendel

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
@@ -521,7 +523,7 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
         const CliRun r = runTool({"import", path("random.txt"), path("imported.gxt")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read("imported.gxt"), saved) << "round " << round;
-        EXPECT_EQ(exportformat::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
+        EXPECT_EQ(textform::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
     }
 }
 
@@ -542,3 +544,5 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
               path("odd.txt") + ":2: warning: the text holds \\x00, a code 0, which ends it in the archive\n");
     EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(**loaded));
 }
+
+} // namespace tavrendel

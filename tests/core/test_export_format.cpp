@@ -9,12 +9,14 @@
 
 #include <random>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using clifixtures::field;
 using clifixtures::StoreBuilder;
-using exportformat::exportText;
-using exportformat::importText;
-using exportformat::nameNotation;
+using textform::exportText;
+using textform::importText;
+using textform::nameNotation;
 
 namespace {
 
@@ -407,3 +409,5 @@ TEST(ExportFormat, ExportsInEveryPageImportAsTheByteMachineTakesThem)
         expectSameArchive(**back, *b.store);
     }
 }
+
+} // namespace tavrendel

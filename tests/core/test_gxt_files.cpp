@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace tavrendel {
+
 using namespace fixtures;
 namespace fs = std::filesystem;
 
@@ -284,3 +286,5 @@ TEST(LoadAndSave, TildeSlashStandsForTheHomeFolder)
     const ScriptedDialogs::Shown message{"Cannot open ~/missing.gxt: No such file or directory", "Error", ""};
     EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
 }
+
+} // namespace tavrendel

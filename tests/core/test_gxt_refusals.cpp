@@ -11,6 +11,8 @@
 #include <climits>
 #include <filesystem>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -285,3 +287,5 @@ TEST(LoadRefused, AtStartKeepsTheEmptyArchive)
         EXPECT_EQ(s.gxtFilename.value, bad);
     }
 }
+
+} // namespace tavrendel

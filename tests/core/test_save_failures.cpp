@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 using namespace fixtures;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -415,3 +417,5 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
         EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
     }
 }
+
+} // namespace tavrendel
