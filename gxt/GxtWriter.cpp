@@ -23,7 +23,8 @@ using namespace layout;
 namespace {
 
 // Each character as its unit: the character's code as the low byte, high
-// byte 0. Sixteen characters at a time where the processor allows.
+// byte 0. Sixteen characters at a time where the processor allows, then
+// eight.
 void encodeUnits(const char* characters, std::size_t n, char* units)
 {
     std::size_t i = 0;
@@ -33,6 +34,11 @@ void encodeUnits(const char* characters, std::size_t n, char* units)
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(sixteen, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i + 16), _mm_unpackhi_epi8(sixteen, zero));
+    }
+    if (i + 8 <= n) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(eight, zero));
+        i += 8;
     }
 #endif
     for (; i < n; ++i) {

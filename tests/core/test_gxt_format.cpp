@@ -234,6 +234,30 @@ TEST(GxtReader, TakesTheStoresCapacity)
     EXPECT_EQ(field((*many)->keyName(1, 3000)), N("3000"));
 }
 
+// The writer makes the units of sixteen and eight characters at a time, the
+// reader takes them so, and both finish a text one unit at a time: texts of
+// every length up to past three such steps, of every byte but 0, come back,
+// through memory and through Load's window.
+TEST(GxtRoundTrip, TextsOfEveryLengthComeBack)
+{
+    Contents contents{{N("MAIN"), {}}};
+    for (std::size_t length = 0; length <= 50; ++length) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = char(1 + (length * 37 + i * 101) % 255);
+        contents[0].keys.push_back({N("K" + std::to_string(length)), text, 0});
+    }
+    const std::string bytes = gxt::writeArchive(*storeOf(contents));
+    Contents back = read(bytes);
+    for (Key& key : back[0].keys)
+        key.offset = 0;
+    EXPECT_EQ(back, contents);
+    TempDir dir;
+    const gxt::LoadedFile loaded = gxt::loadFile(dir.add("lengths.gxt", bytes));
+    ASSERT_TRUE(loaded.archive) << loaded.reason;
+    EXPECT_EQ(contentsOf(*loaded.archive), read(bytes));
+}
+
 // Any archive that the writer makes reads back as the same archive: names
 // over all 256 byte values, texts over 1..255 (a 0 would end the text).
 TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
