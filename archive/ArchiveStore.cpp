@@ -1,9 +1,9 @@
 #include "archive/ArchiveStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace tavrendel {
@@ -175,8 +175,9 @@ ArchiveStore::TextBlock& ArchiveStore::roomFor(std::size_t n, bool exactly)
     }
     if (texts_.size() == maxTextBlocks)
         compact();
-    if (texts_.size() == maxTextBlocks)
-        throw std::length_error("more texts than the store can hold");
+    // Compacted, the texts of an archive as long as a file can be fill
+    // fewer blocks than the store has: more is a fault of the caller.
+    assert(texts_.size() < maxTextBlocks);
     const std::size_t size = exactly ? n : std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
     texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
     return texts_.back();
@@ -200,8 +201,9 @@ char* ArchiveStore::textRoom(std::size_t n)
 
 void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
 {
-    if (length > maxTextLength)
-        throw std::length_error("a text longer than a key can hold");
+    // Whatever makes a text (an archive, a text form, a PO) is refused long
+    // before one is as long as this.
+    assert(length <= maxTextLength);
     assert(length <= roomLength_);
     Key& changed = key(t, k);
     // A key given its first text, as a reader gives each, lets none go.
@@ -277,8 +279,7 @@ void ArchiveStore::compact()
             bytes += length;
             if (texts_.empty() || texts_.back().used + 8 >= blockReach
                 || texts_.back().size - texts_.back().used < bytes) {
-                if (texts_.size() == maxTextBlocks)
-                    throw std::length_error("more texts than the store can hold");
+                assert(texts_.size() < maxTextBlocks);
                 const std::size_t size = std::max(bytes, std::min(left, largestBlock));
                 texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
             }

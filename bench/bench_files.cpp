@@ -39,11 +39,11 @@ void tearDown(Things&... things)
 // at, then the file read through a window of 256 KiB into a fresh store.
 double loadOnce(const std::string& file)
 {
-    gxt::LoadedFile loaded;
+    Result<gxt::LoadedFile> loaded = Failure{};
     const double milliseconds = threadCpuMilliseconds([&] { loaded = gxt::loadFile(file); });
-    if (!loaded.archive)
-        throw std::runtime_error(loaded.reason);
-    tearDown(loaded.archive, loaded.bytes);
+    if (!loaded)
+        throw std::runtime_error(loaded.error());
+    tearDown(loaded->archive, loaded->bytes);
     return milliseconds;
 }
 

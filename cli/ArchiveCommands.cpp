@@ -24,7 +24,7 @@ Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&
     // Into a stream, which shows each byte as it comes, the archive is
     // loaded whole first, so that a refused archive writes nothing.
     const auto loadedFirst = [&](const gxt::ByteSink& sink) {
-        const Result<gxt::LoadedFile> loaded = loadArchive(archiveFile);
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(archiveFile);
         if (!loaded) {
             refused = loaded.failure();
             return false;
@@ -34,12 +34,10 @@ Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&
     // Into a file, which is replaced only once whole, the text is written as
     // the archive is read, and no store is made of it.
     const auto asRead = [&](const gxt::ByteSink& sink) {
-        gxt::LoadedFile refusal;
-        if (textform::exportFile(archiveFile, sink, refusal))
-            return true;
-        if (refusal.refusal != gxt::LoadedFile::Refusal::none)
-            refused = refusedArchive(archiveFile, refusal);
-        return false;
+        const Result<bool> written = textform::exportFile(archiveFile, sink);
+        if (!written)
+            refused = written.failure();
+        return written && *written;
     };
     const Result<void> written =
         writeOutput(operands.size() == 2 ? operands[1] : "-", loadedFirst, out, textReplaces(args), asRead);
@@ -55,15 +53,20 @@ namespace {
 Result<textform::TextSource> openText(const std::string& text)
 {
     if (text == "-")
-        return textform::TextSource(readStandardInput);
+        return textform::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
+            Result<std::size_t> read = tavrendel::readStandardInput(into, room);
+            if (!read)
+                return tavrendel::cannotRead("-", read.error());
+            return read;
+        });
     auto input = tavrendel::InputFile::open(text);
     if (!input)
-        return cannotRead(text, input.error());
+        return tavrendel::cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
     return textform::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
-            return cannotRead(text, read.error());
+            return tavrendel::cannotRead(text, read.error());
         return read;
     });
 }
@@ -80,14 +83,14 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
         return source.failure();
     std::vector<int> codeZeroLines;
     const auto imported = textform::importText(*source, gxt::maxFileLength, &codeZeroLines);
-    const std::string shown = shownName(text);
+    const std::string shown = tavrendel::shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
     if (!imported) {
         const Failure& failure = imported.failure();
-        if (failure.line == 0)
-            return Failure{failure.message, badUsage}; // the text could not be read
-        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message, problems};
+        if (failure.kind != Failure::Kind::input)
+            return failure; // the text could not be read
+        return Failure{shown + ":" + std::to_string(failure.line) + ": " + failure.message};
     }
     // The import refuses an archive larger than its offsets can address, as
     // Save refuses it, at the line that makes it so.
@@ -98,7 +101,7 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
 
 Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
 {
-    const Result<gxt::LoadedFile> loaded = loadArchive(args.operands[0], true);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(args.operands[0], true);
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;

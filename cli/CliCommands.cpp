@@ -218,7 +218,7 @@ Failure usageError(const std::string& what, const Command* command = nullptr)
     std::string message = std::string(program) + ": " + what + "\nTry '" + std::string(program) + " ";
     if (command)
         message += std::string(command->name) + " ";
-    return Failure{message + "--help'.", badUsage};
+    return Failure::ofUsage(message + "--help'.");
 }
 
 // A usage error of a command's operands: what is wrong, then the usage.
@@ -303,7 +303,7 @@ Result<Status> run(const std::vector<std::string>& args, std::ostream& out, std:
     try {
         return command->run(given, out, err);
     } catch (const std::bad_alloc&) {
-        return Failure{"tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM), badUsage};
+        return Failure::ofSystem("tavrendel-cli: " + std::string(command->name) + ": " + std::strerror(ENOMEM));
     }
 }
 
@@ -315,8 +315,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (ran)
         return *ran;
     printFailure(ran.error(), err);
-    // A failure never ends the program with success.
-    return ran.failure().status != success ? ran.failure().status : badUsage;
+    return exitStatus(ran.failure());
 }
 
 // Whether a message begins FILE:LINE:, as compilers write a message about a
@@ -343,7 +342,7 @@ int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err)
 {
     if (const Result<void> chosen = cli::chooseCodePage(args); !chosen) {
         printFailure(chosen.error(), err);
-        return badUsage;
+        return exitStatus(chosen.failure());
     }
     const int status = runCli(args, out, err);
     return cli::finishStandardOutput(status, out, err);

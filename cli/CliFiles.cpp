@@ -39,23 +39,14 @@ std::optional<std::string> Arguments::value(std::string_view option) const
     return std::nullopt;
 }
 
-std::string shownName(const std::string& fileName)
+Status exitStatus(const Failure& failure)
 {
-    return fileName == "-" ? "<stdin>" : fileName;
-}
-
-Failure cannotRead(const std::string& fileName, const std::string& reason)
-{
-    return Failure{(fileName == "-" ? "Cannot read standard input" : "Cannot open " + fileName) + ": " + reason,
-                   badUsage};
-}
-
-Result<std::size_t> readStandardInput(char* into, std::size_t room)
-{
-    Result<std::size_t> n = tavrendel::readStandardInput(into, room);
-    if (!n)
-        return cannotRead("-", n.error());
-    return n;
+    switch (failure.kind) {
+    case Failure::Kind::input: return problems;
+    case Failure::Kind::system:
+    case Failure::Kind::usage: return badUsage;
+    }
+    return badUsage;
 }
 
 Result<Status> statusOf(const Result<void>& written)
@@ -73,20 +64,6 @@ Replaces archiveReplaces(const Arguments& args)
 Replaces textReplaces(const Arguments& args)
 {
     return args.has("--force") ? Replaces::anyFile : Replaces::allButArchives;
-}
-
-Failure refusedArchive(const std::string& fileName, const gxt::LoadedFile& refused)
-{
-    return Failure{refused.refusalMessage(fileName),
-                   refused.refusal == gxt::LoadedFile::Refusal::cannotOpen ? badUsage : problems};
-}
-
-Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes)
-{
-    gxt::LoadedFile loaded = gxt::loadFile(fileName, keepBytes);
-    if (!loaded.archive)
-        return refusedArchive(fileName, loaded);
-    return loaded;
 }
 
 } // namespace cli

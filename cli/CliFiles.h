@@ -19,7 +19,14 @@ namespace tavrendel {
 // that say why one could not be.
 namespace cli {
 
+// The exit statuses: 0 success, 1 an archive or a text with problems, 2 bad
+// usage, a file that cannot be opened or written, or memory that runs out.
 enum Status { success = 0, problems = 1, badUsage = 2 };
+
+// The exit status of a command that failed, chosen by what failed: its
+// input (problems), or the system or the request (badUsage). A failure
+// never ends the program with success.
+Status exitStatus(const Failure& failure);
 
 // A command's operands and the options it was given, each option one that
 // the command takes; an option with a value also has it among the values.
@@ -40,19 +47,6 @@ std::string_view version();
 // "2 key tables".
 std::string counted(std::size_t count, std::string_view what);
 
-// How a command names its input or output file in messages: "<stdin>" for
-// "-" read from standard input, as compilers name it, else the name given.
-std::string shownName(const std::string& fileName);
-
-// Why a command's input cannot be read: "Cannot open NAME: reason", or
-// "Cannot read standard input: reason" for "-", with badUsage.
-Failure cannotRead(const std::string& fileName, const std::string& reason);
-
-// Reads standard input as it comes: up to `room` bytes into `into`, and
-// returns how many, 0 at its end; fails with cannotRead. A pipe hands over
-// what its writer has written so far.
-Result<std::size_t> readStandardInput(char* into, std::size_t room);
-
 // The end of a command that ends by writing its output: success, or the
 // write's failure.
 Result<Status> statusOf(const Result<void>& written);
@@ -64,13 +58,6 @@ Replaces archiveReplaces(const Arguments& args);
 // What a text that a command writes may replace: with --force any file,
 // else any but an archive, whole or broken, that Save would keep.
 Replaces textReplaces(const Arguments& args);
-
-// Reads an archive file as the editor's Load does, with the file's bytes
-// when keepBytes is set. Fails with Load's message, and badUsage for a file
-// that cannot be opened or problems for one that is no archive.
-Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes = false);
-// The failure of an archive that Load refused, as loadArchive fails.
-Failure refusedArchive(const std::string& fileName, const gxt::LoadedFile& refused);
 
 } // namespace cli
 

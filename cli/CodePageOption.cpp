@@ -24,8 +24,8 @@ Result<void> chooseCodePage(std::vector<std::string>& args)
             if (i + 1 == args.size()) {
                 // The command's own help, when a command came before.
                 const bool command = !args.empty() && !args[0].starts_with("-");
-                return Failure{"tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli "
-                               + (command ? args[0] + " " : std::string()) + "--help'."};
+                return Failure::ofUsage("tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli "
+                                        + (command ? args[0] + " " : std::string()) + "--help'.");
             }
             page = args[++i];
         } else if (arg[option.size()] == '=') {
@@ -35,7 +35,7 @@ Result<void> chooseCodePage(std::vector<std::string>& args)
         }
     }
     if (Result<void> chosen = codepage::chooseAtStart(page); !chosen)
-        return chosen;
+        return Failure::ofUsage(chosen.error());
     args = std::move(rest);
     return {};
 }

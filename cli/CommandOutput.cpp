@@ -15,13 +15,13 @@ namespace {
 
 Failure cannotSave(const std::string& name, const std::string& reason)
 {
-    return Failure{"Cannot save " + name + ": " + reason, badUsage};
+    return Failure::ofSystem("Cannot save " + name + ": " + reason);
 }
 
 Failure cannotWriteStandardOutput(int error)
 {
-    return Failure{std::string("Cannot write to standard output: ") + std::strerror(error != 0 ? error : EIO),
-                   badUsage};
+    return Failure::ofSystem(std::string("Cannot write to standard output: ")
+                             + std::strerror(error != 0 ? error : EIO));
 }
 
 // Writes what produce makes through the stream, and closes it: a late
@@ -103,8 +103,9 @@ int finishStandardOutput(int status, std::ostream& out, std::ostream& err)
     const bool failed = !out || std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!failed || status == badUsage)
         return status;
-    err << "tavrendel-cli: " << cannotWriteStandardOutput(errno).message << "\n";
-    return badUsage;
+    const Failure failure = cannotWriteStandardOutput(errno);
+    err << "tavrendel-cli: " << failure.message << "\n";
+    return exitStatus(failure);
 }
 
 } // namespace cli

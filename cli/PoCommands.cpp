@@ -1,7 +1,7 @@
 #include "cli/PoCommands.h"
 
 #include "archive/CodePage.h"
-#include "files/Memory.h"
+#include "files/Files.h"
 #include "gxt/GxtFormat.h"
 #include "po/PoFile.h"
 #include "po/PoMatching.h"
@@ -24,13 +24,8 @@ namespace cli {
 namespace {
 
 using namespace cli;
-
-// The name with "~N" for its N-th occurrence among names counted together.
-std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
-{
-    const int count = ++seen[name];
-    return count == 1 ? name : name + "~" + std::to_string(count);
-}
+using po::KeyContext;
+using po::keyContexts;
 
 // The date in the header, as gettext writes it. SOURCE_DATE_EPOCH, when
 // set, fixes it, so that a build can make the same template again.
@@ -199,7 +194,7 @@ Result<std::optional<GivenPage>> ownPage(const Arguments& arguments, const Side&
     }
     Result<std::shared_ptr<const codepage::Page>> page = codepage::Page::open(*name);
     if (!page)
-        return Failure{page.error() + " (from " + by + ")", badUsage};
+        return Failure::ofUsage(page.error() + " (from " + by + ")");
     return std::optional<GivenPage>(GivenPage{std::move(*page), by});
 }
 
@@ -274,9 +269,9 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& cat
             continue;
         named[i] = headerField(catalog.header, sides[i]->field);
         if (named[i] && named[i]->empty())
-            return Failure{where + ": the PO's " + std::string(sides[i]->field) + " is empty; give the page with "
-                               + std::string(sides[i]->option) + " PAGE and take the field out of the header",
-                           badUsage};
+            return Failure::ofUsage(where + ": the PO's " + std::string(sides[i]->field)
+                                    + " is empty; give the page with " + std::string(sides[i]->option)
+                                    + " PAGE and take the field out of the header");
     }
     std::optional<GivenPage> given[2];
     for (int i = 0; i < 2; ++i) {
@@ -291,13 +286,12 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& cat
         if (!given[i] || !named[i] || isLabelled(*given[i]->page, *named[i]))
             continue;
         const std::string option(sides[i]->option);
-        return Failure{where + ": the PO is for the code page " + *named[i] + " (its " + std::string(sides[i]->field)
-                           + "), not for " + pageLabel(*given[i]->page) + ", the page given (" + given[i]->by
-                           + "); run again with "
-                           + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
-                                                     : option + " " + *named[i] + ",")
-                           + " or make the PO again in that page",
-                       badUsage};
+        return Failure::ofUsage(where + ": the PO is for the code page " + *named[i] + " (its "
+                                + std::string(sides[i]->field) + "), not for " + pageLabel(*given[i]->page)
+                                + ", the page given (" + given[i]->by + "); run again with "
+                                + (labelDigest(*named[i]) ? option + " FILE, the mapping file of that digest,"
+                                                          : option + " " + *named[i] + ",")
+                                + " or make the PO again in that page");
     }
     PoPages pages;
     if (given[0])
@@ -306,7 +300,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& cat
         Result<std::shared_ptr<const codepage::Page>> page =
             named[0] ? pageOfLabel(*named[0], sourceSide, where) : pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.source = std::move(*page);
     } else
         pages.source = codepage::currentShared();
@@ -315,7 +309,7 @@ Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& cat
     else if (named[1]) {
         Result<std::shared_ptr<const codepage::Page>> page = pageOfLabel(*named[1], translationSide, where);
         if (!page)
-            return Failure{page.error(), badUsage};
+            return Failure::ofUsage(page.error());
         pages.translation = std::move(*page);
     } else {
         pages.translation = pages.source;
@@ -343,9 +337,9 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     const std::optional<std::string> language = arguments.value("--language");
     if (language && !isLanguageCode(*language))
-        return Failure{"tavrendel-cli: gxt2po: '" + *language
-                           + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes",
-                       badUsage};
+        return Failure::ofUsage(
+            "tavrendel-cli: gxt2po: '" + *language
+            + "' is no language code such as de, pt_BR or sr@latin, which the Language field takes");
     const Result<GivenPage> sourcePage = pageOfSide(arguments, sourceSide);
     if (!sourcePage)
         return sourcePage.failure();
@@ -359,14 +353,14 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         pageFields += std::string(codePageField) + ": " + pageLabel(*translationPage) + "\n";
     }
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     const std::unique_ptr<ArchiveStore>& source = loaded->archive;
     std::unique_ptr<ArchiveStore> translated, previous;
     std::unordered_map<std::string, std::string_view> translations, previousTexts;
     if (fromTranslation) {
-        Result<gxt::LoadedFile> loadedTranslation = loadArchive(operands[1]);
+        Result<gxt::LoadedFile> loadedTranslation = gxt::loadFile(operands[1]);
         if (!loadedTranslation)
             return loadedTranslation.failure();
         translated = std::move(loadedTranslation->archive);
@@ -374,7 +368,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     }
     const std::optional<std::string> previousFile = arguments.value("--previous-source");
     if (previousFile) {
-        Result<gxt::LoadedFile> loadedPrevious = loadArchive(*previousFile);
+        Result<gxt::LoadedFile> loadedPrevious = gxt::loadFile(*previousFile);
         if (!loadedPrevious)
             return loadedPrevious.failure();
         previous = std::move(loadedPrevious->archive);
@@ -396,7 +390,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
     try {
         tavrendel::MemoryBudget().take(3 * textBytes);
     } catch (const tavrendel::MemoryShortage& shortage) {
-        return Failure{"Cannot save " + outFile + ": " + shortage.what(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + shortage.what());
     }
     catalog.entries.reserve(places.size());
     std::size_t onlyInSource = 0, changed = 0;
@@ -467,7 +461,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 
     const auto bytes = po::writeCatalog(catalog);
     if (!bytes)
-        return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
+        return Failure::ofSystem("Cannot save " + outFile + ": " + bytes.error());
     return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
 }
 
@@ -475,18 +469,18 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
 // and their count.
 Failure nothingWritten(const std::string& poFile, const std::string& problemLines, std::size_t count)
 {
-    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written", problems};
+    return Failure{problemLines + "\n" + poFile + ": " + counted(count, "problem") + "; nothing written"};
 }
 
 Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     const auto& operands = arguments.operands;
     const std::string& sourceFile = operands[0];
-    const std::string poFile = shownName(operands[1]);
+    const std::string poFile = tavrendel::shownName(operands[1]);
     const std::string& outFile = operands[2];
     const bool useFuzzy = arguments.has("--fuzzy");
 
-    const Result<gxt::LoadedFile> loaded = loadArchive(sourceFile);
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(sourceFile);
     if (!loaded)
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
@@ -494,7 +488,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     auto catalog = po::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
-    if (!catalog && catalog.failure().status == badUsage)
+    if (!catalog && catalog.failure().kind == Failure::Kind::system)
         return catalog.failure(); // the PO could not be read
     if (!catalog) {
         const std::string& message = catalog.error();
@@ -536,7 +530,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     // With --strict a warning stops the build as a problem does.
     if (arguments.has("--strict") && warningCount > 0) {
         printCounts();
-        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
+        return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written"};
     }
     for (po::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
@@ -544,7 +538,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     }
 
     if (const Result<void> fits = gxt::fitsInFile(archive); !fits)
-        return Failure{"Cannot save " + outFile + ": " + fits.error(), problems};
+        return Failure{"Cannot save " + outFile + ": " + fits.error()};
     const auto write = [&archive](const gxt::ByteSink& sink) { return gxt::writeArchive(archive, sink); };
     if (const Result<void> written = writeOutput(outFile, write, out, archiveReplaces(arguments)); !written)
         return written.failure();
@@ -587,20 +581,6 @@ Result<Status> runGxt2po(const Arguments& arguments, std::ostream& out, std::ost
 Result<Status> runPo2gxt(const Arguments& arguments, std::ostream& out, std::ostream& err)
 {
     return po2gxt(arguments, out, err);
-}
-
-std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
-{
-    std::vector<KeyContext> contexts;
-    std::map<std::string, int> tables;
-    for (int t = 1; t <= archive.tableCount(); ++t) {
-        const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : textform::nameNotation(archive.tableName(t)));
-        std::map<std::string, int> keys;
-        for (int k = 1; k <= archive.keyCount(t); ++k)
-            contexts.push_back({t, k, table + "/" + occurrence(keys, textform::nameNotation(archive.keyName(t, k)))});
-    }
-    return contexts;
 }
 
 } // namespace cli

@@ -15,13 +15,13 @@ void Editor::Loadgxt_Click()
         return;
     }
     // Messages name the file as it was typed.
-    gxt::LoadedFile loaded = gxt::loadFile(expandHome(fileName));
-    if (!loaded.archive) {
-        showError(loaded.refusalMessage(fileName));
+    Result<gxt::LoadedFile> loaded = gxt::loadFile(expandHome(fileName), false, fileName);
+    if (!loaded) {
+        showError(loaded.error());
         return;
     }
-    knownArchive_ = loaded.stamp;
-    takeArchive(std::move(loaded.archive));
+    knownArchive_ = loaded->stamp;
+    takeArchive(std::move(loaded->archive));
 }
 
 void Editor::takeArchive(std::unique_ptr<ArchiveStore> archive)

@@ -48,6 +48,23 @@ try {
     return Failure::ofSystem(outOfMemoryReason(failure));
 }
 
+std::string shownName(const std::string& fileName)
+{
+    return fileName == "-" ? "<stdin>" : fileName;
+}
+
+Failure cannotOpen(const std::string& shownName, const std::string& reason)
+{
+    return Failure::ofSystem("Cannot open " + shownName + ": " + reason);
+}
+
+Failure cannotRead(const std::string& fileName, const std::string& reason)
+{
+    if (fileName == "-")
+        return Failure::ofSystem("Cannot read standard input: " + reason);
+    return cannotOpen(fileName, reason);
+}
+
 Result<std::string> readFile(const std::string& fileName)
 {
     try {

@@ -160,6 +160,17 @@ Result<std::string> readFile(const std::string& fileName);
 // its end. A pipe hands over what its writer has written so far.
 Result<std::size_t> readStandardInput(char* into, std::size_t room);
 
+// An input named as a command line names it, where "-" stands for standard
+// input. Messages show it as "<stdin>", as compilers name it, and any other
+// name as it was given.
+std::string shownName(const std::string& fileName);
+// Why a file cannot be opened or read, the system's reason after the name
+// that messages show: "Cannot open NAME: reason".
+Failure cannotOpen(const std::string& shownName, const std::string& reason);
+// Why such an input cannot be read: as cannotOpen, or "Cannot read standard
+// input: reason" for "-".
+Failure cannotRead(const std::string& fileName, const std::string& reason);
+
 // The user's home folder, as a shell takes it; "" when the system knows
 // none.
 std::string homeFolder();

@@ -15,24 +15,11 @@ namespace tavrendel {
 // reading, replacing one whole) in files/Files.h.
 namespace gxt {
 
-// What Load makes of a file.
+// What Load makes of a file it accepts.
 struct LoadedFile {
-    enum class Refusal { none, cannotOpen, notAnArchive };
-    std::unique_ptr<ArchiveStore> archive; // when Load accepts the file
-    std::string bytes;                     // the file's bytes, with the archive
-    tavrendel::FileStamp stamp;            // the file's state when it was opened
-    Refusal refusal = Refusal::none;
-    // Whether the file begins with "TABL", as an archive does, as far as it
-    // goes (when refused as no archive).
-    bool beginsWithTables = false;
-    // Why it was refused: the system's reason for a file that cannot be
-    // opened or read, or what makes the file no archive.
-    std::string reason;
-
-    // The message of a refusal, naming the file as the user gave it:
-    // "Cannot open NAME: reason" or "NAME is not a valid GXT archive: reason",
-    // with "it does not begin with TABL; " before the reason when it does not.
-    std::string refusalMessage(const std::string& shownName) const;
+    std::unique_ptr<ArchiveStore> archive;
+    std::string bytes;          // the file's bytes, when asked for
+    tavrendel::FileStamp stamp; // the file's state when it was opened
 };
 
 // Reads an archive file as Load does: opened as InputFile opens it, refused
@@ -41,16 +28,22 @@ struct LoadedFile {
 // of a fixed size, front to back as the blocks come, so that the texts are
 // decoded straight into the store and the file is never held whole in
 // memory (the file's bytes stay empty). With keepBytes the file is read
-// whole instead, and its bytes come with the archive. Running out of memory
-// is a refusal like any other (cannotOpen, "Cannot allocate memory"), never
-// an end of the program.
-LoadedFile loadFile(const std::string& fileName, bool keepBytes = false);
+// whole instead, and its bytes come with the archive.
+//
+// A refusal names the file as shownName, or as fileName when that is empty
+// (the name as the user gave it, before a ~ was expanded, say): "Cannot open
+// NAME: reason", with the system's reason, for a file that cannot be opened
+// or read (Failure::Kind::system; running out of memory is one, "Cannot
+// allocate memory", never an end of the program), or "NAME is not a valid
+// GXT archive: reason", with "it does not begin with TABL; " before the
+// reason when it does not, for a file that is no archive (kind input).
+Result<LoadedFile> loadFile(const std::string& fileName, bool keepBytes = false, const std::string& shownName = {});
 
 // The same steps, with the same refusals, handing the tables and keys to the
-// visitor as visitArchiveFile does instead of making a store: the file
-// comes with no archive, and with no refusal when the whole file was read or
-// the visitor stopped the walk (which the visitor knows).
-LoadedFile visitFile(const std::string& fileName, ArchiveVisitor& visitor);
+// visitor as visitArchiveFile does instead of making a store. Succeeds when
+// the whole file was read or the visitor stopped the walk (which the visitor
+// knows).
+Result<void> visitFile(const std::string& fileName, ArchiveVisitor& visitor, const std::string& shownName = {});
 
 // Whether an archive may replace the file: yes when there is none yet, it is
 // empty, or Load accepts it (its magic words are not compared, so a loaded

@@ -14,6 +14,7 @@ namespace gxt {
 
 namespace {
 
+using tavrendel::cannotOpen;
 using tavrendel::InputFile;
 
 std::string tooLongForAnArchive(std::size_t size)
@@ -22,12 +23,12 @@ std::string tooLongForAnArchive(std::size_t size)
            + std::to_string(maxFileLength) + " bytes)";
 }
 
-LoadedFile refused(LoadedFile::Refusal refusal, std::string reason)
+// A file that plainly is no archive, a text say, is told in words a user
+// understands before the technical reason.
+Failure notAnArchive(const std::string& shownName, bool beginsWithTables, const std::string& reason)
 {
-    LoadedFile loaded;
-    loaded.refusal = refusal;
-    loaded.reason = std::move(reason);
-    return loaded;
+    return Failure{shownName + " is not a valid GXT archive: "
+                   + (beginsWithTables ? "" : "it does not begin with TABL; ") + reason};
 }
 
 // Load's first look at an open file, which a save's look at the file it
@@ -59,30 +60,24 @@ Result<Probe> probe(InputFile& file)
 
 // Load's steps on an open file, from its probe on; with a visitor, the
 // walk hands the tables and keys to it instead of making a store.
-LoadedFile loadOpened(InputFile& file, bool keepBytes, ArchiveVisitor* visitor)
+Result<LoadedFile> loadOpened(InputFile& file, bool keepBytes, const std::string& shownName, ArchiveVisitor* visitor)
 {
-    using Refusal = LoadedFile::Refusal;
     Result<Probe> probed = probe(file);
     if (!probed)
-        return refused(Refusal::cannotOpen, probed.error());
-    LoadedFile loaded;
-    loaded.stamp = file.stamp();
-    std::string& bytes = loaded.bytes;
-    bytes = std::move(probed->header);
-    const auto notAnArchive = [beginsWithTables = probed->beginsWithTables](std::string reason) {
-        LoadedFile refusal = refused(Refusal::notAnArchive, std::move(reason));
-        refusal.beginsWithTables = beginsWithTables;
-        return refusal;
+        return cannotOpen(shownName, probed.error());
+    const auto refused = [&shownName, beginsWithTables = probed->beginsWithTables](const std::string& reason) {
+        return notAnArchive(shownName, beginsWithTables, reason);
     };
     if (!probed->refusal.empty())
-        return notAnArchive(std::move(probed->refusal));
+        return refused(probed->refusal);
+    LoadedFile loaded;
+    loaded.stamp = file.stamp();
     if (visitor) {
         const Result<bool> walked = visitArchiveFile(file, *visitor);
         if (!walked && walked.failure().kind == Failure::Kind::system)
-            return refused(Refusal::cannotOpen, walked.error());
+            return cannotOpen(shownName, walked.error());
         if (!walked)
-            return notAnArchive(walked.error());
-        bytes.clear();
+            return refused(walked.error());
         return loaded;
     }
     if (!keepBytes) {
@@ -90,57 +85,53 @@ LoadedFile loadOpened(InputFile& file, bool keepBytes, ArchiveVisitor* visitor)
         // store, and the file's pages are never touched in memory of ours.
         Result<std::unique_ptr<ArchiveStore>> read = readArchiveFile(file);
         if (!read && read.failure().kind == Failure::Kind::system)
-            return refused(Refusal::cannotOpen, read.error());
+            return cannotOpen(shownName, read.error());
         if (!read)
-            return notAnArchive(read.error());
-        bytes.clear();
+            return refused(read.error());
         loaded.archive = std::move(*read);
         return loaded;
     }
+    std::string& bytes = loaded.bytes;
+    bytes = std::move(probed->header);
     if (Result<void> read = file.readRest(bytes, std::size_t(maxFileLength)); !read)
-        return refused(Refusal::cannotOpen, read.error());
+        return cannotOpen(shownName, read.error());
     if (bytes.size() > std::size_t(maxFileLength))
-        return notAnArchive(tooLongForAnArchive(bytes.size()));
+        return refused(tooLongForAnArchive(bytes.size()));
 
     Result<std::unique_ptr<ArchiveStore>> read = readArchive(bytes);
     if (!read)
-        return notAnArchive(read.error());
+        return refused(read.error());
     loaded.archive = std::move(*read);
     return loaded;
 }
 
-LoadedFile loadOrVisit(const std::string& fileName, bool keepBytes, ArchiveVisitor* visitor)
+Result<LoadedFile> loadOrVisit(const std::string& fileName, bool keepBytes, const std::string& shownName,
+                               ArchiveVisitor* visitor)
 {
+    const std::string& shown = shownName.empty() ? fileName : shownName;
     try {
         Result<InputFile> file = InputFile::open(fileName);
         if (!file)
-            return refused(LoadedFile::Refusal::cannotOpen, file.error());
-        return loadOpened(*file, keepBytes, visitor);
+            return cannotOpen(shown, file.error());
+        return loadOpened(*file, keepBytes, shown, visitor);
     } catch (const std::bad_alloc& failure) {
-        return refused(LoadedFile::Refusal::cannotOpen, tavrendel::outOfMemoryReason(failure));
+        return cannotOpen(shown, tavrendel::outOfMemoryReason(failure));
     }
 }
 
 } // namespace
 
-std::string LoadedFile::refusalMessage(const std::string& shownName) const
+Result<LoadedFile> loadFile(const std::string& fileName, bool keepBytes, const std::string& shownName)
 {
-    if (refusal == Refusal::cannotOpen)
-        return "Cannot open " + shownName + ": " + reason;
-    // A file that plainly is no archive, a text say, is told in words a user
-    // understands before the technical reason.
-    return shownName + " is not a valid GXT archive: " + (beginsWithTables ? "" : "it does not begin with TABL; ")
-           + reason;
+    return loadOrVisit(fileName, keepBytes, shownName, nullptr);
 }
 
-LoadedFile loadFile(const std::string& fileName, bool keepBytes)
+Result<void> visitFile(const std::string& fileName, ArchiveVisitor& visitor, const std::string& shownName)
 {
-    return loadOrVisit(fileName, keepBytes, nullptr);
-}
-
-LoadedFile visitFile(const std::string& fileName, ArchiveVisitor& visitor)
-{
-    return loadOrVisit(fileName, false, &visitor);
+    const Result<LoadedFile> walked = loadOrVisit(fileName, false, shownName, &visitor);
+    if (!walked)
+        return walked.failure();
+    return {};
 }
 
 namespace {

@@ -2,15 +2,23 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/CodePage.h"
-#include "cli/PoCommands.h"
 #include "po/PoText.h"
+#include "textform/ExportFormat.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace tavrendel {
 
 namespace po {
 namespace {
+
+// The name with "~N" for its N-th occurrence among names counted together.
+std::string occurrence(std::map<std::string, int>& seen, const std::string& name)
+{
+    const int count = ++seen[name];
+    return count == 1 ? name : name + "~" + std::to_string(count);
+}
 
 // Where an entry is in the PO: FILE:LINE.
 std::string at(const std::string& file, const po::Entry& entry)
@@ -19,6 +27,20 @@ std::string at(const std::string& file, const po::Entry& entry)
 }
 
 } // namespace
+
+std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
+{
+    std::vector<KeyContext> contexts;
+    std::map<std::string, int> tables;
+    for (int t = 1; t <= archive.tableCount(); ++t) {
+        const std::string table =
+            occurrence(tables, t == 1 ? std::string("MAIN") : textform::nameNotation(archive.tableName(t)));
+        std::map<std::string, int> keys;
+        for (int k = 1; k <= archive.keyCount(t); ++k)
+            contexts.push_back({t, k, table + "/" + occurrence(keys, textform::nameNotation(archive.keyName(t, k)))});
+    }
+    return contexts;
+}
 
 Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages)
@@ -31,7 +53,7 @@ Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Na
     };
     std::unordered_map<std::string, Place> places;
     std::size_t sourceTexts = 0;
-    for (const cli::KeyContext& place : cli::keyContexts(archive)) {
+    for (const KeyContext& place : keyContexts(archive)) {
         places.emplace(place.context, Place{place.table, place.key});
         sourceTexts += archive.keyText(place.table, place.key).empty() ? 0 : 1;
     }

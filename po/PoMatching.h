@@ -14,11 +14,28 @@ namespace codepage {
 class Page;
 }
 
-// How po2gxt matches the entries of a PO to the keys of its source archive,
-// apart from the files: each entry with a msgctxt that names a key, the
+// How the entries of a PO stand for the keys of an archive, apart from the
+// files. Each key whose source text is not empty has one entry, in archive
+// order, and its msgctxt is TABLE/KEY, each name as the text form writes it
+// (plain, or # and 16 hex digits). When an archive has two tables, or a
+// table two keys, of the same name, the second gets "~2" after its name, the
+// third "~3", and so on, counted in archive order: MAIN/HI, MAIN/HI~2. A name
+// never holds "~", so these contexts are distinct and the same archive
+// always gives the same.
+//
+// po2gxt matches them back: each entry with a msgctxt that names a key, the
 // key's text as msgid and a msgstr (not fuzzy, unless fuzzy ones are used)
 // gives that key its translation.
 namespace po {
+
+struct KeyContext {
+    int table;
+    int key;
+    std::string context;
+};
+
+// The contexts of all keys of an archive, in archive order.
+std::vector<KeyContext> keyContexts(const ArchiveStore& archive);
 
 struct Names {
     std::string po;      // the PO as messages name it

@@ -1,6 +1,5 @@
 #include "po/PoFile.h"
 
-#include "cli/CliFiles.h"
 #include "files/Files.h"
 #include "gxt/GxtFormat.h"
 #include "po/PoLibrary.h"
@@ -206,13 +205,13 @@ Result<Catalog> readCatalog(const std::string& fileName, std::string_view bytes,
     Result<void> written = memory ? memory->write(bytes) : memory.failure();
     Result<tavrendel::InputFile> file = written ? tavrendel::InputFile::open(memory->name()) : written.failure();
     if (!file)
-        return Failure{fileName + ": cannot hold the file in memory: " + file.error()};
+        return Failure::ofSystem(fileName + ": cannot hold the file in memory: " + file.error());
     return readScanned(fileName, *file, warnings);
 }
 
 Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::string>& warnings)
 {
-    const std::string shown = cli::shownName(input);
+    const std::string shown = tavrendel::shownName(input);
     try {
         // A regular file, or standard input redirected from one, is read
         // where it is; standard input from a pipe is copied into a file in
@@ -222,50 +221,52 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
         if (input != "-") {
             Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(input);
             if (!opened)
-                return cli::cannotRead(input, opened.error());
+                return tavrendel::cannotRead(input, opened.error());
             file.emplace(std::move(*opened));
         } else if (std::optional<tavrendel::InputFile> redirected = tavrendel::InputFile::standardInput()) {
             file.emplace(std::move(*redirected));
         } else {
             Result<tavrendel::MemoryFile> made = tavrendel::MemoryFile::create();
             if (!made)
-                return cli::cannotRead(input, made.error());
+                return tavrendel::cannotRead(input, made.error());
             memory.emplace(std::move(*made));
             tavrendel::MemoryBudget budget;
             std::size_t size = 0;
             char piece[64 * 1024];
             for (;;) {
-                const Result<std::size_t> n = cli::readStandardInput(piece, sizeof piece);
+                const Result<std::size_t> n = tavrendel::readStandardInput(piece, sizeof piece);
                 if (!n)
-                    return n.failure();
+                    return tavrendel::cannotRead(input, n.error());
                 if (*n == 0)
                     break;
                 size += *n;
                 if (size > maxPoLength)
-                    return cli::cannotRead(input, "it is " + tooLongForAPo());
+                    return tavrendel::cannotRead(input, "it is " + tooLongForAPo());
                 try {
                     budget.take(*n);
                 } catch (const tavrendel::MemoryShortage&) {
-                    return cli::cannotRead(input, "after " + std::to_string(size - *n)
-                                                      + " bytes, it needs more memory than this process may take");
+                    return tavrendel::cannotRead(input,
+                                                 "after " + std::to_string(size - *n)
+                                                     + " bytes, it needs more memory than this process may take");
                 }
                 if (const Result<void> written = memory->write(std::string_view(piece, *n)); !written)
-                    return cli::cannotRead(input, written.error());
+                    return tavrendel::cannotRead(input, written.error());
             }
             Result<tavrendel::InputFile> opened = tavrendel::InputFile::open(memory->name());
             if (!opened)
-                return cli::cannotRead(input, opened.error());
+                return tavrendel::cannotRead(input, opened.error());
             file.emplace(std::move(*opened));
         }
         const std::size_t size = file->size();
         if (!memory && size > maxPoLength)
-            return cli::cannotRead(input, "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
+            return tavrendel::cannotRead(input,
+                                         "the file is " + std::to_string(size) + " bytes long, " + tooLongForAPo());
         // gettext and the scan need what the file holds and a copy of its
         // texts each.
         tavrendel::MemoryBudget().take(2 * std::uint64_t(size));
         return readScanned(shown, *file, warnings);
     } catch (const std::bad_alloc& failure) {
-        return cli::cannotRead(input, tavrendel::outOfMemoryReason(failure));
+        return tavrendel::cannotRead(input, tavrendel::outOfMemoryReason(failure));
     }
 }
 
@@ -278,7 +279,7 @@ Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputF
     {
         const Result<tavrendel::MappedBytes> mapped = source.map();
         if (!mapped)
-            return Failure{fileName + ": cannot read the file: " + mapped.error(), cli::badUsage};
+            return Failure::ofSystem(fileName + ": cannot read the file: " + mapped.error());
         scanned = scan(fileName, mapped->bytes());
     }
     if (!scanned)

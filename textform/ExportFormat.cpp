@@ -1,6 +1,7 @@
 #include "textform/ExportFormat.h"
 
 #include "archive/CodePage.h"
+#include "gxt/GxtFiles.h"
 #include "textform/TextFormCharacters.h"
 
 #include <algorithm>
@@ -332,12 +333,13 @@ private:
 
 } // namespace
 
-bool exportFile(const std::string& archiveFile, const gxt::ByteSink& sink, gxt::LoadedFile& refusal)
+Result<bool> exportFile(const std::string& archiveFile, const gxt::ByteSink& sink)
 {
     TextOutput out(sink, TextOutput::pieceSize);
     FileText text(out);
-    refusal = gxt::visitFile(archiveFile, text);
-    return refusal.refusal == gxt::LoadedFile::Refusal::none && !text.stopped() && out.flush();
+    if (Result<void> read = gxt::visitFile(archiveFile, text); !read)
+        return read.failure();
+    return !text.stopped() && out.flush();
 }
 
 bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
-#include "gxt/GxtFiles.h"
+#include "archive/Result.h"
 #include "gxt/GxtFormat.h"
 
 #include <string>
@@ -50,11 +50,11 @@ bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink);
 
 // The text of the archive in a file, handed to sink as the file is read:
 // no store is made, and no text is held beyond the one being written. The
-// file is read as Load reads it, and refused as Load refuses it (then
-// `refusal` says why, and the sink may have been given the text of the
-// tables before the check that failed). False when the file was refused or
-// the sink stopped the export.
-bool exportFile(const std::string& archiveFile, const gxt::ByteSink& sink, gxt::LoadedFile& refusal);
+// file is read as Load reads it, and refused as Load refuses it, with
+// Load's failure (the sink may then have been given the text of the tables
+// before the check that failed). True when the whole text was handed on,
+// false when the sink stopped the export.
+Result<bool> exportFile(const std::string& archiveFile, const gxt::ByteSink& sink);
 
 // The notation of one name field, as used in headers and key lines.
 std::string nameNotation(const NameField& field);

@@ -40,7 +40,7 @@ Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source, std::
         const Result<std::size_t> got = source(piece.get(), pieceSize);
         if (!got) {
             if (got.error().empty())
-                return Failure{"the text could not be read"};
+                return Failure::ofSystem("the text could not be read");
             return got.failure();
         }
         if (*got == 0 || !importer.feed(std::string_view(piece.get(), *got)))

@@ -43,7 +43,8 @@ using TextSource = std::function<Result<std::size_t>(char* into, std::size_t roo
 
 // The same, reading the text from source while parsing it, a piece of a
 // fixed size at a time. A source that fails ends the import with its
-// failure, which has no line.
+// failure, of the kind system and with no line; a text that breaks the form
+// fails as an input, at its line.
 Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source,
                                                  std::int64_t largestArchive = gxt::maxFileLength,
                                                  std::vector<int>* codeZeroLines = nullptr);

@@ -500,7 +500,7 @@ Result<std::unique_ptr<ArchiveStore>> Importer::finish()
         }
     }
     if (state_ == State::refused)
-        return Failure{error_, 0, errorLine_};
+        return Failure::atLine(error_, errorLine_);
     return std::move(archive_);
 }
 

@@ -77,17 +77,17 @@ Failure systemError(DWORD error)
         reason.pop_back();
     if (reason.empty())
         reason = "Error " + std::to_string(error);
-    return Failure{reason, 0, 0, Failure::Kind::system};
+    return Failure::ofSystem(reason);
 }
 
 Failure isADirectory()
 {
-    return Failure{"Is a directory", 0, 0, Failure::Kind::system};
+    return Failure::ofSystem("Is a directory");
 }
 
 Failure notARegularFile()
 {
-    return Failure{"Not a regular file", 0, 0, Failure::Kind::system};
+    return Failure::ofSystem("Not a regular file");
 }
 
 Result<FileStatus> statusOfHandle(HANDLE handle)

@@ -4,6 +4,7 @@
 #include "cli/CliCommands.h"
 #include "cli/PoCommands.h"
 #include "gxt/GxtFormat.h"
+#include "po/PoMatching.h"
 #include "po/PoText.h"
 #include "support/PageFixtures.h"
 #include "support/TempDir.h"
@@ -148,7 +149,7 @@ TEST(PoContexts, AreTableSlashKeyWithTheTextFormsNamesAndCountDuplicates)
     b.key(makeName("HI"), "a").key(makeName("HI"), "b").key(field("ABC\0XYZ\0"s), "c").key(makeName("A B"), "d");
     b.table(makeName("MAIN")).key(makeName("HI"), "e").table(makeName("MAIN")).key(makeName("HI"), "f");
     std::vector<std::string> contexts;
-    for (const auto& place : cli::keyContexts(*b.store))
+    for (const auto& place : po::keyContexts(*b.store))
         contexts.push_back(place.context);
     EXPECT_EQ(contexts, (std::vector<std::string>{"MAIN/HI", "MAIN/HI~2", "MAIN/#4142430058595A00", "MAIN/A B",
                                                   "MAIN~2/HI", "MAIN~3/HI"}));

@@ -189,10 +189,10 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const gxt::LoadedFile loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
-        ASSERT_TRUE(loaded.archive) << loaded.reason;
-        EXPECT_EQ(contentsOf(*loaded.archive), read(c.bytes));
-        EXPECT_TRUE(loaded.bytes.empty());
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(dir.add("a.gxt", c.bytes));
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(contentsOf(*loaded->archive), read(c.bytes));
+        EXPECT_TRUE(loaded->bytes.empty());
         // The export's walk of the file is handed the same tables, names and
         // texts, in the same order.
         struct Recorder : gxt::ArchiveVisitor {
@@ -208,13 +208,13 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
                 return true;
             }
         } visited, stored;
-        const gxt::LoadedFile walked = gxt::visitFile(dir.add("a.gxt", c.bytes), visited);
-        EXPECT_EQ(walked.refusal, gxt::LoadedFile::Refusal::none) << walked.reason;
-        EXPECT_FALSE(walked.archive);
-        for (int t = 1; t <= loaded.archive->tableCount(); ++t) {
-            stored.table(loaded.archive->tableName(t));
-            for (int k = 1; k <= loaded.archive->keyCount(t); ++k)
-                stored.key(loaded.archive->keyName(t, k), loaded.archive->keyText(t, k));
+        const Result<void> walked = gxt::visitFile(dir.add("a.gxt", c.bytes), visited);
+        EXPECT_TRUE(walked) << walked.error();
+        const ArchiveStore& archive = *loaded->archive;
+        for (int t = 1; t <= archive.tableCount(); ++t) {
+            stored.table(archive.tableName(t));
+            for (int k = 1; k <= archive.keyCount(t); ++k)
+                stored.key(archive.keyName(t, k), archive.keyText(t, k));
         }
         EXPECT_EQ(visited.seen, stored.seen);
     }
@@ -253,9 +253,9 @@ TEST(GxtRoundTrip, TextsOfEveryLengthComeBack)
         key.offset = 0;
     EXPECT_EQ(back, contents);
     TempDir dir;
-    const gxt::LoadedFile loaded = gxt::loadFile(dir.add("lengths.gxt", bytes));
-    ASSERT_TRUE(loaded.archive) << loaded.reason;
-    EXPECT_EQ(contentsOf(*loaded.archive), read(bytes));
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(dir.add("lengths.gxt", bytes));
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(contentsOf(*loaded->archive), read(bytes));
 }
 
 // Any archive that the writer makes reads back as the same archive: names

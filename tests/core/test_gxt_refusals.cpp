@@ -154,11 +154,12 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
         const std::string file = dir.add("refused.gxt", c.bytes);
-        const gxt::LoadedFile loaded = gxt::loadFile(file);
-        const gxt::LoadedFile visited = gxt::visitFile(file, nothing);
-        EXPECT_FALSE(loaded.archive) << c.what;
-        EXPECT_EQ(visited.refusal, loaded.refusal) << c.what;
-        EXPECT_EQ(visited.refusalMessage(file), loaded.refusalMessage(file)) << c.what;
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(file);
+        const Result<void> visited = gxt::visitFile(file, nothing);
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_FALSE(visited) << c.what;
+        EXPECT_EQ(visited.failure().kind, loaded.failure().kind) << c.what;
+        EXPECT_EQ(visited.error(), loaded.error()) << c.what;
     }
 }
 
