@@ -137,6 +137,8 @@ void ArchiveStore::exchangeKeys(int t, int a, int b)
 
 std::size_t ArchiveStore::lengthBytes(std::size_t length)
 {
+    if (length < 0x80)
+        return 1;
     std::size_t bytes = 1;
     for (; length >= 0x80; length >>= 7)
         ++bytes;
@@ -204,7 +206,8 @@ void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
     assert(length <= maxTextLength);
     assert(length <= roomLength_);
     Key& changed = key(t, k);
-    const std::size_t before = release(changed.text);
+    // A key given its first text, as a reader gives each, lets none go.
+    const std::size_t before = changed.text == noText ? 0 : release(changed.text);
     if (length == 0) {
         changed.text = noText;
     } else {

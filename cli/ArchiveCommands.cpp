@@ -9,6 +9,7 @@
 #include "textform/TextImport.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tavrendel {
@@ -18,12 +19,31 @@ namespace cli {
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
 {
     const std::vector<std::string>& operands = args.operands;
-    const Result<gxt::LoadedFile> loaded = gxt::loadFile(operands[0]);
-    if (!loaded)
-        return loaded.failure();
-    const ArchiveStore& archive = *loaded->archive;
-    const auto write = [&archive](const gxt::ByteSink& sink) { return textform::exportText(archive, sink); };
-    return statusOf(writeOutput(operands.size() == 2 ? operands[1] : "-", write, out, textReplaces(args)));
+    const std::string& archiveFile = operands[0];
+    std::optional<Failure> refused;
+    // Into a stream, which shows each byte as it comes, the archive is
+    // loaded whole first, so that a refused archive writes nothing.
+    const auto loadedFirst = [&](const gxt::ByteSink& sink) {
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(archiveFile);
+        if (!loaded) {
+            refused = loaded.failure();
+            return false;
+        }
+        return textform::exportText(*loaded->archive, sink);
+    };
+    // Into a file, which is replaced only once whole, the text is written as
+    // the archive is read, and no store is made of it.
+    const auto asRead = [&](const gxt::ByteSink& sink) {
+        const Result<bool> written = textform::exportFile(archiveFile, sink);
+        if (!written)
+            refused = written.failure();
+        return written && *written;
+    };
+    const Result<void> written =
+        writeOutput(operands.size() == 2 ? operands[1] : "-", loadedFirst, out, textReplaces(args), asRead);
+    if (refused)
+        return *refused;
+    return statusOf(written);
 }
 
 namespace {

@@ -69,7 +69,7 @@ Result<void> mayReplace(const std::string& name, Replaces replaces)
 } // namespace
 
 Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput,
-                         Replaces replaces)
+                         Replaces replaces, const Produce& intoReplacedFile)
 {
     if (name == "-")
         return writeStandardOutput(produce, standardOutput);
@@ -83,7 +83,8 @@ Result<void> writeOutput(const std::string& name, const Produce& produce, std::o
     }
     if (const Result<void> allowed = mayReplace(name, replaces); !allowed)
         return cannotSave(name, allowed.error());
-    if (const Result<void> replaced = tavrendel::replaceFile(name, produce); !replaced)
+    if (const Result<void> replaced = tavrendel::replaceFile(name, intoReplacedFile ? intoReplacedFile : produce);
+        !replaced)
         return cannotSave(name, replaced.error());
     return {};
 }

@@ -35,9 +35,12 @@ enum class Replaces { anyFile, archivesOnly, allButArchives };
 // The output is written as it is made, so no copy of all of it is held in
 // memory. On failure the message is "Cannot save OUT: reason" (or "Cannot
 // write to standard output: reason"), with the status of bad usage; a file
-// that `replaces` does not allow is left as it is.
+// that `replaces` does not allow is left as it is. A file that is replaced
+// is made by intoReplacedFile when one is given: nobody sees that file
+// before it is whole, so what makes it may still fail after its first bytes,
+// where a stream shows each byte as it comes.
 Result<void> writeOutput(const std::string& name, const Produce& produce, std::ostream& standardOutput,
-                         Replaces replaces = Replaces::anyFile);
+                         Replaces replaces = Replaces::anyFile, const Produce& intoReplacedFile = {});
 Result<void> writeOutput(const std::string& name, std::string_view bytes, std::ostream& standardOutput,
                          Replaces replaces = Replaces::anyFile);
 

@@ -18,9 +18,18 @@ using layout::unitSize;
 std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned char* const end)
 {
     const unsigned char* p = begin;
-    // Find the ending unit, eight units at a time where the bytes allow.
+    // Find the ending unit, sixteen units at a time and then eight where the
+    // bytes allow.
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 32; p += 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, zero)))
+                              | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(second, zero))) << 16;
+        if (mask != 0)
+            return (p - begin + std::countr_zero(mask)) / unitSize;
+    }
     for (; end - p >= 16; p += 16) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
@@ -43,6 +52,12 @@ void decodeUnits(const unsigned char* const units, const std::size_t characters,
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    for (; i + 16 <= characters; i += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes)));
+    }
     for (; i + 8 <= characters; i += 8) {
         const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));

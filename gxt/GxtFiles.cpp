@@ -59,8 +59,9 @@ Result<Probe> probe(InputFile& file)
     return probe;
 }
 
-// Load's steps on an open file, from its probe on.
-Result<LoadedFile> loadOpened(InputFile& file, bool keepBytes, const std::string& shownName)
+// Load's steps on an open file, from its probe on; with a visitor, the
+// walk hands the tables and keys to it instead of making a store.
+Result<LoadedFile> loadOpened(InputFile& file, bool keepBytes, const std::string& shownName, ArchiveVisitor* visitor)
 {
     Result<Probe> probed = probe(file);
     if (!probed)
@@ -72,6 +73,14 @@ Result<LoadedFile> loadOpened(InputFile& file, bool keepBytes, const std::string
         return refused(probed->refusal);
     LoadedFile loaded;
     loaded.stamp = file.stamp();
+    if (visitor) {
+        const Result<bool> walked = visitArchiveFile(file, *visitor);
+        if (!walked && walked.failure().kind == Failure::Kind::system)
+            return cannotOpen(shownName, walked.error());
+        if (!walked)
+            return refused(walked.error());
+        return loaded;
+    }
     if (!keepBytes) {
         // Through a window, front to back: the texts go straight into the
         // store, and the file's pages are never touched in memory of ours.
@@ -97,19 +106,33 @@ Result<LoadedFile> loadOpened(InputFile& file, bool keepBytes, const std::string
     return loaded;
 }
 
-} // namespace
-
-Result<LoadedFile> loadFile(const std::string& fileName, bool keepBytes, const std::string& shownName)
+Result<LoadedFile> loadOrVisit(const std::string& fileName, bool keepBytes, const std::string& shownName,
+                               ArchiveVisitor* visitor)
 {
     const std::string& shown = shownName.empty() ? fileName : shownName;
     try {
         Result<InputFile> file = InputFile::open(fileName);
         if (!file)
             return cannotOpen(shown, file.error());
-        return loadOpened(*file, keepBytes, shown);
+        return loadOpened(*file, keepBytes, shown, visitor);
     } catch (const std::bad_alloc& failure) {
         return cannotOpen(shown, tavrendel::outOfMemoryReason(failure));
     }
+}
+
+} // namespace
+
+Result<LoadedFile> loadFile(const std::string& fileName, bool keepBytes, const std::string& shownName)
+{
+    return loadOrVisit(fileName, keepBytes, shownName, nullptr);
+}
+
+Result<void> visitFile(const std::string& fileName, ArchiveVisitor& visitor, const std::string& shownName)
+{
+    const Result<LoadedFile> walked = loadOrVisit(fileName, false, shownName, &visitor);
+    if (!walked)
+        return walked.failure();
+    return {};
 }
 
 namespace {

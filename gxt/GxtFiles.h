@@ -3,6 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 #include "files/Files.h"
+#include "gxt/GxtCheck.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,12 @@ struct LoadedFile {
 // GXT archive: reason", with "it does not begin with TABL; " before the
 // reason when it does not, for a file that is no archive (kind input).
 Result<LoadedFile> loadFile(const std::string& fileName, bool keepBytes = false, const std::string& shownName = {});
+
+// The same steps, with the same refusals, handing the tables and keys to the
+// visitor as visitArchiveFile does instead of making a store. Succeeds when
+// the whole file was read or the visitor stopped the walk (which the visitor
+// knows).
+Result<void> visitFile(const std::string& fileName, ArchiveVisitor& visitor, const std::string& shownName = {});
 
 // Whether an archive may replace the file: yes when there is none yet, it is
 // empty, or Load accepts it (its magic words are not compared, so a loaded

@@ -5,6 +5,7 @@
 #include "gxt/GxtLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,26 +77,41 @@ namespace {
 NameField nameFrom(const unsigned char* p)
 {
     NameField name;
-    for (int i = 0; i < nameSize; ++i)
-        name[std::size_t(i)] = char(p[i]);
+    static_assert(sizeof name == nameSize);
+    std::memcpy(name.data(), p, name.size());
     return name;
 }
 
-// Walks the table blocks. With Keep, it fills a store of its own, which
-// the caller takes only when the whole file was read; without, it only
-// finds whether the file would be read, and so takes no store: the
-// archive's texts are measured, not copied. A table's texts are decoded
-// once all of them were measured, into one block of the store of just
-// their size.
-template<typename Bytes, bool Keep>
+// What a walk makes of the file: a store (keep), nothing but whether the
+// file would be read (check), or each table and key handed to a visitor
+// (visit).
+enum class Walk { check, keep, visit };
+
+// Walks the table blocks. Keeping, it fills a store of its own, which the
+// caller takes only when the whole file was read; checking, it only finds
+// whether the file would be read, and so takes no store: the archive's
+// texts are measured, not copied. A table's texts are decoded once all of
+// them were measured, into one block of the store of just their size, or,
+// visiting, one at a time into memory used again for each.
+template<typename Bytes, Walk How>
 class Reader {
+    static constexpr bool Keep = How == Walk::keep;
+    static constexpr bool Visit = How == Walk::visit;
+
 public:
-    explicit Reader(Bytes& bytes) : bytes_(bytes), size_(bytes.size()) {}
+    explicit Reader(Bytes& bytes, ArchiveVisitor* visitor = nullptr)
+        : bytes_(bytes)
+        , size_(bytes.size())
+        , visitor_(visitor)
+    {
+    }
 
     // True when the whole file was read; else error() says why.
     bool read();
     std::unique_ptr<ArchiveStore> archive() { return std::move(archive_); }
     const std::string& error() const { return error_; }
+    // The visitor stopped the walk.
+    bool stopped() const { return stopped_; }
 
 private:
     bool readTable(int t, bool last);
@@ -119,6 +135,11 @@ private:
     bool fail(std::string error)
     {
         error_ = std::move(error);
+        return false;
+    }
+    bool stop()
+    {
+        stopped_ = true;
         return false;
     }
 
@@ -181,13 +202,20 @@ private:
     // when none before it has).
     std::vector<int> firstWith_;
     std::vector<int> byOffset_;
+    // Visiting: the table's key names, which the window may no longer hold
+    // when the texts are read, the visitor, and the memory of one text.
+    std::vector<NameField> names_;
+    ArchiveVisitor* visitor_;
+    std::string text_;
+    NameField tableName_{};
+    bool stopped_ = false;
     // What the store's texts may still take.
     tavrendel::MemoryBudget memory_;
     std::string error_;
 };
 
-template<typename Bytes, bool Keep>
-bool Reader<Bytes, Keep>::read()
+template<typename Bytes, Walk How>
+bool Reader<Bytes, How>::read()
 {
     // The header is checked before the store is made, so that a file that is
     // no archive at all costs no allocation.
@@ -212,8 +240,8 @@ bool Reader<Bytes, Keep>::read()
     return true;
 }
 
-template<typename Bytes, bool Keep>
-bool Reader<Bytes, Keep>::readTable(int t, bool last)
+template<typename Bytes, Walk How>
+bool Reader<Bytes, How>::readTable(int t, bool last)
 {
     // Table 1's block has no name field: it is "MAIN" whatever the file says.
     if (t > 1) {
@@ -222,9 +250,13 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
             return false;
         if constexpr (Keep)
             archive_->addTable(nameFrom(name));
+        if constexpr (Visit)
+            tableName_ = nameFrom(name);
         pos_ += nameSize;
     } else if constexpr (Keep) {
         archive_->addTable(makeName("MAIN"));
+    } else if constexpr (Visit) {
+        tableName_ = makeName("MAIN");
     }
 
     std::int32_t keySize;
@@ -247,6 +279,8 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
         return fail(endsInside("key entry " + std::to_string(k) + ofTable(t), entriesAt + (k - 1) * entrySize));
     }
     offsets_.resize(std::size_t(keys));
+    if constexpr (Visit)
+        names_.resize(std::size_t(keys));
     if (keys > 0) {
         const unsigned char* entries = need(entriesAt, std::int64_t(keys) * entrySize, "key entry 1" + ofTable(t));
         if (!entries)
@@ -256,6 +290,8 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
             offsets_[std::size_t(k - 1)] = int32From(entry);
             if constexpr (Keep)
                 archive_->addKey(t, nameFrom(entry + sizeFieldSize), {}, offsets_[std::size_t(k - 1)]);
+            if constexpr (Visit)
+                names_[std::size_t(k - 1)] = nameFrom(entry + sizeFieldSize);
         }
     }
     pos_ = entriesAt + std::int64_t(keys) * entrySize;
@@ -331,6 +367,24 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
             archive_->setKeyTextFromRoom(t, k, std::size_t(length));
         }
     }
+    if constexpr (Visit) {
+        // A shared text is decoded again for each of its keys: it is held
+        // nowhere.
+        if (!visitor_->table(tableName_))
+            return stop();
+        for (int k = 1; k <= keys; ++k) {
+            const std::int64_t length = lengths_[std::size_t(k - 1)];
+            const std::int64_t textAt = dataStart + offsets_[std::size_t(k - 1)];
+            if (std::size_t(length) > text_.size()) {
+                memory_.take(std::uint64_t(length));
+                text_.resize(std::size_t(length));
+            }
+            if (!decodeText(textAt, length, text_.data()))
+                return fail(endsInside("the text" + ofKey(k, t), textAt));
+            if (!visitor_->key(names_[std::size_t(k - 1)], std::string_view(text_.data(), std::size_t(length))))
+                return stop();
+        }
+    }
 
     const std::int64_t textsEnd = dataStart + textSize;
     const std::string textSizeText = "the text data size " + std::to_string(textSize) + ofTable(t);
@@ -348,8 +402,8 @@ bool Reader<Bytes, Keep>::readTable(int t, bool last)
     return true;
 }
 
-template<typename Bytes, bool Keep>
-bool Reader<Bytes, Keep>::decodeText(std::int64_t pos, std::int64_t length, char* out)
+template<typename Bytes, Walk How>
+bool Reader<Bytes, How>::decodeText(std::int64_t pos, std::int64_t length, char* out)
 {
     // A window's size of units at a time: the bytes in memory come whole.
     constexpr std::int64_t most = FileWindow::windowSize / unitSize;
@@ -371,7 +425,7 @@ bool Reader<Bytes, Keep>::decodeText(std::int64_t pos, std::int64_t length, char
 Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
 {
     MemoryBytes memory(bytes);
-    Reader<MemoryBytes, true> reader(memory);
+    Reader<MemoryBytes, Walk::keep> reader(memory);
     if (!reader.read())
         return Failure{reader.error()};
     return reader.archive();
@@ -380,7 +434,7 @@ Result<std::unique_ptr<ArchiveStore>> readArchive(std::string_view bytes)
 Result<std::unique_ptr<ArchiveStore>> readArchiveFile(tavrendel::InputFile& file)
 {
     FileWindow window(file);
-    Reader<FileWindow, true> reader(window);
+    Reader<FileWindow, Walk::keep> reader(window);
     const bool read = reader.read();
     // A failed read makes the walk stop as if the file ended there; the
     // system's reason says more than where it stopped.
@@ -394,13 +448,27 @@ Result<std::unique_ptr<ArchiveStore>> readArchiveFile(tavrendel::InputFile& file
 Result<void> checkArchiveFile(tavrendel::InputFile& file)
 {
     FileWindow window(file);
-    Reader<FileWindow, false> reader(window);
+    Reader<FileWindow, Walk::check> reader(window);
     const bool read = reader.read();
     if (window.readFailure())
         return *window.readFailure();
     if (!read)
         return Failure{reader.error()};
     return {};
+}
+
+Result<bool> visitArchiveFile(tavrendel::InputFile& file, ArchiveVisitor& visitor)
+{
+    FileWindow window(file);
+    Reader<FileWindow, Walk::visit> reader(window, &visitor);
+    const bool read = reader.read();
+    if (window.readFailure())
+        return *window.readFailure();
+    if (reader.stopped())
+        return false;
+    if (!read)
+        return Failure{reader.error()};
+    return true;
 }
 
 } // namespace gxt

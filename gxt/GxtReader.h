@@ -5,6 +5,7 @@
 #include "files/Files.h"
 
 #include <memory>
+#include <string_view>
 
 namespace tavrendel {
 
@@ -25,6 +26,26 @@ Result<void> checkArchiveFile(tavrendel::InputFile& file);
 // The same walk building the archive, as readArchive builds it from the
 // file's bytes in memory, its texts decoded from the window into the store.
 Result<std::unique_ptr<ArchiveStore>> readArchiveFile(tavrendel::InputFile& file);
+
+// What the walk hands on as it reads, for a reader that needs each text only
+// once and keeps none (the export): the tables in slot order, each before
+// its keys, and each key with its text. Table 1 is "MAIN" whatever the file
+// says. The text's bytes stay where they are only until the next call.
+// Either returns false to stop the walk.
+class ArchiveVisitor {
+public:
+    virtual ~ArchiveVisitor() = default;
+    virtual bool table(const NameField& name) = 0;
+    virtual bool key(const NameField& name, std::string_view text) = 0;
+};
+
+// The same walk, making every check of readArchiveFile in the same order,
+// handing each table and key to the visitor as soon as the checks of its
+// table have passed, and building no store: a text is decoded into memory
+// that is used again for the next. True when the whole file was read, false
+// when the visitor stopped the walk; fails as readArchiveFile fails, perhaps
+// after the visitor was given the tables before the check that failed.
+Result<bool> visitArchiveFile(tavrendel::InputFile& file, ArchiveVisitor& visitor);
 
 } // namespace gxt
 

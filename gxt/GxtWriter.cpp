@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrendel {
 
 // The writer lays the archive out front to back. A first pass
@@ -17,6 +21,31 @@ namespace gxt {
 using namespace layout;
 
 namespace {
+
+// Each character as its unit: the character's code as the low byte, high
+// byte 0. Sixteen characters at a time where the processor allows, then
+// eight.
+void encodeUnits(const char* characters, std::size_t n, char* units)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i + 16), _mm_unpackhi_epi8(sixteen, zero));
+    }
+    if (i + 8 <= n) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 2 * i), _mm_unpacklo_epi8(eight, zero));
+        i += 8;
+    }
+#endif
+    for (; i < n; ++i) {
+        units[2 * i] = characters[i];
+        units[2 * i + 1] = 0;
+    }
+}
 
 // Where the bytes go: a region of memory that, when full, is handed to the
 // sink and used again from its start. Without a sink the region holds the
@@ -84,11 +113,7 @@ public:
                 continue;
             }
             const std::size_t n = std::min(left, room);
-            char* units = region_ + used_;
-            for (std::size_t i = 0; i < n; ++i) {
-                units[2 * i] = characters[i];
-                units[2 * i + 1] = 0;
-            }
+            encodeUnits(characters, n, region_ + used_);
             used_ += n * unitSize;
             characters += n;
             left -= n;

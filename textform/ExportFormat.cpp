@@ -1,12 +1,15 @@
 #include "textform/ExportFormat.h"
 
 #include "archive/CodePage.h"
+#include "gxt/GxtFiles.h"
 #include "textform/TextFormCharacters.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace tavrendel {
 
@@ -20,20 +23,42 @@ namespace {
 
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
-// How a byte of a text is written: its escape or its character in UTF-8,
-// at most 4 bytes.
-struct Spelling {
-    std::array<char, 4> bytes{};
-    unsigned char length = 0;
-    bool space = false; // the byte is the page's space
+// How a byte of a text is written, in one word so that spelling a byte is
+// one look-up: its escape or its character in UTF-8, at most 4 bytes, in
+// the low 32 bits (in memory order), their number in the next 8, and two
+// marks above.
+class Spelling {
+public:
+    Spelling() = default;
+    Spelling(std::string_view spelled, bool space, bool startsRun)
+        : word_(std::uint64_t(spelled.size()) << 32 | (space ? spaceMark : 0) | (startsRun ? runMark : 0))
+    {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, spelled.data(), std::min<std::size_t>(spelled.size(), 4));
+        word_ |= bytes;
+    }
+    // Writes the 4 bytes at out, of which the first length() count.
+    void copyTo(char* out) const
+    {
+        const auto bytes = std::uint32_t(word_);
+        std::memcpy(out, &bytes, 4);
+    }
+    std::size_t length() const { return std::size_t(word_ >> 32 & 0xFF); }
+    // The byte is the page's space.
+    bool space() const { return (word_ & spaceMark) != 0; }
+    // The byte begins a run of plain ASCII bytes spelled as themselves, as
+    // where the page keeps ASCII: such a run is found and copied eight bytes
+    // at a time. None does where the page spells any of them otherwise.
+    bool startsRun() const { return (word_ & runMark) != 0; }
+
+private:
+    static constexpr std::uint64_t spaceMark = std::uint64_t(1) << 40;
+    static constexpr std::uint64_t runMark = std::uint64_t(1) << 41;
+    std::uint64_t word_ = 0;
 };
 
 struct Spellings {
     std::array<Spelling, 256> of;
-    // The bytes that begin a run of plain ASCII bytes spelled as themselves,
-    // as where the page keeps ASCII: such a run is found and copied eight
-    // bytes at a time. None where the page spells any of them otherwise.
-    std::array<bool, 256> startsRun{};
 };
 
 // Made for the page of the run, and made again only when that page changes
@@ -41,11 +66,11 @@ struct Spellings {
 const Spellings& spellings()
 {
     static Spellings spellings;
-    auto& table = spellings.of;
     static std::uint64_t madeFor = 0;
     const codepage::Page& page = codepage::current();
     if (madeFor != page.serial()) {
         madeFor = page.serial();
+        std::array<std::string, 256> spelledAs;
         bool plainIsItself = true;
         // By the byte's character, not its value: in a page that puts the
         // backslash or a line break elsewhere, the text form's own characters
@@ -63,14 +88,15 @@ const Spellings& spellings()
                 else
                     spelled = page.utf8(static_cast<unsigned char>(byte));
             }
-            spelled.copy(table[std::size_t(byte)].bytes.data(), 4);
-            table[std::size_t(byte)].space = page.character(static_cast<unsigned char>(byte)) == U' ';
-            table[std::size_t(byte)].length = static_cast<unsigned char>(spelled.size());
             if (isPlainAscii(static_cast<unsigned char>(byte)))
                 plainIsItself &= spelled == std::string(1, char(byte));
+            spelledAs[std::size_t(byte)] = std::move(spelled);
         }
-        for (int byte = 0; byte < 256; ++byte)
-            spellings.startsRun[std::size_t(byte)] = plainIsItself && isPlainAscii(static_cast<unsigned char>(byte));
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            spellings.of[std::size_t(byte)] =
+                Spelling(spelledAs[std::size_t(byte)], page.character(b) == U' ', plainIsItself && isPlainAscii(b));
+        }
     }
     return spellings;
 }
@@ -82,7 +108,7 @@ constexpr std::size_t finalSpaceLength = 4;
 
 bool endsInSpace(std::string_view text, const std::array<Spelling, 256>& spelling)
 {
-    return !text.empty() && spelling[static_cast<unsigned char>(text.back())].space;
+    return !text.empty() && spelling[static_cast<unsigned char>(text.back())].space();
 }
 
 std::string finalSpace(std::string_view text)
@@ -95,13 +121,12 @@ std::string finalSpace(std::string_view text)
 // makes of a name that the text form writes plainly, otherwise nothing.
 std::optional<std::size_t> plainLength(const NameField& field)
 {
-    const auto length = std::size_t(std::find(field.begin(), field.end(), '\0') - field.begin());
-    if (length == 0 || length > 7 || field[0] == ' ' || field[length - 1] == ' ')
+    std::size_t length = 0;
+    while (length < field.size() && isNameByte(static_cast<unsigned char>(field[length])))
+        ++length;
+    // The NUL ends the name, so it is no name character.
+    if (length == 0 || length == field.size() || field[length] != '\0' || field[0] == ' ' || field[length - 1] == ' ')
         return std::nullopt;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!isNameCharacter(static_cast<unsigned char>(field[i])))
-            return std::nullopt;
-    }
     for (std::size_t i = length + 1; i < field.size(); ++i) {
         if (field[i] != ' ')
             return std::nullopt;
@@ -113,7 +138,8 @@ std::optional<std::size_t> plainLength(const NameField& field)
 std::size_t spellName(const NameField& field, char* out)
 {
     if (const auto length = plainLength(field)) {
-        std::memcpy(out, field.data(), *length);
+        // All 8 bytes, of which the length count: a copy of a known size.
+        std::memcpy(out, field.data(), field.size());
         return *length;
     }
     out[0] = '#';
@@ -190,7 +216,8 @@ public:
             const std::size_t n = std::min(left, fits);
             char* out = buffer_.get() + used_;
             for (std::size_t i = 0; i < n;) {
-                if (spelling.startsRun[bytes[i]] && n - i >= 8) {
+                const Spelling s = spelling.of[bytes[i]];
+                if (s.startsRun() && n - i >= 8) {
                     // A run of bytes spelled as themselves, eight at a time
                     // up to the first that is not: the room of 4 bytes for
                     // each byte left holds the eight.
@@ -202,9 +229,9 @@ public:
                     }
                     continue;
                 }
-                const Spelling& s = spelling.of[bytes[i++]];
-                std::memcpy(out, s.bytes.data(), 4);
-                out += s.length;
+                s.copyTo(out);
+                out += s.length();
+                ++i;
             }
             used_ = std::size_t(out - buffer_.get());
             bytes += n;
@@ -243,7 +270,7 @@ std::size_t exportLength(const ArchiveStore& archive)
             const std::string_view text = archive.keyText(t, k);
             length += spellName(archive.keyName(t, k), name) + 2;
             for (const char c : text)
-                length += spelling[static_cast<unsigned char>(c)].length;
+                length += spelling[static_cast<unsigned char>(c)].length();
             if (endsInSpace(text, spelling))
                 length += finalSpaceLength - 1;
         }
@@ -261,21 +288,59 @@ std::string nameNotation(const NameField& field)
 
 namespace {
 
+bool putHeader(TextOutput& out, bool first, const NameField& name)
+{
+    return out.put("[") && (first ? out.put("MAIN") : out.putName(name)) && out.put("]\n");
+}
+
+bool putKey(TextOutput& out, const NameField& name, std::string_view text)
+{
+    return out.putName(name) && out.put("=") && out.putText(text) && out.put("\n");
+}
+
 bool writeText(const ArchiveStore& archive, TextOutput& out)
 {
     for (int t = 1; t <= archive.tableCount(); ++t) {
-        if (!out.put("[") || !(t == 1 ? out.put("MAIN") : out.putName(archive.tableName(t))) || !out.put("]\n"))
+        if (!putHeader(out, t == 1, archive.tableName(t)))
             return false;
         for (int k = 1; k <= archive.keyCount(t); ++k) {
-            if (!out.putName(archive.keyName(t, k)) || !out.put("=") || !out.putText(archive.keyText(t, k))
-                || !out.put("\n"))
+            if (!putKey(out, archive.keyName(t, k), archive.keyText(t, k)))
                 return false;
         }
     }
     return out.flush();
 }
 
+// The text written as the archive's file is read, table by table.
+class FileText : public gxt::ArchiveVisitor {
+public:
+    explicit FileText(TextOutput& out) : out_(out) {}
+    bool table(const NameField& name) override { return went(putHeader(out_, ++tables_ == 1, name)); }
+    bool key(const NameField& name, std::string_view text) override { return went(putKey(out_, name, text)); }
+    // The sink stopped the export.
+    bool stopped() const { return stopped_; }
+
+private:
+    bool went(bool written)
+    {
+        stopped_ |= !written;
+        return written;
+    }
+    TextOutput& out_;
+    int tables_ = 0;
+    bool stopped_ = false;
+};
+
 } // namespace
+
+Result<bool> exportFile(const std::string& archiveFile, const gxt::ByteSink& sink)
+{
+    TextOutput out(sink, TextOutput::pieceSize);
+    FileText text(out);
+    if (Result<void> read = gxt::visitFile(archiveFile, text); !read)
+        return read.failure();
+    return !text.stopped() && out.flush();
+}
 
 bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveStore.h"
+#include "archive/Result.h"
 #include "gxt/GxtFormat.h"
 
 #include <string>
@@ -46,6 +47,14 @@ std::string exportText(const ArchiveStore& archive);
 // The same text handed to sink in pieces of a fixed size, so that no copy of
 // the whole text is held in memory. False when the sink stopped it.
 bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink);
+
+// The text of the archive in a file, handed to sink as the file is read:
+// no store is made, and no text is held beyond the one being written. The
+// file is read as Load reads it, and refused as Load refuses it, with
+// Load's failure (the sink may then have been given the text of the tables
+// before the check that failed). True when the whole text was handed on,
+// false when the sink stopped the export.
+Result<bool> exportFile(const std::string& archiveFile, const gxt::ByteSink& sink);
 
 // The notation of one name field, as used in headers and key lines.
 std::string nameNotation(const NameField& field);

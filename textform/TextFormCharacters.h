@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +42,22 @@ inline std::size_t plainAsciiRun(std::uint64_t word)
 }
 
 // What a name may hold when written as itself.
-inline bool isNameCharacter(char32_t ch)
+constexpr bool isNameCharacter(char32_t ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ';
+}
+
+// The same of each byte, for one look-up: every key line begins with a name.
+inline constexpr std::array<bool, 256> nameBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = isNameCharacter(char32_t(b));
+    return table;
+}();
+
+inline bool isNameByte(unsigned char byte)
+{
+    return nameBytes[byte];
 }
 
 } // namespace textform

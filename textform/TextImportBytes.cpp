@@ -3,6 +3,7 @@
 #include "textform/TextImporter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -29,8 +30,12 @@ std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
         table->plain[byte] = plain ? stored(byte) : -1;
         table->plainIsItself &= !plain || table->plain[byte] == std::int16_t(byte);
     }
-    for (char32_t ch = 0; ch < table->twoByte.size(); ++ch)
-        table->twoByte[ch] = ch >= 0x80 ? stored(ch) : -1;
+    table->twoByte.fill(-1);
+    for (char32_t ch = 0x80; ch < 0x800; ++ch) {
+        const unsigned char sequence[2] = {static_cast<unsigned char>(0xC0 | ch >> 6),
+                                           static_cast<unsigned char>(0x80 | (ch & 0x3F))};
+        table->twoByte[TextTable::pair(sequence)] = stored(ch);
+    }
     // At most 256 characters in 512 slots: every search ends at a free one.
     for (unsigned byte = 0; byte < 256; ++byte) {
         const char32_t ch = page.character(static_cast<unsigned char>(byte));
@@ -116,8 +121,18 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     if (end - p > room)
         end = p + std::max<std::int64_t>(room, 0);
     const TextTable& table = *table_;
+    // The value of each hex digit, -1 for any other byte.
+    static const std::array<std::int8_t, 256> hexDigit = [] {
+        std::array<std::int8_t, 256> digits{};
+        for (int byte = 0; byte < 256; ++byte)
+            digits[std::size_t(byte)] = std::int8_t(hexValue(static_cast<unsigned char>(byte)));
+        return digits;
+    }();
     char* const start = scratch_.get() + scratchUsed_;
     char* out = start;
+    // Each kind of character is taken in a run of its own kind, so that a
+    // text of many escapes or of many letters outside ASCII costs one test
+    // of its kind for each character.
     while (p < end) {
         const unsigned char byte = *p;
         if (byte < 0x80) {
@@ -139,38 +154,48 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
                 ++p;
                 continue;
             }
-        }
-        if (byte == '\\' && end - p >= 2) {
-            const unsigned char escaped = p[1];
-            if (const int index = escapeIndex(escaped); index >= 0) {
+            if (byte != '\\')
+                break;
+            // A run of escapes.
+            bool codeZero = false;
+            while (end - p >= 2 && p[0] == '\\') {
+                const unsigned char escaped = p[1];
+                if (escaped == 'x') {
+                    const int high = end - p >= 4 ? hexDigit[p[2]] : -1;
+                    const int low = high >= 0 ? hexDigit[p[3]] : -1;
+                    if (low < 0)
+                        break;
+                    *out++ = char(high * 16 + low);
+                    codeZero |= (high | low) == 0;
+                    p += 4;
+                    continue;
+                }
                 // The character's byte in the page; the byte machine refuses
                 // a character that the page does not hold.
-                if (escapedBytes_[std::size_t(index)] < 0)
+                const int index = escapeIndex(escaped);
+                if (index < 0 || escapedBytes_[std::size_t(index)] < 0)
                     break;
                 *out++ = char(escapedBytes_[std::size_t(index)]);
                 p += 2;
-                continue;
             }
-            const int high = escaped == 'x' && end - p >= 4 ? hexValue(p[2]) : -1;
-            const int low = high >= 0 ? hexValue(p[3]) : -1;
-            if (low < 0)
-                break;
-            *out++ = char(high * 16 + low);
-            keyHasCodeZero_ |= high == 0 && low == 0;
-            p += 4;
+            keyHasCodeZero_ |= codeZero;
+            if (p < end && *p == '\\')
+                break; // an escape that the byte machine takes
             continue;
         }
-        if (byte < 0x80)
-            break;
-        // A two-byte sequence by the table; the longer ones decoded. A
-        // sequence that the piece cuts is not UTF-8 here: the byte machine
-        // takes it.
-        if (byte >= 0xC2 && byte < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            const int stored = table.twoByte[std::size_t((byte & 0x1F) << 6 | (p[1] & 0x3F))];
-            if (stored < 0)
+        // A run of two-byte sequences by the table. A sequence that the
+        // piece cuts is not UTF-8 here: the byte machine takes it.
+        if (byte >= 0xC2 && byte < 0xE0) {
+            const unsigned char* const before = p;
+            while (end - p >= 2) {
+                const int stored = table.twoByte[TextTable::pair(p)];
+                if (stored < 0)
+                    break;
+                *out++ = char(stored);
+                p += 2;
+            }
+            if (p == before)
                 break;
-            *out++ = char(stored);
-            p += 2;
             continue;
         }
         if (byte >= 0xE0 && byte < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
@@ -203,12 +228,13 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
 const unsigned char* Importer::scanKeyName(const unsigned char* p, const unsigned char* end)
 {
     std::size_t length = 0;
-    while (length < 8 && p + length < end && isNameCharacter(p[length]))
+    while (length < 8 && p + length < end && isNameByte(p[length]))
         ++length;
     if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
         return p;
     startName(false, false);
-    std::memcpy(name_.data(), p, length);
+    for (std::size_t i = 0; i < length; ++i)
+        name_[i] = char(p[i]);
     nameLength_ = int(length);
     nameStarted_ = true;
     finishName();

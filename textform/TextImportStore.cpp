@@ -47,7 +47,7 @@ bool Importer::addCharacter(char32_t ch)
 
 bool Importer::finishName()
 {
-    const NameField name = hexName_ ? name_ : makeName(std::string(name_.data(), std::size_t(nameLength_)));
+    const NameField name = hexName_ ? name_ : makeName(std::string_view(name_.data(), std::size_t(nameLength_)));
     ArchiveStore& archive = *archive_;
     if (header_) {
         state_ = State::afterHeader;

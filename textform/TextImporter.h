@@ -44,10 +44,14 @@ struct TextTable {
     // byte stands for itself in a text (printable, not the backslash, and
     // held by the page, not as a control character), otherwise -1.
     std::array<std::int16_t, 128> plain{};
-    // For each character of a two-byte sequence of UTF-8 (U+0080 to U+07FF,
-    // by its value): the page's byte, -1 where the page has none or holds it
-    // as a control character, which must be written as an escape.
-    std::array<std::int16_t, 2048> twoByte{};
+    // For each pair of bytes, by the first plus 256 times the second: the
+    // page's byte where the pair is a two-byte sequence of UTF-8 (U+0080 to
+    // U+07FF) of a character that the page holds, not as a control
+    // character (which must be written as an escape); otherwise -1. One
+    // look-up both checks and converts a sequence, as in most texts of
+    // languages written outside ASCII.
+    std::array<std::int16_t, 65536> twoByte{};
+    static std::size_t pair(const unsigned char* p) { return std::size_t(p[0]) | std::size_t(p[1]) << 8; }
     // The characters of three-byte sequences (U+0800 to U+FFFF) that the
     // page holds, not as control characters, with their bytes, in a table
     // of open addressing by a hash of the character; 0 marks a free slot.

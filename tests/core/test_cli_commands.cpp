@@ -226,6 +226,29 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     }
 }
 
+// Into a file the text is written as the archive is read; an archive found
+// broken in its last table, after the keys before were written, is refused
+// as Load refuses it and leaves the file it would replace as it was. Into
+// standard output nothing is written.
+TEST_F(CliCommands, ExportOfAnArchiveBrokenAtItsEndLeavesTheFileItWouldReplace)
+{
+    std::string bytes = workedExample();
+    bytes.replace(104, 4, clifixtures::le32(1000)); // XTRA's K1
+    const std::string archive = write("broken.gxt", bytes);
+    const std::string refusal = "tavrendel-cli: " + archive
+                                + " is not a valid GXT archive: the text offset 1000 of key 1 of table 2 points past "
+                                  "the end of the file at byte 104\n";
+    const std::string out = write("kept.txt", "[MAIN]\nK=kept\n");
+    CliRun r = runTool({"export", archive, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(read("kept.txt"), "[MAIN]\nK=kept\n");
+    r = runTool({"export", archive});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CliCommands, ExportImportAndCheckTheWorkedExample)
 {
     const std::string archive = write("example.gxt", workedExample());

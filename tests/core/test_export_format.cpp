@@ -1,5 +1,7 @@
 #include "CliFixtures.h"
 #include "gxt/GxtFormat.h"
+#include "support/PageFixtures.h"
+#include "support/TempDir.h"
 #include "textform/ExportFormat.h"
 #include "textform/TextImport.h"
 
@@ -322,6 +324,89 @@ TEST(ExportFormat, ARunOfPlainBytesEndsAtTheFirstByteThatIsNot)
             EXPECT_EQ((*back)->keyText(1, 1), text) << int(other.byte) << " at " << at;
             EXPECT_EQ((*back)->keyText(1, 2), text.substr(0, at));
         }
+    }
+}
+
+namespace {
+
+// The import of a text handed over whole, where runs of plain bytes,
+// escapes and two-byte sequences are taken at once, and handed over a byte
+// at a time, where the byte machine takes every one: both give the same
+// archive, or the same refusal at the same line.
+void expectSameImportWholeAndByteByByte(const std::string& text)
+{
+    const auto whole = importText(text);
+    std::size_t at = 0;
+    const auto byByte = importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+        if (room == 0 || at == text.size())
+            return std::size_t(0);
+        into[0] = text[at++];
+        return std::size_t(1);
+    });
+    ASSERT_EQ(whole.ok(), byByte.ok()) << text << "\n" << (whole ? byByte.error() : whole.error());
+    if (!whole) {
+        EXPECT_EQ(whole.failure().line, byByte.failure().line) << text;
+        EXPECT_EQ(whole.error(), byByte.error()) << text;
+        return;
+    }
+    expectSameArchive(**whole, **byByte);
+}
+
+} // namespace
+
+TEST(ExportFormat, RunsTakenAtOnceImportAsTheByteMachineTakesThem)
+{
+    // Runs of each kind that the import takes at once (plain bytes, escapes,
+    // two-byte sequences), of every length up to past a word, broken at
+    // every place by a byte of each other kind or by the end of the line.
+    const std::string runs[] = {"abcdefghijklmnopq", "\\x01\\t\\x7F\\n\\\\\\r\\x00\\x1F\\x81",
+                                "\xC3\xA9\xC3\xA0\xC5\x93\xC6\x92\xCB\x86\xC3\xBF\xC2\xA0\xC3\x80"};
+    const std::string breaks[] = {"\n", "z", "\\x41", "\xE2\x82\xAC", "\xC3\xA9",
+                                  // Not taken at once: what the byte machine takes or refuses.
+                                  "\xC3", "\xC3(", "\xC0\x80", "\xC1\xBF", "\xC4\x80", "\xE2\x82", "\\", "\\x", "\\x4",
+                                  "\\xG0", "\\q", "\x01", "\r", "\r\n", "e\xCC\x81", "\xF0\x9F\x98\x80",
+                                  "\xED\xA0\x80"};
+    for (const std::string& run : runs) {
+        for (std::size_t length = 0; length <= run.size(); ++length) {
+            for (const std::string& then : breaks)
+                expectSameImportWholeAndByteByByte("[MAIN]\nK=" + run.substr(0, length) + then + "\nL=x\n");
+            // The run ends the text, and the last line.
+            expectSameImportWholeAndByteByByte("[MAIN]\nK=" + run.substr(0, length));
+        }
+    }
+}
+
+TEST(ExportFormat, ExportsInEveryPageImportAsTheByteMachineTakesThem)
+{
+    // In pages that keep ASCII and pages that do not, or that put the text
+    // form's own characters elsewhere, the export of texts made mostly of
+    // runs (of ASCII, of control characters, of the upper half) imports as
+    // the byte machine takes it.
+    TempDir dir;
+    std::mt19937 rng(20261213);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    std::vector<std::string> pages = pagefixtures::testPages(dir);
+    pages.insert(pages.begin(), "windows-1252");
+    for (const std::string& name : pages) {
+        SCOPED_TRACE(name);
+        pagefixtures::ScopedCodePage page(name);
+        StoreBuilder b;
+        for (int k = 0; k < 40; ++k) {
+            std::string text;
+            for (int run = pick(0, 6); run > 0; --run) {
+                const int kind = pick(0, 2);
+                const int low = kind == 0 ? 0x20 : kind == 1 ? 0x00 : 0x80;
+                const int high = kind == 0 ? 0x7E : kind == 1 ? 0x1F : 0xFF;
+                for (int i = pick(1, 20); i > 0; --i)
+                    text.push_back(static_cast<char>(pick(low, high)));
+            }
+            b.key(makeName("K" + std::to_string(k)), text);
+        }
+        const std::string text = exportText(*b.store);
+        expectSameImportWholeAndByteByByte(text);
+        const auto back = importText(text);
+        ASSERT_TRUE(back) << back.failure().line << ": " << back.error();
+        expectSameArchive(**back, *b.store);
     }
 }
 

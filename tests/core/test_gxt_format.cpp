@@ -162,6 +162,8 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
 {
     std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
     textInTheBlockBefore.replace(104, 4, le32(72 - 124));
+    std::string shared = workedExampleBytes; // MAIN's HI at BYE's text
+    shared.replace(52, 4, le32(0));
     std::mt19937 random(7);
     Contents large = randomContents(random, 8, 400, 600);
     large[0].keys.push_back({N("LONG"), std::string(300'000, 'L'), 0}); // 600 KB of units
@@ -179,6 +181,7 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
     } cases[] = {
         {"as the writer lays it out", workedExampleBytes},
         {"a text in the block before", textInTheBlockBefore},
+        {"keys that share a text", shared},
         {"a large archive", largeBytes},
         {"texts out of order", backAndForth},
         {"the store's capacity of keys", threeThousandKeysBytes()},
@@ -190,6 +193,30 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
         ASSERT_TRUE(loaded) << loaded.error();
         EXPECT_EQ(contentsOf(*loaded->archive), read(c.bytes));
         EXPECT_TRUE(loaded->bytes.empty());
+        // The export's walk of the file is handed the same tables, names and
+        // texts, in the same order.
+        struct Recorder : gxt::ArchiveVisitor {
+            std::vector<std::pair<std::string, std::string>> seen; // a table's name and "", or a key's and its text
+            bool table(const NameField& name) override
+            {
+                seen.emplace_back(std::string(name.data(), name.size()), "[table]");
+                return true;
+            }
+            bool key(const NameField& name, std::string_view text) override
+            {
+                seen.emplace_back(std::string(name.data(), name.size()), text);
+                return true;
+            }
+        } visited, stored;
+        const Result<void> walked = gxt::visitFile(dir.add("a.gxt", c.bytes), visited);
+        EXPECT_TRUE(walked) << walked.error();
+        const ArchiveStore& archive = *loaded->archive;
+        for (int t = 1; t <= archive.tableCount(); ++t) {
+            stored.table(archive.tableName(t));
+            for (int k = 1; k <= archive.keyCount(t); ++k)
+                stored.key(archive.keyName(t, k), archive.keyText(t, k));
+        }
+        EXPECT_EQ(visited.seen, stored.seen);
     }
     EXPECT_GT(largeBytes.size(), std::size_t(1) << 20); // four windows and more
 }
@@ -205,6 +232,30 @@ TEST(GxtReader, TakesTheStoresCapacity)
     ASSERT_EQ(many.error(), "");
     EXPECT_EQ((*many)->keyCount(1), 3000);
     EXPECT_EQ(field((*many)->keyName(1, 3000)), N("3000"));
+}
+
+// The writer makes the units of sixteen and eight characters at a time, the
+// reader takes them so, and both finish a text one unit at a time: texts of
+// every length up to past three such steps, of every byte but 0, come back,
+// through memory and through Load's window.
+TEST(GxtRoundTrip, TextsOfEveryLengthComeBack)
+{
+    Contents contents{{N("MAIN"), {}}};
+    for (std::size_t length = 0; length <= 50; ++length) {
+        std::string text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = char(1 + (length * 37 + i * 101) % 255);
+        contents[0].keys.push_back({N("K" + std::to_string(length)), text, 0});
+    }
+    const std::string bytes = gxt::writeArchive(*storeOf(contents));
+    Contents back = read(bytes);
+    for (Key& key : back[0].keys)
+        key.offset = 0;
+    EXPECT_EQ(back, contents);
+    TempDir dir;
+    const Result<gxt::LoadedFile> loaded = gxt::loadFile(dir.add("lengths.gxt", bytes));
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(contentsOf(*loaded->archive), read(bytes));
 }
 
 // Any archive that the writer makes reads back as the same archive: names

@@ -1,3 +1,4 @@
+#include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
 #include "support/FakeControls.h"
@@ -141,10 +142,24 @@ std::vector<Refused> allRefusals()
 
 TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
 {
+    // In memory, and through a window as Load and the export's walk read a
+    // file, which refuse it alike.
+    struct Nothing : gxt::ArchiveVisitor {
+        bool table(const NameField&) override { return true; }
+        bool key(const NameField&, std::string_view) override { return true; }
+    } nothing;
+    TempDir dir;
     for (const Refused& c : allRefusals()) {
         const auto result = gxt::readArchive(c.bytes);
         EXPECT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
+        const std::string file = dir.add("refused.gxt", c.bytes);
+        const Result<gxt::LoadedFile> loaded = gxt::loadFile(file);
+        const Result<void> visited = gxt::visitFile(file, nothing);
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_FALSE(visited) << c.what;
+        EXPECT_EQ(visited.failure().kind, loaded.failure().kind) << c.what;
+        EXPECT_EQ(visited.error(), loaded.error()) << c.what;
     }
 }
 

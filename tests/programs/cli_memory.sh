@@ -2,9 +2,9 @@
 # tavrendel-cli's memory as a process. Keys that share one text in a file
 # share it in memory: the peak resident size of an export of an archive whose
 # keys share long texts stays within the tool's own for a tiny archive plus
-# 1.5 times the file. An archive that needs more memory than the process may
-# have is refused with its name and the sizes, and its output is not
-# written: inside a memory cgroup (cgroup v2) where the machine lets the test
+# 1.5 times the file; into a file, the export holds one text at a time. An
+# archive that needs more memory than the process may have is refused with
+# its name and the sizes, and its output is not written: inside a memory cgroup (cgroup v2) where the machine lets the test
 # make one, else under an address-space limit (prlimit --as); the test says
 # which.
 # Usage: cli_memory.sh PATH-OF-tavrendel-cli
@@ -63,6 +63,21 @@ if [ -z "$sanitized" ]; then
 fi
 echo "export of $size bytes of shared texts: $used kB at its peak, $bare kB for a tiny archive"
 
+# Into a file the export holds one text at a time, not the archive: 3000 keys
+# that point into one text of 20,000 characters, each at the next unit, come
+# to 55 million characters (55 MB in a store), and the export takes no more
+# than a tiny archive's and a few MB.
+archive 1 3000 20000 1 > overlapping.gxt
+truncate -s 8M overlapping.gxt # within 16 characters for each byte of the file
+used=$(peak "$cli" export overlapping.gxt overlapping.txt)
+if [ -z "$sanitized" ]; then
+    [ "$used" -le $((bare + 4096)) ] \
+        || fail "export into a file of overlapping texts took $used kB at its peak (allowed $((bare + 4096)))"
+fi
+[ "$(stat -c %s overlapping.txt)" -gt 55000000 ] || fail "the export of overlapping texts is cut short"
+rm overlapping.txt
+echo "export into a file of 55 million characters of overlapping texts: $used kB at its peak"
+
 # 3000 keys that point into one text of 400,000 characters, each at the
 # next unit, in a sparse file of 1.5 GiB: 1.2 billion characters to hold.
 archive 1 3000 400000 1 > big.gxt
@@ -84,7 +99,9 @@ if [ ${#limited[@]} = 0 ]; then
     echo "limit: an address space of 512 MiB (prlimit --as); no memory cgroup could be made here"
 fi
 if [ -z "$sanitized" ]; then
-    for command in "export big.gxt out.txt" "gxt2po -P big.gxt out.pot"; do
+    # Into a stream the export reads the archive whole first (into a file
+    # it would need no more than one text, and write 1.2 GB).
+    for command in "export big.gxt /dev/null" "gxt2po -P big.gxt out.pot"; do
         status=0
         # shellcheck disable=SC2086
         "${limited[@]}" "$cli" $command 2> err || status=$?
