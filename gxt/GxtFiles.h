@@ -3,7 +3,7 @@
 #include "archive/ArchiveStore.h"
 #include "archive/Result.h"
 #include "files/Files.h"
-#include "gxt/GxtCheck.h"
+#include "gxt/GxtReader.h"
 
 #include <memory>
 #include <string>
