@@ -34,7 +34,7 @@ enum class Replaces { anyFile, archivesOnly, allButArchives };
 //                            temporary file in the same folder, then a rename.
 // The output is written as it is made, so no copy of all of it is held in
 // memory. On failure the message is "Cannot save OUT: reason" (or "Cannot
-// write to standard output: reason"), with the status of bad usage; a file
+// write to standard output: reason"), a failure of the system; a file
 // that `replaces` does not allow is left as it is. A file that is replaced
 // is made by intoReplacedFile when one is given: nobody sees that file
 // before it is whole, so what makes it may still fail after its first bytes,
