@@ -108,7 +108,7 @@ inline std::string backslashFont()
 
 // Pages unlike windows-1252 in every way that matters: other letters, a
 // font's table that keeps no ASCII, and pages that put the backslash and
-// the line breaks elsewhere (IBM037 at 0xE0 and 0x25).
+// the line breaks elsewhere (IBM037 at 0xE0 and 0x25, where iconv has it).
 inline std::vector<std::string> testPages(const TempDir& dir)
 {
     return {"windows-1250",
@@ -116,7 +116,9 @@ inline std::vector<std::string> testPages(const TempDir& dir)
             "windows-1253",
             "KOI8-R",
             "ISO-8859-7",
-            "IBM037",
+#ifndef _WIN32
+            "IBM037", // iconv's: the pages built into the Windows programs are all ASCII's kin
+#endif
             dir.add("made-up-font.txt", madeUpFont()),
             dir.add("backslash-font.txt", backslashFont())};
 }
