@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace tavrendel {
+
 namespace {
 
 // A new block of texts takes as many bytes as all texts taken so far,
@@ -317,3 +319,5 @@ std::string cString(const NameField& field)
 {
     return cString(std::string_view(field.data(), field.size()));
 }
+
+} // namespace tavrendel

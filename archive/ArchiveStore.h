@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tavrendel {
+
 // A name field: exactly 8 characters of the code page, stored as on disk.
 // A field that was never written holds 8 NUL characters.
 using NameField = std::array<char, 8>;
@@ -211,3 +213,5 @@ NameField makeName(std::string_view name);
 // The visible name: the characters before the first NUL, or all of them.
 std::string cString(std::string_view Text);
 std::string cString(const NameField& field);
+
+} // namespace tavrendel

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utf8proc.h>
 
+namespace tavrendel {
+
 namespace codepage {
 namespace {
 
@@ -337,3 +339,5 @@ std::string upperCase(std::string_view bytes)
 }
 
 } // namespace codepage
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // The archive's characters are single bytes of one code page, the same for
 // the whole run: windows-1252 unless another is chosen at start. The page is
 // one that glibc's iconv knows by name, or a mapping file in the form of the
@@ -176,3 +178,5 @@ unsigned char upperCase(unsigned char byte);
 std::string upperCase(std::string_view bytes);
 
 } // namespace codepage
+
+} // namespace tavrendel

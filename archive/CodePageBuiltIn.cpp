@@ -3,6 +3,8 @@
 #include "archive/CodePageListing.h"
 #include "archive/CodePageTables.h"
 
+namespace tavrendel {
+
 // The pages known by name where there is no iconv: the tables that iconv
 // gave when the program was built (CodePageTables.h).
 namespace codepage {
@@ -29,3 +31,5 @@ Result<std::shared_ptr<const Page>> Page::fromIconv(const std::string& name)
 }
 
 } // namespace codepage
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iconv.h>
 
+namespace tavrendel {
+
 // The pages known by name, from the C library's iconv, asked byte by byte.
 namespace codepage {
 
@@ -70,3 +72,5 @@ Result<std::shared_ptr<const Page>> Page::fromIconv(const std::string& name)
     return page;
 }
 } // namespace codepage
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tavrendel {
+
 // What the building of a page shares between the sources of its table
 // (CodePageSources.cpp) and the table itself (CodePage.cpp).
 namespace codepage {
@@ -40,3 +42,5 @@ inline std::string codePoint(char32_t ch)
 }
 
 } // namespace codepage
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace tavrendel {
+
 // Where a page's table comes from: a page known by name (iconv's:
 // CodePageIconv.cpp, or its tables built in where there is no iconv:
 // CodePageBuiltIn.cpp), or a mapping file, read line by line. Either gives a
@@ -196,3 +198,5 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
 }
 
 } // namespace codepage
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace tavrendel {
+
 namespace codepage {
 
 namespace {
@@ -38,3 +40,5 @@ const BuiltInPage* findBuiltInPage(const char* name)
 }
 
 } // namespace codepage
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tavrendel {
+
 // The code pages that a build without iconv (the Windows one) knows by
 // name: their tables as iconv gave them on the machine that built the
 // program (tools/windows/code-page-tables writes them), so that a name
@@ -24,3 +26,5 @@ extern const std::size_t builtInPageCount;
 const BuiltInPage* findBuiltInPage(const char* name);
 
 } // namespace codepage
+
+} // namespace tavrendel

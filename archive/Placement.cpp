@@ -1,5 +1,7 @@
 #include "archive/Placement.h"
 
+namespace tavrendel {
+
 namespace placement {
 
 bool nameLess(const NameField& a, const NameField& b)
@@ -46,3 +48,5 @@ void reSortKeys(ArchiveStore& store, int t, std::int32_t addedKey, const Step& s
 }
 
 } // namespace placement
+
+} // namespace tavrendel

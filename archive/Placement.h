@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tavrendel {
+
 // Sorted placement: moves the one table or key that was just added or renamed
 // to its place in ascending order of visible names, one exchange with a
 // neighbour at a time. Neither operation sorts a whole list, so an unsorted
@@ -30,3 +32,5 @@ void reSortKeytables(ArchiveStore& store, std::int32_t addedTable, const Step& s
 void reSortKeys(ArchiveStore& store, int t, std::int32_t addedKey, const Step& step);
 
 } // namespace placement
+
+} // namespace tavrendel

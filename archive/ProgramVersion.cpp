@@ -4,6 +4,8 @@
 #define TAVRENDEL_VERSION "unknown"
 #endif
 
+namespace tavrendel {
+
 std::string_view projectVersion()
 {
     return TAVRENDEL_VERSION;
@@ -18,3 +20,5 @@ std::string versionText(std::string_view program)
              "This is free software: you are free to change and redistribute it.\n"
              "There is NO WARRANTY, to the extent permitted by law.\n";
 }
+
+} // namespace tavrendel

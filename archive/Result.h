@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace tavrendel {
+
 // The one shape of a result that can fail, across the core: either a value
 // or the Failure that says why there is none. The caller looks at the result
 // and passes the failure on, and only the window (or, in the tool, cli/)
@@ -109,3 +111,5 @@ private:
     bool failed_ = false;
     Failure failure_;
 };
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include "archive/CodePage.h"
 #include "archive/Utf8.h"
 
+namespace tavrendel {
+
 namespace textescapes {
 namespace {
 
@@ -150,3 +152,5 @@ std::string fromTyped(std::string_view typed)
 }
 
 } // namespace textescapes
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The form in which a text is shown to people: in the editor's text box and
 // in the msgstr of a PO file. It shows what a text box cannot show faithfully
 // and gives back exactly the text it was made from:
@@ -50,3 +52,5 @@ std::string fromShown(std::string_view shown);
 std::string fromTyped(std::string_view typed);
 
 } // namespace textescapes
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utf8proc.h>
 
+namespace tavrendel {
+
 namespace utf8 {
 
 std::size_t sequenceLength(unsigned char lead)
@@ -123,3 +125,5 @@ std::string composed(std::string_view text)
 }
 
 } // namespace utf8
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // UTF-8, the form in which the window, PO files and the text form hold
 // text. This is the program's one decoder: it takes well-formed UTF-8 only,
 // each character in its shortest form, no surrogate halves and nothing past
@@ -42,3 +44,5 @@ std::string encode(std::u32string_view chars);
 std::string composed(std::string_view text);
 
 } // namespace utf8
+
+} // namespace tavrendel

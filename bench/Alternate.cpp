@@ -7,6 +7,8 @@
 
 #include <time.h>
 
+namespace tavrendel {
+
 namespace bench {
 
 namespace {
@@ -87,3 +89,5 @@ double wallMilliseconds(const std::function<void()>& work)
 }
 
 } // namespace bench
+
+} // namespace tavrendel

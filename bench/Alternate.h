@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace tavrendel {
+
 // A figure and its floor measured in turn, A B A B ..., in one loop, and the
 // quickest run of each taken: what disturbs the machine for a while
 // disturbs both alike, and the quickest run is what the machine does when
@@ -53,3 +55,5 @@ double threadCpuMilliseconds(const std::function<void()>& work);
 double wallMilliseconds(const std::function<void()>& work);
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace tavrendel {
+
 namespace bench {
 
 namespace {
@@ -84,3 +86,5 @@ std::string generateSharedArchive(const ArchiveShape& shape)
 }
 
 } // namespace bench
+
+} // namespace tavrendel

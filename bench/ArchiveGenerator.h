@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace tavrendel {
+
 // Archives of any size for the benchmarks, laid out by the editor's own
 // writer. Tables and keys are in ascending order of names, as the commands
 // keep them: "MAIN", then T001, T002, ...; in every table K0001, K0002, ...
@@ -35,3 +37,5 @@ std::string generateSharedArchive(const ArchiveShape& shape);
 constexpr ArchiveShape sharedShape{ArchiveStore::maxTables, 31, 100'000};
 
 } // namespace bench
+
+} // namespace tavrendel

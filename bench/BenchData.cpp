@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+namespace tavrendel {
+
 namespace bench {
 
 namespace {
@@ -67,3 +69,5 @@ const std::string& sharedFile()
 }
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tavrendel {
+
 // What every figure works on: the largest archive, made once per run, and a
 // folder of its own for the files that the figures write. The folder is
 // removed when the program ends.
@@ -15,3 +17,5 @@ const std::string& largestFile();
 const std::string& sharedFile();
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tavrendel {
+
 namespace bench {
 
 namespace {
@@ -86,3 +88,5 @@ void closeBenchWindow()
 }
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 
 class QListView;
 
+namespace tavrendel {
+
 // The editor's real window, shown under the offscreen platform, with
 // scripted input boxes in place of its own dialogs. One lives for the whole
 // run; it must be closed before the QApplication goes.
@@ -34,3 +36,5 @@ BenchWindow& benchWindow();
 void closeBenchWindow();
 
 } // namespace bench
+
+} // namespace tavrendel

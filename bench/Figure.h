@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace tavrendel {
+
 namespace bench {
 
 // Every figure: milliseconds, 5 repetitions of at least 0.3 s each, and
@@ -12,3 +14,5 @@ inline void figure(benchmark::internal::Benchmark* b)
 }
 
 } // namespace bench
+
+} // namespace tavrendel

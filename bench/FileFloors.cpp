@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 namespace bench {
 
 std::unique_ptr<char[]> readOnce(const std::string& file)
@@ -47,3 +49,5 @@ bool replaceOnce(const std::string& file, std::string_view bytes)
 }
 
 } // namespace bench
+
+} // namespace tavrendel

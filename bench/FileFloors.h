@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The least work that reading or writing a file's bytes needs, for the
 // floors of the figures that read or write files.
 namespace bench {
@@ -18,3 +20,5 @@ std::unique_ptr<char[]> readOnce(const std::string& file);
 bool replaceOnce(const std::string& file, std::string_view bytes);
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace tavrendel {
+
 // For the start-up figure: the program runs its event loop until its window
 // has been painted for the first time, prints how long it took since the
 // moment given by the one that started it, and quits.
@@ -61,3 +63,5 @@ inline int runUntilFirstFrame(QApplication& app, long long startNs)
 }
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 namespace bench {
 
 namespace {
@@ -243,3 +245,5 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
 }
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+namespace tavrendel {
+
 namespace bench {
 
 // A benchmark's median wall time and CPU time of its thread, in
@@ -49,3 +51,5 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
                 double archiveBytes, double loadAtStart);
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+using namespace tavrendel;
+
 // The floor of the start-up figure: a bare Qt window with the same kinds and
 // numbers of controls as the editor's window, at the same places, and
 // nothing behind them.

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace tavrendel {
+
 namespace {
 
 using bench::largestFile;
@@ -26,7 +28,7 @@ using bench::workFolder;
 // The text form of the largest archive, and that text as a file.
 const std::string& largestText()
 {
-    static const std::string text = exportformat::exportText(**gxt::readArchive(bench::largestBytes()));
+    static const std::string text = textform::exportText(**gxt::readArchive(bench::largestBytes()));
     return text;
 }
 
@@ -93,3 +95,5 @@ BENCHMARK(Export)->Apply(bench::pairFigure);
 BENCHMARK(Import)->Apply(bench::pairFigure);
 
 } // namespace
+
+} // namespace tavrendel

@@ -18,6 +18,8 @@
 
 #include <malloc.h>
 
+namespace tavrendel {
+
 namespace {
 
 using bench::largestBytes;
@@ -160,3 +162,5 @@ BENCHMARK(ParseWrite)->Apply(bench::pairFigure);
 BENCHMARK(LoadShared)->Apply(bench::pairFigure);
 
 } // namespace
+
+} // namespace tavrendel

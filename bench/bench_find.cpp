@@ -8,6 +8,8 @@
 
 #include "support/FakeControls.h"
 
+namespace tavrendel {
+
 namespace {
 
 // Starts with a letter that the texts hold, in both cases, every 255
@@ -38,3 +40,5 @@ void FindNoMatch(benchmark::State& state)
 BENCHMARK(FindNoMatch)->Apply(bench::figure);
 
 } // namespace
+
+} // namespace tavrendel

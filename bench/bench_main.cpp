@@ -27,6 +27,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 namespace {
 
 // Keeps the medians of every benchmark's repetitions, in milliseconds.
@@ -58,6 +60,10 @@ public:
 };
 
 } // namespace
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 int main(int argc, char** argv)
 {

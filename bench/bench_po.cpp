@@ -30,6 +30,8 @@
 
 extern char** environ;
 
+namespace tavrendel {
+
 namespace {
 
 using bench::workFolder;
@@ -187,3 +189,5 @@ ToolPeaks measureToolPeaks()
 }
 
 } // namespace bench
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 
 #include <QListView>
 
+namespace tavrendel {
+
 namespace {
 
 using bench::BenchWindow;
@@ -94,3 +96,5 @@ BENCHMARK(MoveTable)->Apply(bench::figure);
 BENCHMARK(MoveKey)->Apply(bench::figure);
 
 } // namespace
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include "editor/CommandLine.h"
 #include "window/MainWindow.h"
 
+using namespace tavrendel;
+
 // The editor as its own main builds it, stopped after its first frame.
 int main(int argc, char** argv)
 {

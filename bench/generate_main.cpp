@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tavrendel;
+
 // gxt_generate FILE [TABLES [KEYS [TEXT_LENGTH]]]: writes an archive of the
 // given shape (by default the largest: 100 tables of 3000 keys, texts of 40
 // characters).

@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+namespace tavrendel {
+
 namespace {
 
 struct Sample {
@@ -109,6 +111,10 @@ double spread(std::vector<double> values)
 }
 
 } // namespace
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 int main(int argc, char** argv)
 {

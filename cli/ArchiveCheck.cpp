@@ -6,10 +6,12 @@
 
 #include <cstdio>
 
-namespace archivecheck {
+namespace tavrendel {
+
+namespace cli {
 namespace {
 
-using exportformat::nameNotation;
+using textform::nameNotation;
 
 std::string tableLocation(const ArchiveStore& archive, int t)
 {
@@ -67,4 +69,6 @@ std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_v
     return warnings;
 }
 
-} // namespace archivecheck
+} // namespace cli
+
+} // namespace tavrendel

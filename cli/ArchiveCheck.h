@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace archivecheck {
+namespace tavrendel {
+
+namespace cli {
 
 // Warnings about what the editor's own commands would never have produced in
 // an archive that the reader accepted: names out of ascending order (tables
@@ -20,4 +22,6 @@ namespace archivecheck {
 // again with the store's counts and text offsets.
 std::vector<std::string> checkArchive(const ArchiveStore& archive, std::string_view bytes);
 
-} // namespace archivecheck
+} // namespace cli
+
+} // namespace tavrendel

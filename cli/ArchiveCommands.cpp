@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace cli {
 
 Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&)
@@ -20,7 +22,7 @@ Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&
     if (!loaded)
         return loaded.failure();
     const ArchiveStore& archive = *loaded->archive;
-    const auto write = [&archive](const gxt::ByteSink& sink) { return exportformat::exportText(archive, sink); };
+    const auto write = [&archive](const gxt::ByteSink& sink) { return textform::exportText(archive, sink); };
     return statusOf(writeOutput(operands.size() == 2 ? operands[1] : "-", write, out, textReplaces(args)));
 }
 
@@ -28,15 +30,15 @@ namespace {
 
 // The text that import reads, a piece at a time: the file opened as Load
 // opens an archive, or standard input for "-", as it comes.
-Result<exportformat::TextSource> openText(const std::string& text)
+Result<textform::TextSource> openText(const std::string& text)
 {
     if (text == "-")
-        return exportformat::TextSource(readStandardInput);
+        return textform::TextSource(readStandardInput);
     auto input = tavrendel::InputFile::open(text);
     if (!input)
         return cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
-    return exportformat::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
+    return textform::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
         Result<std::size_t> read = file->read(into, room);
         if (!read)
             return cannotRead(text, read.error());
@@ -51,11 +53,11 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
     const std::vector<std::string>& operands = args.operands;
     // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
-    const Result<exportformat::TextSource> source = openText(text);
+    const Result<textform::TextSource> source = openText(text);
     if (!source)
         return source.failure();
     std::vector<int> codeZeroLines;
-    const auto imported = exportformat::importText(*source, gxt::maxFileLength, &codeZeroLines);
+    const auto imported = textform::importText(*source, gxt::maxFileLength, &codeZeroLines);
     const std::string shown = shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";
@@ -83,10 +85,12 @@ Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream&)
         keys += archive.keyCount(t);
     out << "ok: " << counted(std::size_t(archive.tableCount()), "key table") << ", "
         << counted(std::size_t(keys), "key") << "\n";
-    const std::vector<std::string> warnings = archivecheck::checkArchive(archive, loaded->bytes);
+    const std::vector<std::string> warnings = cli::checkArchive(archive, loaded->bytes);
     for (const std::string& warning : warnings)
         out << "warning: " << warning << "\n";
     return warnings.empty() || !args.has("--strict") ? success : problems;
 }
 
 } // namespace cli
+
+} // namespace tavrendel

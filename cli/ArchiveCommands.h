@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace tavrendel {
+
 // The commands that read or write an archive as a whole: export writes its
 // text form, import builds it from that text, check loads it and warns about
 // what the editor would not make. Each returns the exit status of a run
@@ -15,3 +17,5 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
 Result<Status> runCheck(const Arguments& args, std::ostream& out, std::ostream& err);
 
 } // namespace cli
+
+} // namespace tavrendel

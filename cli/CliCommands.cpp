@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 namespace {
 
 using namespace cli;
@@ -85,7 +87,7 @@ const Command commands[] = {
      "translation's (--translation-code-page PAGE, TAVRENDEL_TRANSLATION_CODE_PAGE);\n"
      "each is the page of --code-page when not given. The header names them.\n"
      "An archive that loads is not replaced by the PO; --force replaces it.\n",
-     pocommands::runGxt2po, pocommands::gxt2poMisfit},
+     cli::runGxt2po, cli::gxt2poMisfit},
     {"po2gxt", "-t SOURCE IN.po OUT [--fuzzy] [--strict] [--force]", "write the archive SOURCE translated by a PO", 3,
      3, "-t --fuzzy --strict --force --source-code-page=PAGE --translation-code-page=PAGE",
      "Writes to OUT the archive SOURCE with each key's text replaced by the msgstr of\n"
@@ -104,7 +106,7 @@ const Command commands[] = {
      "environment names it.\n"
      "IN.po - is standard input. OUT is replaced only when it is empty or an archive\n"
      "that loads; --force replaces any other file that you may write.\n",
-     pocommands::runPo2gxt, pocommands::po2gxtMisfit},
+     cli::runPo2gxt, cli::po2gxtMisfit},
 };
 
 constexpr std::string_view program = "tavrendel-cli";
@@ -346,3 +348,5 @@ int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err)
     const int status = runCli(args, out, err);
     return cli::finishStandardOutput(status, out, err);
 }
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // The command-line companion: export, import and check. `args` are the
 // arguments after the program's name; results go to `out`, messages to `err`.
 // Returns the exit status: 0 success, 1 an archive or text with problems,
@@ -19,3 +21,5 @@ void printFailure(const std::string& message, std::ostream& err);
 // the environment choose, the command, and what is left of standard output
 // written out. `out` stands for standard output. Returns the exit status.
 int cliMain(std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+namespace tavrendel {
+
 namespace cli {
 
 std::string_view version()
@@ -83,3 +85,5 @@ Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes)
 }
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // What the commands of the command-line tool share: the exit statuses, a
 // command's arguments, and reading and writing its files with the messages
 // that say why one could not be.
@@ -69,3 +71,5 @@ Replaces textReplaces(const Arguments& args);
 Result<gxt::LoadedFile> loadArchive(const std::string& fileName, bool keepBytes = false);
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace cli {
 
 Result<void> chooseCodePage(std::vector<std::string>& args)
@@ -39,3 +41,5 @@ Result<void> chooseCodePage(std::vector<std::string>& args)
 }
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 namespace cli {
 
 // Takes every `--code-page PAGE` and `--code-page=PAGE` out of the
@@ -15,3 +17,5 @@ namespace cli {
 Result<void> chooseCodePage(std::vector<std::string>& args);
 
 } // namespace cli
+
+} // namespace tavrendel

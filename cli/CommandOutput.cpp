@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tavrendel {
+
 namespace cli {
 namespace {
 
@@ -105,3 +107,5 @@ int finishStandardOutput(int status, std::ostream& out, std::ostream& err)
 }
 
 } // namespace cli
+
+} // namespace tavrendel

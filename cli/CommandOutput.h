@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 namespace cli {
 
 // Makes a command's output, handing its bytes to the sink it is given in
@@ -47,3 +49,5 @@ Result<void> writeOutput(const std::string& name, std::string_view bytes, std::o
 int finishStandardOutput(int status, std::ostream& out, std::ostream& err);
 
 } // namespace cli
+
+} // namespace tavrendel

@@ -18,7 +18,9 @@
 #include <optional>
 #include <unordered_map>
 
-namespace pocommands {
+namespace tavrendel {
+
+namespace cli {
 namespace {
 
 using namespace cli;
@@ -262,7 +264,7 @@ struct PoPages {
 // page of the run (or, in a PO that names only X-Tavrendel-Code-Page, that
 // page, as earlier POs named one page for both). A page given that is not
 // the one the PO names is refused, with what to run instead.
-Result<PoPages> choosePoPages(const Arguments& arguments, const pofile::Catalog& catalog, const std::string& poFile)
+Result<PoPages> choosePoPages(const Arguments& arguments, const po::Catalog& catalog, const std::string& poFile)
 {
     const std::string where = catalog.headerLine > 0 ? poFile + ":" + std::to_string(catalog.headerLine) : poFile;
     std::optional<std::string> named[2];
@@ -379,7 +381,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         previousTexts = textsByContext(*previous);
     }
 
-    pofile::Catalog catalog;
+    po::Catalog catalog;
     catalog.hasHeader = true;
     catalog.header = makeHeader(sourceFile, language.value_or(""), pageFields);
     catalog.headerFuzzy = !fromTranslation;
@@ -409,22 +411,22 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
         }
         if (text.empty())
             continue;
-        pofile::Entry entry;
+        po::Entry entry;
         entry.hasContext = true;
         entry.context = place.context;
         entry.location = place.context;
         const std::string tableName =
-            place.table == 1 ? std::string("MAIN") : exportformat::nameNotation(source->tableName(place.table));
+            place.table == 1 ? std::string("MAIN") : textform::nameNotation(source->tableName(place.table));
         entry.comment = "Key table " + tableName + ", key "
-                        + exportformat::nameNotation(source->keyName(place.table, place.key)) + ", "
+                        + textform::nameNotation(source->keyName(place.table, place.key)) + ", "
                         + counted(text.size(), "character");
         {
             const codepage::Using page(sourcePage->page);
-            entry.msgid = potext::fromBytes(text);
+            entry.msgid = po::fromBytes(text);
         }
         if (translation && *translation != text) {
             const codepage::Using page(translationPage);
-            entry.msgstr = potext::fromBytes(*translation);
+            entry.msgstr = po::fromBytes(*translation);
         }
         // A translation of another source text than this one is the
         // translator's to check: fuzzy, with the text it was made from.
@@ -436,7 +438,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
                 if (was != previousTexts.end() && !was->second.empty()) {
                     const codepage::Using page(sourcePage->page);
                     entry.hasPreviousMsgid = true;
-                    entry.previousMsgid = potext::fromBytes(was->second);
+                    entry.previousMsgid = po::fromBytes(was->second);
                 }
             }
         }
@@ -463,7 +465,7 @@ Result<Status> gxt2po(const Arguments& arguments, std::ostream& out, std::ostrea
             err << "gxt2po: " << counted(changed, "translation") << " of a changed source text marked fuzzy\n";
     }
 
-    const auto bytes = pofile::writeCatalog(catalog);
+    const auto bytes = po::writeCatalog(catalog);
     if (!bytes)
         return Failure{"Cannot save " + outFile + ": " + bytes.error(), badUsage};
     return statusOf(writeOutput(outFile, *bytes, out, textReplaces(arguments)));
@@ -489,7 +491,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         return loaded.failure();
     ArchiveStore& archive = *loaded->archive;
     std::vector<std::string> warnings;
-    auto catalog = pofile::readCatalogInput(operands[1], warnings);
+    auto catalog = po::readCatalogInput(operands[1], warnings);
     for (const std::string& warning : warnings)
         err << warning << "\n";
     if (!catalog && catalog.failure().status == badUsage)
@@ -507,8 +509,8 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
     // The catalog's msgstrs go as they are matched, and each translation
     // once it is in the archive, so that the largest of them is held no
     // more than twice beside the PO's other texts.
-    pomatching::Matching matching = pomatching::matchEntries(std::move(*catalog), archive, {poFile, sourceFile},
-                                                             useFuzzy, {pages->source, pages->translation});
+    po::Matching matching = po::matchEntries(std::move(*catalog), archive, {poFile, sourceFile}, useFuzzy,
+                                             {pages->source, pages->translation});
     for (const std::string& warning : matching.warnings)
         err << warning << "\n";
     if (!matching.errors.empty()) {
@@ -536,7 +538,7 @@ Result<Status> po2gxt(const Arguments& arguments, std::ostream& out, std::ostrea
         printCounts();
         return Failure{poFile + ": " + counted(warningCount, "warning") + " with --strict; nothing written", problems};
     }
-    for (pomatching::Matching::Text& text : matching.texts) {
+    for (po::Matching::Text& text : matching.texts) {
         archive.setKeyText(text.table, text.key, text.bytes);
         std::string().swap(text.bytes);
     }
@@ -593,13 +595,14 @@ std::vector<KeyContext> keyContexts(const ArchiveStore& archive)
     std::map<std::string, int> tables;
     for (int t = 1; t <= archive.tableCount(); ++t) {
         const std::string table =
-            occurrence(tables, t == 1 ? std::string("MAIN") : exportformat::nameNotation(archive.tableName(t)));
+            occurrence(tables, t == 1 ? std::string("MAIN") : textform::nameNotation(archive.tableName(t)));
         std::map<std::string, int> keys;
         for (int k = 1; k <= archive.keyCount(t); ++k)
-            contexts.push_back(
-                {t, k, table + "/" + occurrence(keys, exportformat::nameNotation(archive.keyName(t, k)))});
+            contexts.push_back({t, k, table + "/" + occurrence(keys, textform::nameNotation(archive.keyName(t, k)))});
     }
     return contexts;
 }
 
-} // namespace pocommands
+} // namespace cli
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 class ArchiveStore;
 
 // The translator's round trip through gettext PO files:
@@ -20,7 +22,7 @@ class ArchiveStore;
 // the same name, the second gets "~2" after its name, the third "~3", and so
 // on, counted in archive order: MAIN/HI, MAIN/HI~2. A name never holds "~",
 // so these contexts are distinct and the same archive always gives the same.
-namespace pocommands {
+namespace cli {
 
 struct KeyContext {
     int table;
@@ -39,4 +41,6 @@ std::optional<std::string> po2gxtMisfit(const cli::Arguments& arguments);
 Result<cli::Status> runGxt2po(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 Result<cli::Status> runPo2gxt(const cli::Arguments& arguments, std::ostream& out, std::ostream& err);
 
-} // namespace pocommands
+} // namespace cli
+
+} // namespace tavrendel

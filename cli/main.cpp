@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 
+namespace tavrendel {
 namespace {
 
 // The tool writes UTF-8, and a console shows what it is given in its own
@@ -45,7 +46,10 @@ private:
 };
 
 } // namespace
+} // namespace tavrendel
 #endif
+
+using namespace tavrendel;
 
 int main(int argc, char* argv[])
 {

@@ -5,6 +5,8 @@
 #include "editor/Controls.h"
 #include "editor/Editor.h"
 
+namespace tavrendel {
+
 void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys)
 {
     Keytables.clicked = [&editor] { editor.Keytables_Click(); };
@@ -12,3 +14,5 @@ void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys)
     Keytables.doubleClicked = [&editor] { Keytables_DblClick(editor); };
     Keys.doubleClicked = [&editor] { Keys_DblClick(editor); };
 }
+
+} // namespace tavrendel

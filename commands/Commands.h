@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tavrendel {
+
 class Editor;
 class ListBox;
 
@@ -9,3 +11,5 @@ class ListBox;
 // calls it with the lists it built, as the tests' doubles do; the buttons
 // and keys that only a window has are bound by that window.
 void connectEvents(Editor& editor, ListBox& Keytables, ListBox& Keys);
+
+} // namespace tavrendel

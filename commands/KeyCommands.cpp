@@ -4,6 +4,8 @@
 #include "editor/Editor.h"
 #include "editor/NameEntry.h"
 
+namespace tavrendel {
+
 namespace {
 
 const std::string keyNamePrompt = "New key name:";
@@ -90,3 +92,5 @@ void Keys_DblClick(Editor& editor)
 {
     renameKey_Click(editor);
 }
+
+} // namespace tavrendel

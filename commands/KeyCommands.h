@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tavrendel {
+
 class Editor;
 
 // The key commands of the window, on the keys of the selected key table:
@@ -11,3 +13,5 @@ void renameKey_Click(Editor& editor);
 void removeKey_Click(Editor& editor);
 // A double-click on a key renames it.
 void Keys_DblClick(Editor& editor);
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 #include "editor/Editor.h"
 #include "editor/NameEntry.h"
 
+namespace tavrendel {
+
 namespace {
 
 const std::string tableNamePrompt = "New key table name:";
@@ -84,3 +86,5 @@ void Keytables_DblClick(Editor& editor)
 {
     renameKeytable_Click(editor);
 }
+
+} // namespace tavrendel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tavrendel {
+
 class Editor;
 
 // The key table commands of the window, on the editor's store and lists:
@@ -11,3 +13,5 @@ void renameKeytable_Click(Editor& editor);
 void removeKeytable_Click(Editor& editor);
 // A double-click on a table renames it.
 void Keytables_DblClick(Editor& editor);
+
+} // namespace tavrendel

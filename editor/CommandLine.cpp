@@ -8,6 +8,8 @@
 #define TAVRENDEL_DOC_FOLDER "docs/"
 #endif
 
+namespace tavrendel {
+
 std::string commandLineText(int argc, const char* const* argv)
 {
     std::string text;
@@ -83,3 +85,5 @@ std::string editorVersion()
 {
     return versionText("tavrendel");
 }
+
+} // namespace tavrendel

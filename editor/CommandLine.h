@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tavrendel {
+
 // The argument text of the program: every argument after the program's own
 // name, joined by single spaces. One pair of double quotes around the whole
 // text is removed, as a desktop passes a path that holds spaces.
@@ -29,3 +31,5 @@ std::string editorHelp();
 
 // The text that --version prints: the version, the copyright and the licence.
 std::string editorVersion();
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // The few things the editor needs of its controls. The Qt window implements
 // them with widgets; tests implement them with plain data. All texts crossing
 // these interfaces are UTF-8.
@@ -77,3 +79,5 @@ public:
     virtual std::string inputBox(const std::string& prompt, const std::string& title,
                                  const std::string& defaultAnswer) = 0;
 };
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include "archive/CodePage.h"
 #include "archive/Placement.h"
 
+namespace tavrendel {
+
 Editor::Editor(Controls controls, std::string commandLine)
     : gxtFilename(controls.gxtFilename)
     , Keytables(controls.Keytables)
@@ -131,3 +133,5 @@ void Editor::fillKeytables()
         names.push_back(codepage::toUtf8(cString(store_->tableName(t))));
     Keytables.setEntries(std::move(names));
 }
+
+} // namespace tavrendel

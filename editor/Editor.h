@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace tavrendel {
+
 // The window object `main` without its widgets: it owns the archive store,
 // keeps the two lists and the text box in step with it, and holds the
 // handlers of start-up, Load and Save, the selections and the text buttons.
@@ -128,3 +130,5 @@ private:
     // Held by pointer so that Load can take a fully read archive in one step.
     std::unique_ptr<ArchiveStore> store_;
 };
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include "archive/CodePage.h"
 
+namespace tavrendel {
+
 // The changes of tables and keys. The store changes first, then the list
 // shows it, then the selection moves: a click handler that the selection
 // runs reads the store and the list as they now are.
@@ -65,3 +67,5 @@ void Editor::removeKey(int k)
     // none (slot 0, which empties keyText) when no key is left.
     selectKey(k < n ? k : k - 1);
 }
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 
+namespace tavrendel {
+
 void Editor::Loadgxt_Click()
 {
     const std::string fileName = gxtFilename.text();
@@ -68,3 +70,5 @@ bool Editor::holdsKnownArchive(const std::string& fileName) const
 {
     return knownArchive_ && tavrendel::stampOf(fileName) == knownArchive_;
 }
+
+} // namespace tavrendel

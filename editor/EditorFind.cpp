@@ -2,6 +2,8 @@
 
 #include "editor/KeySearch.h"
 
+namespace tavrendel {
+
 void Editor::findKey_Click()
 {
     const std::string answer = dialogs.inputBox("Find text or key name:", "Find", lastFind_);
@@ -47,3 +49,5 @@ void Editor::findAgain()
     if (found->table != table || found->key != key)
         selectKey(found->key);
 }
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include "files/Files.h"
 
+namespace tavrendel {
+
 std::string expandHome(const std::string& fileName)
 {
     if (!fileName.starts_with("~/"))
@@ -12,3 +14,5 @@ std::string expandHome(const std::string& fileName)
     // "/" as the home folder must not make "//file".
     return (home.ends_with('/') ? home.substr(0, home.size() - 1) : home) + fileName.substr(1);
 }
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include "archive/CodePage.h"
 #include "archive/TextEscapes.h"
 
+namespace tavrendel {
+
 namespace keysearch {
 
 Pattern::Pattern(std::string foldedAnswer)
@@ -79,3 +81,5 @@ std::optional<Place> findFrom(const ArchiveStore& store, const Pattern& pattern,
 }
 
 } // namespace keysearch
+
+} // namespace tavrendel

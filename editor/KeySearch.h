@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // Finding a key by a part of its visible name or of its text, ignoring case
 // as the code page upper-cases names. Texts are compared as the text box
 // shows them: the answer is read back as the box reads what is typed or
@@ -59,3 +61,5 @@ struct Place {
 std::optional<Place> findFrom(const ArchiveStore& store, const Pattern& pattern, Place start);
 
 } // namespace keysearch
+
+} // namespace tavrendel

@@ -3,6 +3,8 @@
 #include "archive/CodePage.h"
 #include "editor/Editor.h"
 
+namespace tavrendel {
+
 namespace nameentry {
 
 Result<std::string> makeNewName(std::string_view answer)
@@ -43,3 +45,5 @@ std::string duplicateMessage(std::string_view name)
 }
 
 } // namespace nameentry
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 class Editor;
 
 // Turning what the user typed into an input box into a table or key name.
@@ -33,3 +35,5 @@ std::string readName(Editor& editor, const std::string& prompt, const std::strin
 std::string duplicateMessage(std::string_view name);
 
 } // namespace nameentry
+
+} // namespace tavrendel

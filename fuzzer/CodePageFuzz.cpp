@@ -41,6 +41,8 @@
 #include <string_view>
 #include <utf8proc.h>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "code page";
 
 namespace {
@@ -158,8 +160,8 @@ void checkRoundTrips(const std::string& text, const std::string& what)
     check(*typed == text, what + ": the text box gives back " + hex(*typed));
 
     // The PO mapping.
-    const std::string po = potext::fromBytes(text);
-    const Result<std::string> fromPo = potext::toBytes(po);
+    const std::string po = po::fromBytes(text);
+    const Result<std::string> fromPo = po::toBytes(po);
     check(fromPo.ok(), what + ": the PO string is refused: " + fromPo.error());
     check(*fromPo == text, what + ": the PO string gives back " + hex(*fromPo));
 
@@ -173,9 +175,9 @@ void checkRoundTrips(const std::string& text, const std::string& what)
         store.addTable(nameOf(text.size() > 7 ? std::string_view(text).substr(7) : std::string_view(text)));
         store.addKey(2, makeName("K"), text);
         archive = gxt::writeArchive(store);
-        exported = exportformat::exportText(store);
+        exported = textform::exportText(store);
     }
-    const auto imported = exportformat::importText(exported);
+    const auto imported = textform::importText(exported);
     check(imported.ok(), what + ": the text form is refused at line " + std::to_string(imported.failure().line) + ": "
                              + imported.error() + "\n" + exported);
     check(gxt::writeArchive(**imported) == archive, what + ": the text form imports to other bytes\n" + exported);
@@ -191,6 +193,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] { delete folder; });
     return 0;
 }
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

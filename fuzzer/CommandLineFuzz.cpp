@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "command line";
 
 namespace {
@@ -69,7 +71,7 @@ Snapshot initialFiles()
     files["broken.gxt"] = "TABL" + le32(12) + "MAIN";
     files["empty.gxt"] = "";
     files["notes.txt"] = "Things to translate\n";
-    files["text.txt"] = exportformat::exportText(*storeOf(workedExample));
+    files["text.txt"] = textform::exportText(*storeOf(workedExample));
     files["bad.txt"] = "[MAIN]\nno equals sign\n";
     files["de.po"] = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                      "msgctxt \"MAIN/HI\"\nmsgid \"Hi\"\nmsgstr \"Hallo\"\n";
@@ -329,6 +331,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ::close(null);
     return 0;
 }
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

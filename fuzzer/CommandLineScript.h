@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The input of the `commandline` fuzz target, a command line, and how the
 // seeds write one.
 //
@@ -62,3 +64,5 @@ inline std::string script(std::uint8_t first, std::initializer_list<std::string_
 }
 
 } // namespace commandlinescript
+
+} // namespace tavrendel

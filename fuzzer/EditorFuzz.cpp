@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "editor";
 
 namespace {
@@ -615,6 +617,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] { delete folder; });
     return 0;
 }
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace tavrendel {
+
 namespace editormodel {
 namespace {
 
@@ -612,3 +614,5 @@ Expected Model::findAgain()
 }
 
 } // namespace editormodel
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // What the editor does, as the `editor` fuzz target expects it: the archive
 // as ordered lists of names and texts, the selection of the two lists, the
 // text box, the last Find answer and the files of the folder. The rules are
@@ -136,3 +138,5 @@ private:
 };
 
 } // namespace editormodel
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The form of the `editor` fuzz target's input, shared by the target, which
 // reads it, and the seeds' generator, which writes scripts in it.
 //
@@ -238,3 +240,5 @@ private:
 };
 
 } // namespace editorscript
+
+} // namespace tavrendel

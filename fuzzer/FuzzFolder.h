@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace tavrendel {
+
 namespace fuzzfolder {
 
 // Where a target makes its temporary folder: in memory (/dev/shm) where
@@ -18,3 +20,5 @@ inline std::filesystem::path base()
 }
 
 } // namespace fuzzfolder
+
+} // namespace tavrendel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The code page of a fuzz target's input, drawn from the input: a first byte
 // 0xF8-0xFE chooses windows-1250, windows-1251, windows-1253, KOI8-R,
 // ISO-8859-7, IBM037 (the backslash at 0xE0, the line feed at 0x25) or a
@@ -73,3 +75,5 @@ inline std::string_view usePageOf(std::string_view input)
 }
 
 } // namespace fuzzpages
+
+} // namespace tavrendel

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "import";
 
 using fuzzcheck::check;
@@ -31,18 +33,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+} // namespace tavrendel
+
+using namespace tavrendel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input = fuzzpages::usePageOf(std::string_view(reinterpret_cast<const char*>(data), size));
     size = input.size();
-    auto imported = exportformat::importText(input);
+    auto imported = textform::importText(input);
 
     // Read in pieces of 3 bytes, which split sequences, line ends and the
     // byte order mark, the text imports the same. (Its own scope: a target
     // holds at most two stores at once, see KeptStores.h.)
     {
         std::size_t at = 0;
-        const auto pieces = exportformat::importText([&](char* into, std::size_t room) -> Result<std::size_t> {
+        const auto pieces = textform::importText([&](char* into, std::size_t room) -> Result<std::size_t> {
             const std::size_t n = std::min({room, std::size_t(3), size - at});
             input.copy(into, n, at);
             at += n;
@@ -67,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string canonical = exportformat::exportText(**imported);
-    auto again = exportformat::importText(canonical);
+    const std::string canonical = textform::exportText(**imported);
+    auto again = textform::importText(canonical);
     check(again.ok(), "the export is refused at line " + std::to_string(again.failure().line) + ": " + again.error()
                           + "\n" + canonical);
-    check(exportformat::exportText(**again) == canonical, "the export of the export differs\n" + canonical);
+    check(textform::exportText(**again) == canonical, "the export of the export differs\n" + canonical);
     check(gxt::writeArchive(**again) == gxt::writeArchive(**imported),
           "the export imports to other archive bytes\n" + canonical);
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace tavrendel {
+
 namespace keptstores {
 namespace {
 
@@ -37,8 +39,10 @@ void prepare()
 
 } // namespace keptstores
 
-using keptstores::keptBlocks;
-using keptstores::storeBytes;
+} // namespace tavrendel
+
+using tavrendel::keptstores::keptBlocks;
+using tavrendel::keptstores::storeBytes;
 
 void* operator new(std::size_t size)
 {
@@ -46,12 +50,12 @@ void* operator new(std::size_t size)
         for (auto& kept : keptBlocks) {
             if (kept.inUse)
                 continue;
-            if (!keptstores::allocate(kept))
+            if (!tavrendel::keptstores::allocate(kept))
                 break;
             kept.inUse = true;
             ASAN_UNPOISON_MEMORY_REGION(kept.block, size);
-            if (keptstores::onHandOver)
-                keptstores::onHandOver(std::int64_t(size));
+            if (tavrendel::keptstores::onHandOver)
+                tavrendel::keptstores::onHandOver(std::int64_t(size));
             return kept.block;
         }
     }
@@ -66,8 +70,8 @@ void operator delete(void* block) noexcept
         if (block && block == kept.block) {
             kept.inUse = false;
             ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
-            if (keptstores::onHandOver)
-                keptstores::onHandOver(-std::int64_t(storeBytes));
+            if (tavrendel::keptstores::onHandOver)
+                tavrendel::keptstores::onHandOver(-std::int64_t(storeBytes));
             return;
         }
     }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrendel {
+
 // Every archive store allocates its records as one block of the same size,
 // at full capacity. Under AddressSanitizer a block that large is mapped
 // afresh for each store and unmapped when freed, so the kernel clears every
@@ -26,3 +28,5 @@ void prepare();
 extern void (*onHandOver)(std::int64_t change);
 
 } // namespace keptstores
+
+} // namespace tavrendel

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <random>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -101,6 +103,10 @@ bool writeMappingSeeds(const std::string& folder)
 
 } // namespace
 
+} // namespace tavrendel
+
+using namespace tavrendel;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -144,7 +150,7 @@ int main(int argc, char** argv)
         written = writeSeed(reader, name, bytes) && written;
         const auto read = gxt::readArchive(bytes);
         if (read)
-            written = writeSeed(import, name + ".txt", exportformat::exportText(**read)) && written;
+            written = writeSeed(import, name + ".txt", textform::exportText(**read)) && written;
     }
     // The forms the import tolerates beside the canonical one.
     const std::pair<const char*, std::string> texts[] = {
@@ -170,9 +176,8 @@ int main(int argc, char** argv)
         const auto read = gxt::readArchive(bytes);
         for (int t = 1; read && t <= (*read)->tableCount(); ++t) {
             for (int k = 1; k <= (*read)->keyCount(t); ++k)
-                written =
-                    writeSeed(poText, "text-" + std::to_string(++count), potext::fromBytes((*read)->keyText(t, k)))
-                    && written;
+                written = writeSeed(poText, "text-" + std::to_string(++count), po::fromBytes((*read)->keyText(t, k)))
+                          && written;
         }
     }
     const std::pair<const char*, std::string> poStrings[] = {

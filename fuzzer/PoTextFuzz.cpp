@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "PO text";
 
 namespace {
@@ -92,16 +94,20 @@ std::u32string canonical(std::u32string_view input)
 
 } // namespace
 
+} // namespace tavrendel
+
+using namespace tavrendel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input = fuzzpages::usePageOf(std::string_view(reinterpret_cast<const char*>(data), size));
-    const auto bytes = potext::toBytes(input);
+    const auto bytes = po::toBytes(input);
     if (!bytes) {
         check(!bytes.error().empty(), "refused without a message");
         return 0;
     }
-    const std::string written = potext::fromBytes(*bytes);
-    const auto again = potext::toBytes(written);
+    const std::string written = po::fromBytes(*bytes);
+    const auto again = po::toBytes(written);
     check(again.ok(), "the written string is refused: " + again.error() + "\n" + written);
     check(*again == *bytes, "the written string reads back to other bytes\n" + written);
     // The input was accepted, so it is UTF-8: mapped as it is, or composed

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tavrendel {
+
 namespace fuzzcheck {
 
 void fault(const std::string& what)
@@ -12,3 +14,5 @@ void fault(const std::string& what)
 }
 
 } // namespace fuzzcheck
+
+} // namespace tavrendel

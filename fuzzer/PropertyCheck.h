@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tavrendel {
+
 // How a fuzz target reports an input that breaks its property: the message
 // on standard error, then an abort, which libFuzzer records as a crash and
 // keeps the input as an artifact.
@@ -20,3 +22,5 @@ inline void check(bool holds, const std::string& what)
 }
 
 } // namespace fuzzcheck
+
+} // namespace tavrendel

@@ -43,6 +43,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 const char* const fuzzcheck::property = "reader";
 
 namespace {
@@ -174,6 +176,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
     return 0;
 }
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace tavrendel {
+
 namespace gxt {
 
 using layout::unitSize;
@@ -89,3 +91,5 @@ bool FileWindow::load(std::int64_t pos)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tavrendel {
+
 // Where the reader takes a file's bytes from: memory that holds them all,
 // or an open file read through a window. Both answer the same two questions
 // of the reader's walk: the bytes of a part at a place, and the length of
@@ -91,3 +93,5 @@ private:
 };
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace tavrendel {
+
 namespace gxt {
 
 // Whether readArchive would accept the archive in an open file, found by the
@@ -21,3 +23,5 @@ Result<void> checkArchiveFile(tavrendel::InputFile& file);
 Result<std::unique_ptr<ArchiveStore>> readArchiveFile(tavrendel::InputFile& file);
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace tavrendel {
+
 // Archives on files: reading a file as Load does, and what Save may
 // replace. The format itself is in GxtFormat.h, and the files (opening,
 // reading, replacing one whole) in files/Files.h.
@@ -70,3 +72,5 @@ Result<void> replaceableByArchive(const std::string& fileName);
 Result<void> replaceableByText(const std::string& fileName);
 
 } // namespace gxt
+
+} // namespace tavrendel

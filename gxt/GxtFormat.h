@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The GXT format on bytes in memory: the reader turns a file's bytes into a
 // fresh store, which the caller takes only when the whole file was read, and
 // the writer lays a store out as a file. Nothing here touches a file, a
@@ -63,3 +65,5 @@ using tavrendel::ByteSink;
 bool writeArchive(const ArchiveStore& archive, const ByteSink& sink);
 
 } // namespace gxt
+
+} // namespace tavrendel

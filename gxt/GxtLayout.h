@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tavrendel {
+
 // The byte layout of a GXT archive. All numbers are little-endian; sizes and
 // offsets are signed 32-bit.
 //
@@ -69,3 +71,5 @@ constexpr std::int64_t alignBlock(std::int64_t offset)
 }
 
 } // namespace gxt::layout
+
+} // namespace tavrendel

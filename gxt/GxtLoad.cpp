@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace tavrendel {
+
 // Reading a file as Load reads it: whole, through a window, or only as far
 // as it takes to tell whether Load would accept it.
 namespace gxt {
@@ -202,3 +204,5 @@ Result<void> replaceableByText(const std::string& fileName)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

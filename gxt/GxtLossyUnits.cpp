@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tavrendel {
+
 namespace gxt {
 namespace {
 
@@ -86,3 +88,5 @@ std::vector<LossyText> lossyTexts(const ArchiveStore& archive, std::string_view 
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

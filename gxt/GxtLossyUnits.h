@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 namespace gxt {
 
 // A text with units above 255, of which the reader kept only the low byte.
@@ -24,3 +26,5 @@ struct LossyText {
 std::vector<LossyText> lossyTexts(const ArchiveStore& archive, std::string_view bytes);
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace tavrendel {
+
 namespace gxt {
 namespace {
 
@@ -67,3 +69,5 @@ std::vector<Oddity> oddities(const ArchiveStore& archive, std::string_view bytes
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

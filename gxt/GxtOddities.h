@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 namespace gxt {
 
 // Something in an archive that the reader accepted but that the editor's own
@@ -40,3 +42,5 @@ struct Oddity {
 std::vector<Oddity> oddities(const ArchiveStore& archive, std::string_view bytes);
 
 } // namespace gxt
+
+} // namespace tavrendel

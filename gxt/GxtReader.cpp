@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // The reader walks the table blocks front to back, trusting the sizes and
 // offsets that it can follow and refusing a file at the first one it cannot.
 // It fills a store of its own, so a refused file leaves nothing behind. The
@@ -402,3 +404,5 @@ Result<void> checkArchiveFile(tavrendel::InputFile& file)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tavrendel {
+
 // The writer lays the archive out front to back. A first pass
 // over the text lengths gives every block offset and text offset before the
 // first byte is written, so nothing is ever written twice or patched later,
@@ -234,3 +236,5 @@ bool writeArchive(const ArchiveStore& archive, const ByteSink& sink)
 }
 
 } // namespace gxt
+
+} // namespace tavrendel

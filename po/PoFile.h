@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // PO files, read and written by GNU gettext's own library, libgettextpo, so
 // that what we write is what gettext's tools write and what we accept is what
 // they accept. The library is not thread-safe: every call into it here holds
 // one lock. Its allocator ends the process when memory runs out; no output
 // file has been touched by then, since the PO is made and read in memory.
-namespace pofile {
+namespace po {
 
 struct Entry {
     bool hasContext = false;
@@ -56,4 +58,6 @@ Result<Catalog> readCatalogInput(const std::string& input, std::vector<std::stri
 // The bytes of a PO file that holds the catalog, as gettext writes it.
 Result<std::string> writeCatalog(const Catalog& catalog);
 
-} // namespace pofile
+} // namespace po
+
+} // namespace tavrendel

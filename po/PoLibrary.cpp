@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <csetjmp>
 
-namespace pofile::library {
+namespace tavrendel {
+
+namespace po::library {
 
 std::mutex libraryLock;
 
@@ -120,4 +122,6 @@ void freeFile(po_file_t file)
     po_file_free(file);
 }
 
-} // namespace pofile::library
+} // namespace po::library
+
+} // namespace tavrendel

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // The calls into libgettextpo that may report problems, and the file in
 // memory that it reads and writes, shared by the reading and the writing of
 // PO files.
-namespace pofile::library {
+namespace po::library {
 
 // libgettextpo reads and writes only named files. It is given a file in
 // memory (tavrendel::MemoryFile) instead of the user's file: gettext's
@@ -53,4 +55,6 @@ std::string located(const Problems& problems, std::size_t line, const char* text
 // The lines, one after another with a line feed between them.
 std::string joined(const std::vector<std::string>& lines);
 
-} // namespace pofile::library
+} // namespace po::library
+
+} // namespace tavrendel

@@ -7,18 +7,20 @@
 
 #include <unordered_map>
 
-namespace pomatching {
+namespace tavrendel {
+
+namespace po {
 namespace {
 
 // Where an entry is in the PO: FILE:LINE.
-std::string at(const std::string& file, const pofile::Entry& entry)
+std::string at(const std::string& file, const po::Entry& entry)
 {
     return entry.line > 0 ? file + ":" + std::to_string(entry.line) : file;
 }
 
 } // namespace
 
-Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages)
 {
     enum class Use { source, translated, fuzzy };
@@ -29,14 +31,14 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
     };
     std::unordered_map<std::string, Place> places;
     std::size_t sourceTexts = 0;
-    for (const pocommands::KeyContext& place : pocommands::keyContexts(archive)) {
+    for (const cli::KeyContext& place : cli::keyContexts(archive)) {
         places.emplace(place.context, Place{place.table, place.key});
         sourceTexts += archive.keyText(place.table, place.key).empty() ? 0 : 1;
     }
 
     Matching matching;
     std::unordered_map<std::string, int> firstLines; // of each msgctxt
-    for (pofile::Entry& entry : catalog.entries) {
+    for (po::Entry& entry : catalog.entries) {
         if (entry.obsolete)
             continue;
         const std::string where = at(names.po, entry);
@@ -64,7 +66,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         bool sameText = false;
         {
             const codepage::Using page(pages.source ? pages.source : codepage::currentShared());
-            sameText = entry.msgid == potext::fromBytes(archive.keyText(place.table, place.key));
+            sameText = entry.msgid == po::fromBytes(archive.keyText(place.table, place.key));
         }
         if (!sameText) {
             matching.warnings.push_back(where + ": warning: " + entry.context + ": the msgid is not the key's text in "
@@ -82,7 +84,7 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
         Result<std::string> bytes = Failure{""};
         {
             const codepage::Using page(pages.translation ? pages.translation : codepage::currentShared());
-            bytes = potext::takeBytes(entry.msgstr);
+            bytes = po::takeBytes(entry.msgstr);
         }
         if (!bytes) {
             matching.errors.push_back(msgstrAt + ": " + entry.context + ": msgstr: " + bytes.error());
@@ -106,4 +108,6 @@ Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, cons
     return matching;
 }
 
-} // namespace pomatching
+} // namespace po
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 class ArchiveStore;
 namespace codepage {
 class Page;
@@ -16,7 +18,7 @@ class Page;
 // apart from the files: each entry with a msgctxt that names a key, the
 // key's text as msgid and a msgstr (not fuzzy, unless fuzzy ones are used)
 // gives that key its translation.
-namespace pomatching {
+namespace po {
 
 struct Names {
     std::string po;      // the PO as messages name it
@@ -50,7 +52,9 @@ struct Pages {
 // a source text: translated, fuzzy (whether used or not) and the rest. Each
 // msgstr is let go once it is made a translation, so that a long one is not
 // held twice.
-Matching matchEntries(pofile::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
+Matching matchEntries(po::Catalog catalog, const ArchiveStore& archive, const Names& names, bool useFuzzy,
                       const Pages& pages = {});
 
-} // namespace pomatching
+} // namespace po
+
+} // namespace tavrendel

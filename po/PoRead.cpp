@@ -11,11 +11,13 @@
 #include <cstring>
 #include <optional>
 
+namespace tavrendel {
+
 // Reading a PO file through gettext's reader, which reads it by its name:
 // the file itself, or a file in memory that holds the bytes given or what
 // standard input brought. The lines of its messages are found in the bytes
 // themselves, since the library does not give them.
-namespace pofile {
+namespace po {
 namespace {
 
 using namespace library;
@@ -323,4 +325,6 @@ Result<Catalog> readScanned(const std::string& fileName, const tavrendel::InputF
 
 } // namespace
 
-} // namespace pofile
+} // namespace po
+
+} // namespace tavrendel

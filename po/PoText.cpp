@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
-namespace potext {
+namespace tavrendel {
+
+namespace po {
 namespace {
 
 std::string codePoint(char32_t ch)
@@ -74,4 +76,6 @@ Result<std::string> takeBytes(std::string& text)
     return std::move(*bytes);
 }
 
-} // namespace potext
+} // namespace po
+
+} // namespace tavrendel

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // A key's text as a PO string: exactly as the editor's text box shows it
 // (archive/TextEscapes.h), so a translator sees in a PO editor what the
 // editor shows. Code page characters are themselves, CR LF is a line break
 // ("\n" in the file), TAB a tab, and every other control character, a lone
 // CR or LF included, is ⟦HH⟧. A PO string then holds no character that
 // gettext's tools warn about, and the mapping goes back exactly.
-namespace potext {
+namespace po {
 
 // The PO string (UTF-8) of a text of code page bytes.
 std::string fromBytes(std::string_view bytes);
@@ -27,4 +29,6 @@ Result<std::string> toBytes(std::string_view text);
 // a long text is held at most twice at once.
 Result<std::string> takeBytes(std::string& text);
 
-} // namespace potext
+} // namespace po
+
+} // namespace tavrendel

@@ -3,9 +3,11 @@
 #include "files/Files.h"
 #include "po/PoLibrary.h"
 
+namespace tavrendel {
+
 // Writing a PO file through gettext's writer, into a file in memory whose
 // bytes the caller then writes to their place.
-namespace pofile {
+namespace po {
 
 using namespace library;
 
@@ -57,4 +59,6 @@ Result<std::string> writeCatalog(const Catalog& catalog)
     return bytes;
 }
 
-} // namespace pofile
+} // namespace po
+
+} // namespace tavrendel

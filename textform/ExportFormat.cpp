@@ -8,12 +8,14 @@
 #include <cstring>
 #include <optional>
 
+namespace tavrendel {
+
 // The export works on the bytes themselves: a text is spelled through a
 // table of each byte's spelling, into one buffer that is handed on in
 // pieces. The largest archive holds 12 million characters, and going through
 // a string of code points for each key made it several times slower than
 // writing its bytes. The import is in TextImport.h.
-namespace exportformat {
+namespace textform {
 namespace {
 
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
@@ -296,4 +298,6 @@ std::string exportText(const ArchiveStore& archive)
     return text;
 }
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // The text form of an archive, for translators who keep their texts under
 // version control. It is UTF-8, one line per key table header and one per
 // key, in slot order, so that a line diff of two exports shows exactly what
@@ -37,7 +39,7 @@
 // its bytes say, so the text gives it no other name.
 //
 // TextImport.h reads the form back.
-namespace exportformat {
+namespace textform {
 
 std::string exportText(const ArchiveStore& archive);
 
@@ -48,4 +50,6 @@ bool exportText(const ArchiveStore& archive, const gxt::ByteSink& sink);
 // The notation of one name field, as used in headers and key lines.
 std::string nameNotation(const NameField& field);
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrendel {
+
 // Character classes of the text form (ExportFormat.h), shared by its export
 // and its import.
-namespace exportformat {
+namespace textform {
 
 // A byte of a text that may stand for itself in the text form: printable
 // ASCII but the backslash, where the page keeps ASCII. Whether it does is
@@ -44,4 +46,6 @@ inline bool isNameCharacter(char32_t ch)
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ';
 }
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

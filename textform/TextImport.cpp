@@ -2,7 +2,9 @@
 
 #include "textform/TextImporter.h"
 
-namespace exportformat {
+namespace tavrendel {
+
+namespace textform {
 
 using textimport::Importer;
 using textimport::pieceSize;
@@ -47,4 +49,6 @@ Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source, std::
     return finished(importer, codeZeroLines);
 }
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // The import of the text form of an archive (ExportFormat.h).
-namespace exportformat {
+namespace textform {
 
 // Parses an exported text. Accepts exactly what exportText writes, plus a
 // missing final line feed, empty lines at the end, CR LF line ends, a
@@ -46,4 +48,6 @@ Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source,
                                                  std::int64_t largestArchive = gxt::maxFileLength,
                                                  std::vector<int>* codeZeroLines = nullptr);
 
-} // namespace exportformat
+} // namespace textform
+
+} // namespace tavrendel

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tavrendel {
+
 // The byte machine of the import: line ends, names, escapes and UTF-8
 // sequences, and the runs of a text that it takes at once.
-namespace exportformat::textimport {
+namespace textform::textimport {
 
 int hexValue(unsigned char ch)
 {
@@ -476,4 +478,6 @@ Result<std::unique_ptr<ArchiveStore>> Importer::finish()
     return std::move(archive_);
 }
 
-} // namespace exportformat::textimport
+} // namespace textform::textimport
+
+} // namespace tavrendel

@@ -4,10 +4,12 @@
 
 #include <optional>
 
+namespace tavrendel {
+
 // What the import's byte machine makes of the archive: tables and keys by
 // the names it read, texts of the code page's characters, and the length of
 // the file that Save would write of it, which the limit of an archive bounds.
-namespace exportformat::textimport {
+namespace textform::textimport {
 namespace {
 
 const NameField mainName = makeName("MAIN");
@@ -96,4 +98,6 @@ bool Importer::finishKey()
     return true;
 }
 
-} // namespace exportformat::textimport
+} // namespace textform::textimport
+
+} // namespace tavrendel

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // The import of the text form, as one pass over its bytes. A state machine
 // takes them one at a time, whatever pieces they come in, so that it refuses
 // a text at the first byte that breaks the form and never needs more of the
@@ -23,7 +25,7 @@
 // The machine that reads the bytes is in TextImportBytes.cpp, what they make
 // of the archive (tables, keys, the characters of the code page and the
 // archive's length) in TextImportStore.cpp; TextImport.cpp hands it the text.
-namespace exportformat::textimport {
+namespace textform::textimport {
 
 // Large enough that the pieces cost few system calls, small enough to be
 // used again and again from the processor's cache.
@@ -211,4 +213,6 @@ private:
     std::string error_;
 };
 
-} // namespace exportformat::textimport
+} // namespace textform::textimport
+
+} // namespace tavrendel

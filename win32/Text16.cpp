@@ -1,5 +1,7 @@
 #include "win32/Text16.h"
 
+namespace tavrendel {
+
 namespace win32 {
 
 std::string windowText(HWND window)
@@ -15,3 +17,5 @@ void setWindowText(HWND window, std::string_view utf8)
 }
 
 } // namespace win32
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+namespace tavrendel {
+
 // The editor speaks UTF-8 and the system UTF-16: the conversion of files/,
 // at every call of the system that takes or gives a text.
 namespace win32 {
@@ -19,3 +21,5 @@ std::string windowText(HWND window);
 void setWindowText(HWND window, std::string_view utf8);
 
 } // namespace win32
+
+} // namespace tavrendel

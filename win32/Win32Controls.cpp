@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tavrendel {
+
 namespace win32 {
 
 void Win32ListBox::append(const std::string& text)
@@ -274,3 +276,5 @@ std::string Win32Dialogs::inputBox(const std::string& prompt, const std::string&
 }
 
 } // namespace win32
+
+} // namespace tavrendel

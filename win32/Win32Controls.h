@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+namespace tavrendel {
+
 // The control interfaces of the editor on the system's own controls: a list
 // box (LISTBOX), the File box (a single-line EDIT), the key text box (a
 // multi-line EDIT) and the dialogs. Each control keeps the contract of its
@@ -89,3 +91,5 @@ private:
 };
 
 } // namespace win32
+
+} // namespace tavrendel

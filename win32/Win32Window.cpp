@@ -7,6 +7,8 @@
 
 #include <shlwapi.h>
 
+namespace tavrendel {
+
 namespace win32 {
 
 namespace {
@@ -241,3 +243,5 @@ void Win32Window::command(int id, int notification)
 }
 
 } // namespace win32
+
+} // namespace tavrendel

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+namespace tavrendel {
+
 // The editor's window on the system's own controls: the caption, the fixed
 // client area of 361 × 426 at 96 DPI, scaled for the monitor it stands on,
 // every control at the place the Qt window gives it, the icon, and the same
@@ -75,3 +77,5 @@ private:
 };
 
 } // namespace win32
+
+} // namespace tavrendel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 namespace {
 
 // A program of the window subsystem starts without a console. Its output
@@ -38,6 +40,10 @@ void say(const std::string& text, DWORD stream, const std::string& title)
 }
 
 } // namespace
+
+} // namespace tavrendel
+
+using namespace tavrendel;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {

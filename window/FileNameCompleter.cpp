@@ -8,6 +8,8 @@
 #include <QFileSystemModel>
 #include <QWidget>
 
+namespace tavrendel {
+
 namespace {
 
 const QString homePrefix = QStringLiteral("~/");
@@ -81,3 +83,5 @@ void FileNameCompleter::folderRead(const QString& folder)
         && folderOf(absoluteName(completionPrefix())) == folder)
         complete();
 }
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 
 class QFileSystemModel;
 
+namespace tavrendel {
+
 // Completes the File box's names from the file system as a shell does. A
 // relative name counts from the folder the editor was started in, and "~/"
 // at the start stands for the home folder, as they do for Load and Save; a
@@ -25,3 +27,5 @@ private:
     QString startFolder_;
     QFileSystemModel* files_;
 };
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextDocument>
 
+namespace tavrendel {
+
 namespace {
 
 // The character of the escape that starts at position i, or -1 when none does.
@@ -92,3 +94,5 @@ bool KeyTextBox::showsUntouched(const QString& shown) const
     return cursor.position() == 0 && !cursor.hasSelection() && edit_->verticalScrollBar()->value() == 0
            && edit_->horizontalScrollBar()->value() == 0;
 }
+
+} // namespace tavrendel

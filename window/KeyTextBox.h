@@ -8,6 +8,8 @@
 
 class QPlainTextEdit;
 
+namespace tavrendel {
+
 // The key text box. It gives back exactly the text it was given, whatever
 // characters the text holds. A text box turns CR LF and a lone CR into LF,
 // ends every line alike, and draws the other control characters as boxes that
@@ -36,3 +38,5 @@ private:
     QString lastShown_;
     int lastRevision_ = -1;
 };
+
+} // namespace tavrendel

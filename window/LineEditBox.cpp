@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace tavrendel {
+
 std::string LineEditBox::text() const
 {
     return edit_->text().toStdString();
@@ -11,3 +13,5 @@ void LineEditBox::setText(const std::string& text)
 {
     edit_->setText(QString::fromStdString(text));
 }
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 
 class QLineEdit;
 
+namespace tavrendel {
+
 // The File box: a single-line text box over a QLineEdit.
 class LineEditBox : public TextBox {
 public:
@@ -16,3 +18,5 @@ public:
 private:
     QLineEdit* edit_;
 };
+
+} // namespace tavrendel

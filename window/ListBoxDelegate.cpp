@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace tavrendel {
+
 void ListBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem shown(option);
@@ -24,3 +26,5 @@ void ListBoxDelegate::muteInactiveSelection(QWidget* list)
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
     list->setPalette(colours);
 }
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+namespace tavrendel {
+
 // Marks the entry with the keyboard focus. In the list that has the focus,
 // the selected entry is drawn in the desktop's selection colour and the
 // current entry gets the focus frame, which styles such as Fusion draw only
@@ -20,3 +22,5 @@ public:
     // list's background, with the text in the list's own colour.
     static void muteInactiveSelection(QWidget* list);
 };
+
+} // namespace tavrendel

@@ -1,5 +1,7 @@
 #include "window/ListBoxModel.h"
 
+namespace tavrendel {
+
 int ListBoxModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(entries_.size());
@@ -51,3 +53,5 @@ void ListBoxModel::announceChanged(int first, int last)
 {
     emit dataChanged(index(first), index(last));
 }
+
+} // namespace tavrendel

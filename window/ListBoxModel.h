@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // The entries of a list box as UTF-8 strings; converted for display only for
 // the rows that are painted, so refilling a list of thousands costs little.
 class ListBoxModel : public QAbstractListModel {
@@ -27,3 +29,5 @@ public:
 private:
     std::vector<std::string> entries_;
 };
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 
+namespace tavrendel {
+
 ListBoxView::ListBoxView(QWidget* parent) : QListView(parent)
 {
     setItemDelegate(new ListBoxDelegate(this));
@@ -36,3 +38,5 @@ void ListBoxView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         QListView::mouseDoubleClickEvent(event);
 }
+
+} // namespace tavrendel

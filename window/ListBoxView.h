@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace tavrendel {
+
 // A QListView that behaves as a single-selection list box. The left mouse
 // button and the keyboard only ever select an entry: Qt's ways of clearing
 // the selection (Ctrl+click, a click below the last entry) or of moving the
@@ -24,3 +26,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+} // namespace tavrendel

@@ -25,6 +25,17 @@
 #include <algorithm>
 #include <utility>
 
+// The icon lives in the static library; a resource there is linked into the
+// program only when something refers to it.
+// Qt's resource macro declares its function where it stands, so it stands
+// outside the project's namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tavrendel);
+}
+
+namespace tavrendel {
+
 namespace {
 
 // Places are given in twips, 15 to a pixel.
@@ -58,13 +69,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
 }
 
 } // namespace
-
-// The icon lives in the static library; a resource there is linked into the
-// program only when something refers to it.
-static void initResources()
-{
-    Q_INIT_RESOURCE(tavrendel);
-}
 
 MainWindow::MainWindow(const std::string& commandLine, Dialogs* dialogs)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -191,3 +195,5 @@ void MainWindow::connectShortcuts()
         });
     }
 }
+
+} // namespace tavrendel

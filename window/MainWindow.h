@@ -7,15 +7,18 @@
 #include <memory>
 #include <string>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tavrendel {
+
 class KeyTextBox;
 class LineEditBox;
 class ListBoxView;
 class QtDialogs;
 class QtListBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 // The window `main`: a fixed-size window with the editor's controls at their
 // places, each event forwarded to its handler in Editor.
@@ -60,3 +63,5 @@ private:
     std::unique_ptr<QtDialogs> ownDialogs_;
     std::unique_ptr<Editor> editor_;
 };
+
+} // namespace tavrendel

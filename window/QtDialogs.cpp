@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tavrendel {
+
 namespace {
 
 // Shows a window that was not on the screen yet and waits, a short while at
@@ -87,3 +89,5 @@ bool windowsAreSeen()
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 #endif
 }
+
+} // namespace tavrendel

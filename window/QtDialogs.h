@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace tavrendel {
+
 // Modal Qt dialogs over a parent window: a warning box with one OK button,
 // and a line of input with OK and Cancel.
 class QtDialogs : public Dialogs {
@@ -26,3 +28,5 @@ private:
 // program shows no standard error, so what goes there is also shown in a
 // box where it is seen.
 bool windowsAreSeen();
+
+} // namespace tavrendel

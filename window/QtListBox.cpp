@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tavrendel {
+
 QtListBox::QtListBox(ListBoxView* view) : view_(view), model_(new ListBoxModel(view))
 {
     view_->setModel(model_);
@@ -145,3 +147,5 @@ void QtListBox::mirrorSelection()
     }
     programmatic_ = false;
 }
+
+} // namespace tavrendel

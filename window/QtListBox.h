@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 class ListBoxModel;
 
 // A ListBox over a ListBoxView. The selection that the editor sees is kept
@@ -52,3 +54,5 @@ private:
     int changedLast_ = -1;
     bool selectionChanged_ = false;
 };
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 
 #include <iostream>
 
+using namespace tavrendel;
+
 int main(int argc, char** argv)
 {
     // --help and --version answer on standard output, with no window and no

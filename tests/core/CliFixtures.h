@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // Small archives for the command-line tool's tests, built as stores or byte
 // by byte.
 namespace clifixtures {
@@ -82,3 +84,5 @@ inline CliRun runTool(const std::vector<std::string>& args)
 }
 
 } // namespace clifixtures
+
+} // namespace tavrendel

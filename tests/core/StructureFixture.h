@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // Helpers for the placement and command tests: an archive put straight into a
 // session's store, and views of the store and lists to compare against.
 namespace structure {
@@ -221,3 +223,5 @@ inline void expectNoChange(Session& s, FakeListBox& list, CommandHandler command
 }
 
 } // namespace structure
+
+} // namespace tavrendel

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
-using archivecheck::checkArchive;
+using cli::checkArchive;
 using clifixtures::field;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(ArchiveCheck, FindsUnitsAbove255ThroughTheBlocksTheReaderWalked)
     };
     EXPECT_EQ(checkArchive(**read, bytes), expected);
 }
+
+} // namespace tavrendel

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #endif
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
@@ -531,7 +533,7 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForRandomArchives)
         const CliRun r = runTool({"import", path("random.txt"), path("imported.gxt")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read("imported.gxt"), saved) << "round " << round;
-        EXPECT_EQ(exportformat::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
+        EXPECT_EQ(textform::exportText(**gxt::readArchive(read("imported.gxt"))), read("random.txt"));
     }
 }
 
@@ -552,3 +554,5 @@ TEST_F(CliCommands, ExportThenImportGivesWhatSaveWritesForAnOddArchive)
               path("odd.txt") + ":2: warning: the text holds \\x00, a code 0, which ends it in the archive\n");
     EXPECT_EQ(read("odd-again.gxt"), gxt::writeArchive(**loaded));
 }
+
+} // namespace tavrendel

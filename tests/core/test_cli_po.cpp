@@ -18,6 +18,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using clifixtures::field;
 namespace fs = std::filesystem;
@@ -112,13 +114,13 @@ TEST(PoText, MapsTextsAsTheTextBoxShowsThemAndBack)
         {"\0"s, "\u27E600\u27E7"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(potext::fromBytes(c.bytes), c.po);
-        const auto back = potext::toBytes(c.po);
+        EXPECT_EQ(po::fromBytes(c.bytes), c.po);
+        const auto back = po::toBytes(c.po);
         ASSERT_TRUE(back) << back.error();
         EXPECT_EQ(*back, c.bytes) << c.po;
     }
     // Spellings that the text box also accepts.
-    EXPECT_EQ(*potext::toBytes("\u27E60d\u27E7\u27E60A\u27E7\u27E609\u27E7"), "\r\n\t");
+    EXPECT_EQ(*po::toBytes("\u27E60d\u27E7\u27E60A\u27E7\u27E609\u27E7"), "\r\n\t");
 }
 
 TEST(PoText, RefusesWhatTheCodePageCannotHoldWithTheReason)
@@ -139,7 +141,7 @@ TEST(PoText, RefusesWhatTheCodePageCannotHoldWithTheReason)
         {"\xC1\x81", "not valid UTF-8"}, // an overlong A
     };
     for (const auto& c : cases) {
-        const auto bytes = potext::toBytes(c.po);
+        const auto bytes = po::toBytes(c.po);
         ASSERT_FALSE(bytes) << c.po;
         EXPECT_EQ(bytes.error(), c.error) << c.po;
     }
@@ -151,7 +153,7 @@ TEST(PoContexts, AreTableSlashKeyWithTheTextFormsNamesAndCountDuplicates)
     b.key(makeName("HI"), "a").key(makeName("HI"), "b").key(field("ABC\0XYZ\0"s), "c").key(makeName("A B"), "d");
     b.table(makeName("MAIN")).key(makeName("HI"), "e").table(makeName("MAIN")).key(makeName("HI"), "f");
     std::vector<std::string> contexts;
-    for (const auto& place : pocommands::keyContexts(*b.store))
+    for (const auto& place : cli::keyContexts(*b.store))
         contexts.push_back(place.context);
     EXPECT_EQ(contexts, (std::vector<std::string>{"MAIN/HI", "MAIN/HI~2", "MAIN/#4142430058595A00", "MAIN/A B",
                                                   "MAIN~2/HI", "MAIN~3/HI"}));
@@ -740,3 +742,5 @@ TEST_F(PoCommands, UsageAndFiles)
     EXPECT_EQ(r.out.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: two?lines\\n\"\n", 0), 0u) << r.out;
 #endif
 }
+
+} // namespace tavrendel

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tavrendel {
+
 // A page's name means the same characters in every build: iconv's where the
 // program has iconv, and where it has not (Windows), the tables that iconv
 // gave when it was built. Windows' own conversions differ from iconv's on
@@ -85,3 +87,5 @@ TEST(NamedPages, TheBuiltInTablesAreIconvsPages)
     }
 }
 #endif
+
+} // namespace tavrendel

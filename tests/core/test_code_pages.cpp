@@ -24,6 +24,8 @@
 #include <optional>
 #include <set>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using pagefixtures::ScopedCodePage;
 
@@ -48,7 +50,7 @@ std::string everyByte()
 // The archive of one key K whose text is `text`, as the text form reads it.
 Result<std::unique_ptr<ArchiveStore>> importKey(const std::string& escaped)
 {
-    return exportformat::importText("[MAIN]\nK=" + escaped + "\n");
+    return textform::importText("[MAIN]\nK=" + escaped + "\n");
 }
 
 using systemwords::ScopedVariable;
@@ -78,26 +80,26 @@ TEST(CodePages, EveryByteComesBackThroughTheTextBoxThePoAndTheTextForm)
             const std::string shown = textescapes::toShown(codepage::toUtf8(one));
             const Result<std::string> typed = codepage::fromUtf8(textescapes::fromTyped(shown));
             EXPECT_EQ(typed ? *typed : typed.error(), one) << "text box, byte " << b << " shown as " << shown;
-            const Result<std::string> po = potext::toBytes(potext::fromBytes(one));
+            const Result<std::string> po = po::toBytes(po::fromBytes(one));
             EXPECT_EQ(po ? *po : po.error(), one) << "PO, byte " << b;
         }
         // A whole text of every byte, in each form.
         const Result<std::string> typed =
             codepage::fromUtf8(textescapes::fromTyped(textescapes::toShown(codepage::toUtf8(every))));
         EXPECT_EQ(typed ? *typed : typed.error(), every);
-        const Result<std::string> po = potext::toBytes(potext::fromBytes(every));
+        const Result<std::string> po = po::toBytes(po::fromBytes(every));
         EXPECT_EQ(po ? *po : po.error(), every);
         clifixtures::StoreBuilder b;
         b.key(makeName("ALL"), every);
         for (int byte = 0; byte < 256; ++byte)
             b.key(makeName("K"), std::string(1, char(byte)));
-        const std::string text = exportformat::exportText(*b.store);
-        const auto imported = exportformat::importText(text);
+        const std::string text = textform::exportText(*b.store);
+        const auto imported = textform::importText(text);
         ASSERT_TRUE(imported) << imported.failure().line << ": " << imported.error();
         EXPECT_EQ((*imported)->keyText(1, 1), every);
         for (int byte = 0; byte < 256; ++byte)
             EXPECT_EQ((*imported)->keyText(1, byte + 2), std::string(1, char(byte))) << "byte " << byte;
-        EXPECT_EQ(exportformat::exportText(**imported), text);
+        EXPECT_EQ(textform::exportText(**imported), text);
     }
 }
 
@@ -137,10 +139,10 @@ TEST(CodePages, ShowEachByteAsItsCharacterOrAsAnEscape)
         ScopedCodePage page(c.page);
         const std::string one(1, char(c.byte));
         EXPECT_EQ(textescapes::toShown(codepage::toUtf8(one)), c.shown);
-        EXPECT_EQ(potext::fromBytes(one), c.shown);
+        EXPECT_EQ(po::fromBytes(one), c.shown);
         clifixtures::StoreBuilder b;
         b.key(makeName("K"), one);
-        EXPECT_EQ(exportformat::exportText(*b.store), "[MAIN]\nK=" + c.textForm + "\n");
+        EXPECT_EQ(textform::exportText(*b.store), "[MAIN]\nK=" + c.textForm + "\n");
         EXPECT_EQ(codepage::current().isControl(c.byte), c.shown.starts_with("\u27E6"));
     }
 }
@@ -179,9 +181,9 @@ TEST(CodePages, UpperCaseByUnicodesSimpleMappingWhenThePageHoldsTheCapital)
         // check warns about a name with a letter that upper-cases.
         clifixtures::StoreBuilder b;
         b.key(makeName(lower), "");
-        const std::vector<std::string> warnings = archivecheck::checkArchive(*b.store, "");
+        const std::vector<std::string> warnings = cli::checkArchive(*b.store, "");
         const std::string warning =
-            "table 1 MAIN, key 1 " + exportformat::nameNotation(makeName(lower)) + ": name has lower-case letters";
+            "table 1 MAIN, key 1 " + textform::nameNotation(makeName(lower)) + ": name has lower-case letters";
         EXPECT_EQ(std::find(warnings.begin(), warnings.end(), warning) != warnings.end(), lower != upper);
     }
 }
@@ -221,7 +223,7 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
         const Result<std::string> name = nameentry::makeNewName(c.arriving);
         EXPECT_EQ(name ? *name : name.error(), codepage::upperCase(stored.substr(0, 7))) << "name";
         // A msgstr.
-        const Result<std::string> po = potext::toBytes(c.arriving);
+        const Result<std::string> po = po::toBytes(c.arriving);
         EXPECT_EQ(po ? *po : po.error(), stored) << "PO";
         // A line of the text form.
         const auto imported = importKey(c.arriving);
@@ -238,7 +240,7 @@ TEST(CodePages, DecomposedTextIsComposedOnEveryWayIn)
     EXPECT_EQ(codepage::fromUtf8("q\u0301").error(), "\u0301");
     EXPECT_EQ(nameentry::makeNewName("q\u0301").error(), "Name has characters that cannot be stored: \u0301");
     // The same character is shown the same way by the PO and the text form.
-    EXPECT_EQ(potext::toBytes("q\u0301").error(), "character \u0301 (U+0301) is not in the code page windows-1252");
+    EXPECT_EQ(po::toBytes("q\u0301").error(), "character \u0301 (U+0301) is not in the code page windows-1252");
     EXPECT_EQ(importKey("q\u0301").error(), "character \u0301 (U+0301) is not in the code page windows-1252");
 
     // Where the page does not keep ASCII, an ASCII character is looked up too.
@@ -525,9 +527,11 @@ TEST(Utf8, OneDecoderRefusesWhatIsNotUtf8EverywhereTextComesIn)
         // refuse it.
         EXPECT_EQ(codepage::fromUtf8("a" + c.text).error(), "\uFFFD");
         EXPECT_EQ(nameentry::makeNewName("a" + c.text).error(), "Name has characters that cannot be stored: \uFFFD");
-        EXPECT_EQ(potext::toBytes("a" + c.text).error(), "not valid UTF-8");
+        EXPECT_EQ(po::toBytes("a" + c.text).error(), "not valid UTF-8");
         const auto imported = importKey("a" + c.text);
         EXPECT_EQ(imported.failure().line, 2);
         EXPECT_EQ(imported.error(), "not valid UTF-8");
     }
 }
+
+} // namespace tavrendel

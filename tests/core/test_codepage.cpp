@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(CodePage, UpperCaseTurnsExactlyThePagesLowerCaseLetters)
         EXPECT_EQ(codepage::upperCase(result), result) << "byte " << b;
     }
 }
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tavrendel {
+
 TEST(CommandLine, JoinsTheArgumentsAndStripsOnePairOfQuotes)
 {
     const struct {
@@ -28,3 +30,5 @@ TEST(CommandLine, JoinsTheArgumentsAndStripsOnePairOfQuotes)
         EXPECT_EQ(commandLineText(int(argv.size()), argv.data()), c.text) << "case " << &c - cases;
     }
 }
+
+} // namespace tavrendel

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -207,3 +209,5 @@ TEST(Clear, EmptiesTheBoxAndOnlyApplyStoresIt)
     EXPECT_EQ(session.store().keyText(1, 1), "");
     EXPECT_TRUE(session.dialogs.messages.empty());
 }
+
+} // namespace tavrendel

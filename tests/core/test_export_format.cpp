@@ -7,12 +7,14 @@
 
 #include <random>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using clifixtures::field;
 using clifixtures::StoreBuilder;
-using exportformat::exportText;
-using exportformat::importText;
-using exportformat::nameNotation;
+using textform::exportText;
+using textform::importText;
+using textform::nameNotation;
 
 namespace {
 
@@ -322,3 +324,5 @@ TEST(ExportFormat, ARunOfPlainBytesEndsAtTheFirstByteThatIsNot)
         }
     }
 }
+
+} // namespace tavrendel

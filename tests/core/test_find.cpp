@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -220,3 +222,5 @@ TEST(Find, MovingDropsAnEditThatWasNotAppliedAndStayingKeepsIt)
 }
 
 } // namespace
+
+} // namespace tavrendel

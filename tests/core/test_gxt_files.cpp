@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace tavrendel {
+
 using namespace fixtures;
 namespace fs = std::filesystem;
 
@@ -280,3 +282,5 @@ TEST(LoadAndSave, TildeSlashStandsForTheHomeFolder)
     const ScriptedDialogs::Shown message{"Cannot open ~/missing.gxt: " + systemwords::noSuchFile(), "Error", ""};
     EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
 }
+
+} // namespace tavrendel

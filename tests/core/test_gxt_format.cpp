@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <random>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(GxtRoundTrip, RandomArchivesComeBackUnchanged)
         EXPECT_EQ(read(file), contents);
     }
 }
+
+} // namespace tavrendel

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tavrendel {
+
 // Saving hands the archive to the file in pieces as it is laid out; the
 // pieces must add up to exactly the bytes of the whole-file writer.
 namespace {
@@ -75,3 +77,5 @@ TEST(GxtPieces, TheEmptyArchiveIsOnePieceOfItsBytes)
 }
 
 } // namespace
+
+} // namespace tavrendel

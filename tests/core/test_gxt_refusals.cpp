@@ -10,6 +10,8 @@
 #include <climits>
 #include <filesystem>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -271,3 +273,5 @@ TEST(LoadRefused, AtStartKeepsTheEmptyArchive)
         EXPECT_EQ(s.gxtFilename.value, bad);
     }
 }
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -260,3 +262,5 @@ TEST(KeyCommands, DoubleClickRenamesTheClickedEntry)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -255,3 +257,5 @@ TEST(KeytableCommands, HundredTablesRefuseAnotherAndRemoveAsUsual)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(NameEntry, DuplicateMessageShowsTheNameAsUtf8)
 }
 
 } // namespace
+
+} // namespace tavrendel

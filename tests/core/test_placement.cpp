@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 
@@ -262,3 +264,5 @@ TEST(Placement, HidesTheListAndShowsItAgainAlsoWhenNothingMoves)
 }
 
 } // namespace
+
+} // namespace tavrendel

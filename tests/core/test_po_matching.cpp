@@ -5,13 +5,15 @@
 
 #include <tuple>
 
+namespace tavrendel {
+
 using clifixtures::StoreBuilder;
 
 namespace {
 
-pofile::Entry entry(const std::string& context, const std::string& msgid, const std::string& msgstr, int line)
+po::Entry entry(const std::string& context, const std::string& msgid, const std::string& msgstr, int line)
 {
-    pofile::Entry made;
+    po::Entry made;
     made.hasContext = !context.empty();
     made.context = context;
     made.msgid = msgid;
@@ -20,19 +22,19 @@ pofile::Entry entry(const std::string& context, const std::string& msgid, const 
     return made;
 }
 
-pofile::Entry fuzzy(pofile::Entry made)
+po::Entry fuzzy(po::Entry made)
 {
     made.fuzzy = true;
     return made;
 }
 
-pofile::Entry plural(pofile::Entry made)
+po::Entry plural(po::Entry made)
 {
     made.plural = true;
     return made;
 }
 
-pofile::Entry obsolete(pofile::Entry made)
+po::Entry obsolete(po::Entry made)
 {
     made.obsolete = true;
     return made;
@@ -53,7 +55,7 @@ TEST(PoMatching, MatchesEntriesToKeysAndCountsThem)
 
     struct Case {
         const char* what;
-        std::vector<pofile::Entry> entries;
+        std::vector<po::Entry> entries;
         bool useFuzzy;
         std::vector<Text> texts;
         std::size_t translated, fuzzy, untranslated;
@@ -132,10 +134,9 @@ TEST(PoMatching, MatchesEntriesToKeysAndCountsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pofile::Catalog catalog;
+        po::Catalog catalog;
         catalog.entries = c.entries;
-        const pomatching::Matching matching =
-            pomatching::matchEntries(catalog, *source.store, {"in.po", "src.gxt"}, c.useFuzzy);
+        const po::Matching matching = po::matchEntries(catalog, *source.store, {"in.po", "src.gxt"}, c.useFuzzy);
         std::vector<Text> texts;
         for (const auto& text : matching.texts)
             texts.emplace_back(text.table, text.key, text.bytes);
@@ -151,3 +152,5 @@ TEST(PoMatching, MatchesEntriesToKeysAndCountsThem)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -29,6 +29,8 @@
 #include <unistd.h>
 #endif
 
+namespace tavrendel {
+
 using namespace fixtures;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -496,3 +498,5 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
     }
 #endif
 }
+
+} // namespace tavrendel

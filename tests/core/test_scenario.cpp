@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 using namespace structure;
 using fixtures::le32;
@@ -129,3 +131,5 @@ TEST(Scenario, LoadEditTheStructureAndTextsThenSave)
 }
 
 } // namespace
+
+} // namespace tavrendel

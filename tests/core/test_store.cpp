@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -487,3 +489,5 @@ TEST(ArchiveStore, AgreesWithPlainListsOverLongSequences)
     // only written anew.
     EXPECT_LT(leastHeld, mostHeld);
 }
+
+} // namespace tavrendel

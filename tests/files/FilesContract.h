@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // What files/Files.h promises, as one suite that every implementation of it
 // runs. The implementation under test is the one the build links; the type
 // parameter is the system's side of the test, which makes what only a
@@ -294,3 +296,5 @@ REGISTER_TYPED_TEST_SUITE_P(FilesContract, ReadsAWholeFileOrGivesTheSystemsReaso
                             OnlyAStreamIsWrittenThroughAsItIs);
 
 } // namespace filescontract
+
+} // namespace tavrendel

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tavrendel {
+
 using filescontract::Reason;
 namespace fs = std::filesystem;
 
@@ -187,3 +189,5 @@ TEST(PosixFiles, AFailedWriteGivesTheSystemsReason)
     EXPECT_EQ(readBytes(name), "old");
     EXPECT_EQ(filescontract::namesIn(dir.path()), std::vector<std::string>{"a.gxt"});
 }
+
+} // namespace tavrendel

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+namespace tavrendel {
+
 using filescontract::Reason;
 namespace fs = std::filesystem;
 
@@ -43,3 +45,5 @@ struct Windows {
 namespace filescontract {
 INSTANTIATE_TYPED_TEST_SUITE_P(Windows, FilesContract, Windows);
 } // namespace filescontract
+
+} // namespace tavrendel

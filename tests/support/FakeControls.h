@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // Plain-data doubles of the window's controls, for driving the editor
 // without a display.
 
@@ -136,3 +138,5 @@ struct Session {
 
     ArchiveStore& store() { return EditorFixture::store(editor); }
 };
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrendel {
+
 // Archives for tests, in two forms: bytes built piece by piece, as a file
 // holds them, and a plain description of the tables and keys in use.
 namespace fixtures {
@@ -194,3 +196,5 @@ inline const std::string emptyArchiveBytes =
     "TABL"s + le32(12) + N("MAIN") + le32(20) + "TKEY" + le32(0) + "TDAT" + le32(0);
 
 } // namespace fixtures
+
+} // namespace tavrendel

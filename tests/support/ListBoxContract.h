@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrendel {
+
 // The ListBox contract, run against every list box of the program: the Qt
 // window's, the Windows window's and the double that drives the editor in
 // the core's tests. What those tests prove of the editor holds in a window
@@ -190,3 +192,5 @@ REGISTER_TYPED_TEST_SUITE_P(ListBoxContract, EntriesAreAppendedReadAndReplacedWi
                             AHiddenListKeepsWorking);
 
 } // namespace listboxcontract
+
+} // namespace tavrendel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 // Code pages for the tests: a scope in which the run uses another page, and
 // the mapping file of a font made up for them.
 namespace pagefixtures {
@@ -124,3 +126,5 @@ inline std::vector<std::string> testPages(const TempDir& dir)
 }
 
 } // namespace pagefixtures
+
+} // namespace tavrendel

@@ -13,6 +13,8 @@
 // What the tests of the tool and the files need to know of the system they
 // run on: its own words for an error, the variable that names the home
 // folder, and environment variables set for a scope.
+namespace tavrendel {
+
 namespace systemwords {
 
 #ifdef _WIN32
@@ -29,7 +31,7 @@ inline std::string words(DWORD error)
     while (!wide.empty()
            && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
         wide.pop_back();
-    return tavrendel::toUtf8(wide);
+    return toUtf8(wide);
 }
 #endif
 
@@ -95,3 +97,5 @@ private:
 };
 
 } // namespace systemwords
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrendel {
+
 // A fresh folder under base, tavrendel-test- and a name of its own.
 inline std::string makeTempFolder(const std::filesystem::path& base)
 {
@@ -75,3 +77,5 @@ inline std::string TempDir::add(const std::string& name, std::string_view bytes)
     writeBytes(file(name), bytes);
     return file(name);
 }
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+namespace tavrendel {
+
 // The Windows editor as a second program sees it: started on an archive,
 // found by its window class, and driven only by the controls' own messages
 // (LB_GETTEXT, WM_SETTEXT, BM_CLICK), as a screen reader or a test robot
@@ -176,3 +178,5 @@ TEST_F(DriveWindow, AFileThatCannotBeLoadedIsReportedInTheErrorBox)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 // The Windows window's controls, each on a real control of the system in a
@@ -133,3 +135,5 @@ TEST_F(Win32KeyText, ReadsTypedLineBreaksAndEscapes)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace tavrendel {
+
 // The real window over scripted dialogs, started by each test with the
 // command line it needs, with a temporary folder for its files.
 class ScriptedWindow : public ::testing::Test, public WindowProbe {
@@ -36,3 +38,5 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 };
+
+} // namespace tavrendel

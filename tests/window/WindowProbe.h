@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tavrendel {
+
 // Looks at the real window through its widgets, found by their object
 // names, and uses them as a user does: with the mouse.
 class WindowProbe {
@@ -55,3 +57,5 @@ public:
 protected:
     QWidget* probed_;
 };
+
+} // namespace tavrendel

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 // The table and key commands through the real window: buttons, mouse
 // clicks on the list views, and a scripted dialog double in place of the
 // window's own dialogs.
@@ -126,3 +128,5 @@ TEST_F(CommandsWindow, DoubleClickOnAKeySelectsItAndRenamesIt)
 }
 
 } // namespace
+
+} // namespace tavrendel

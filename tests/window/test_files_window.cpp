@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace tavrendel {
+
 using namespace fixtures;
 
 namespace {
@@ -193,3 +195,5 @@ TEST(StartUpWindow, AStartFailureIsShownInABoxWhereWindowsAreSeen)
     EXPECT_EQ(title, QStringLiteral("Error"));
     EXPECT_EQ(text, QStringLiteral("Cannot use the code page bogus: iconv knows no code page of that name"));
 }
+
+} // namespace tavrendel

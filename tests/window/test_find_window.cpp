@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 namespace {
 
 using Shown = ScriptedDialogs::Shown;
@@ -45,3 +47,5 @@ TEST(FindWindow, CtrlFAndF3FindFromTheTextBox)
     EXPECT_EQ(keyText->toPlainText(), "second");
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+} // namespace tavrendel

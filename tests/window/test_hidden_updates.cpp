@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 // The controls skip work that nobody could see: a hidden list hands its
 // changes to the view only when shown again, and the key text box does not
 // rebuild a text that it shows untouched. Neither may change what is seen.
@@ -129,3 +131,5 @@ TEST_F(UntouchedKeyText, ShowsANewTextAndTheSameTextAgain)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -128,3 +130,5 @@ TEST_F(KeyTextTest, AnEscapeReadsBackAsItsCharacterOnlyWhenWhole)
         EXPECT_EQ(box.text(), c.text) << c.typed.toStdString();
     }
 }
+
+} // namespace tavrendel

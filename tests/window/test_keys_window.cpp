@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace tavrendel {
+
 // The keys of a desktop editor in the real window: Enter, Ctrl+S and F2, and
 // the File box's completion of names.
 using namespace fixtures;
@@ -135,3 +137,5 @@ TEST_F(KeysWindow, TheFileBoxCompletesNamesAsAShellDoes)
 }
 
 } // namespace
+
+} // namespace tavrendel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrendel {
+
 namespace {
 
 // A list box over the real view, recording which handler ran and what the
@@ -196,3 +198,5 @@ TEST_F(ListBoxTest, TheEntryWithTheKeyboardFocusIsMarked)
     EXPECT_FALSE(drawnIn(selection));
     EXPECT_FALSE(drawnIn(background));
 }
+
+} // namespace tavrendel

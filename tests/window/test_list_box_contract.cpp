@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+namespace tavrendel {
+
 // The ListBox contract (support/ListBoxContract.h) against the window's
 // QtListBox over a real view, and against the double that drives the editor
 // in the core's tests.
@@ -48,3 +50,5 @@ using ListBoxes = ::testing::Types<DoubleList, QtList>;
 namespace listboxcontract {
 INSTANTIATE_TYPED_TEST_SUITE_P(Window, ListBoxContract, ListBoxes, ListName);
 } // namespace listboxcontract
+
+} // namespace tavrendel

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 using namespace std::string_literals;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(MainWindowTest, ApplyRefusesWhatTheFileCannotHold)
               (Shown{"Text has a code-0 character (\u27E600\u27E7), which ends a text in the file", "Error", ""}));
     EXPECT_EQ(window.editor().store().keyText(1, 1), "first");
 }
+
+} // namespace tavrendel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavrendel {
+
 // Edits land where the user means them: an added entry is the selected one,
 // Save replaces only archives, and a refused archive is named.
 using namespace fixtures;
@@ -129,3 +131,5 @@ TEST_F(SafeEditsWindow, SaveReplacesAnEmptyFileAndALoadedOneButNotABrokenArchive
 }
 
 } // namespace
+
+} // namespace tavrendel
