@@ -171,6 +171,14 @@ Result<std::shared_ptr<const Page>> Page::fromMappingTable(const std::string& na
     return page;
 }
 
+// What marks a name as one with a folder in it: Windows' names have their own
+// separator and drive letters too.
+#ifdef _WIN32
+constexpr const char* folderMarks = "/\\:";
+#else
+constexpr const char* folderMarks = "/";
+#endif
+
 Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
 {
     if (page.empty())
@@ -178,7 +186,8 @@ Result<std::shared_ptr<const Page>> Page::open(const std::string& page)
     // iconv takes a blank name for the locale's own character set.
     if (page.find_first_not_of(" \t\r\n") == std::string::npos)
         return Failure{"Cannot use the code page \"" + page + "\": the name is blank"};
-    if (page.find('/') == std::string::npos) {
+    // A name with a folder in it is a file's.
+    if (page.find_first_of(folderMarks) == std::string::npos) {
         if (isNamedPage(page))
             return fromIconv(page);
         std::error_code unknown;

@@ -80,6 +80,16 @@ Result<std::string> readFile(const std::string& fileName)
     }
 }
 
+MemoryFile& MemoryFile::operator=(MemoryFile&& other) noexcept
+{
+    if (this != &other) {
+        const MemoryFile gone(std::move(*this));
+        handle_ = std::move(other.handle_);
+        name_ = std::move(other.name_);
+    }
+    return *this;
+}
+
 Result<void> replaceFile(const std::string& fileName, std::string_view bytes)
 {
     return replaceFile(fileName, [bytes](const ByteSink& sink) { return sink(bytes); });

@@ -207,6 +207,10 @@ private:
 class MemoryFile {
 public:
     static Result<MemoryFile> create();
+    ~MemoryFile();
+    MemoryFile(MemoryFile&& other) noexcept = default;
+    // The file this object held before is gone, as when it ends.
+    MemoryFile& operator=(MemoryFile&& other) noexcept;
 
     // A name under which the file opens, for as long as the object lives.
     const std::string& name() const { return name_; }

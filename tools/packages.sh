@@ -34,5 +34,8 @@ fuzzRuntimePackage() {
 # tools/windows/build: the MinGW-w64 cross compilers (the -posix ones, which have
 # std::thread), Wine to run the Windows programs and their tests (Xvfb for the
 # window's), NSIS and zip for the installer and the archive, and dpkg-dev for
-# dpkg-source, which unpacks the libraries' Debian sources.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make wine wine64 xvfb xauth nsis zip dpkg-dev)
+# dpkg-source, which unpacks the libraries' Debian sources; with --test, the Linux tool and
+# the benchmarks' archive generator (libbenchmark-dev), whose outputs the Windows tool's
+# must equal.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make wine wine64 xvfb xauth nsis zip dpkg-dev g++ pkgconf
+    libgettextpo-dev libutf8proc-dev libbenchmark-dev)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/windows/Utf16.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,12 +9,12 @@
 
 namespace tavrendel {
 
-// The editor speaks UTF-8 and the system UTF-16: the one conversion between
-// them, at every call of the system that takes or gives a text.
+// The editor speaks UTF-8 and the system UTF-16: the conversion of files/,
+// at every call of the system that takes or gives a text.
 namespace win32 {
 
-std::wstring toUtf16(std::string_view utf8);
-std::string toUtf8(std::wstring_view utf16);
+using tavrendel::toUtf16;
+using tavrendel::toUtf8;
 
 // The text of a window or control.
 std::string windowText(HWND window);

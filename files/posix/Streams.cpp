@@ -51,6 +51,9 @@ Result<MemoryFile> MemoryFile::create()
     return MemoryFile(std::move(file), std::move(name));
 }
 
+// The file is the descriptor's alone: it goes with it.
+MemoryFile::~MemoryFile() = default;
+
 Result<void> MemoryFile::write(std::string_view bytes)
 {
     if (!writeAll(descriptorOf(handle_), bytes))

@@ -43,7 +43,7 @@ Failure outOfMemory()
     return systemError(ERROR_NOT_ENOUGH_MEMORY);
 }
 
-std::wstring wideName(std::string_view utf8)
+std::wstring toUtf16(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
@@ -53,7 +53,7 @@ std::wstring wideName(std::string_view utf8)
     return wide;
 }
 
-std::string utf8Name(std::wstring_view utf16)
+std::string toUtf8(std::wstring_view utf16)
 {
     if (utf16.empty())
         return {};
@@ -69,7 +69,7 @@ Failure systemError(DWORD error)
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? utf8Name(std::wstring_view(text, length)) : std::string();
+    std::string reason = length > 0 ? toUtf8(std::wstring_view(text, length)) : std::string();
     LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();

@@ -16,7 +16,7 @@ bool isMissing(DWORD error)
 // any file another program has open, a folder, a device.
 HANDLE openToLookAt(const std::string& fileName)
 {
-    return CreateFileW(wideName(fileName).c_str(), FILE_READ_ATTRIBUTES,
+    return CreateFileW(toUtf16(fileName).c_str(), FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -58,7 +58,7 @@ Result<InputFile> InputFile::open(const std::string& fileName)
     // Read-only, never created; shared with the programs that have the file
     // open as long as they let it be read. A folder opens too (with backup
     // semantics), so that it is refused as one.
-    FileHandle file = owning(CreateFileW(wideName(fileName).c_str(), GENERIC_READ,
+    FileHandle file = owning(CreateFileW(toUtf16(fileName).c_str(), GENERIC_READ,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.isOpen())
@@ -121,7 +121,7 @@ std::string homeFolder()
     const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", folder, DWORD(std::size(folder)));
     if (length == 0 || length >= std::size(folder))
         return {};
-    return utf8Name(std::wstring_view(folder, length));
+    return toUtf8(std::wstring_view(folder, length));
 }
 
 } // namespace tavrendel
@@ -159,7 +159,7 @@ std::string InputFile::name() const
             return {};
         if (length < path.size()) {
             path.resize(length);
-            return utf8Name(path);
+            return toUtf8(path);
         }
         path.resize(length + 1);
     }

@@ -229,7 +229,7 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
             return regular;
     }
     bool exists = false;
-    const Result<std::wstring> followed = followLinks(wideName(fileName), exists);
+    const Result<std::wstring> followed = followLinks(toUtf16(fileName), exists);
     if (!followed)
         return followed.failure();
     const std::wstring& target = *followed;
@@ -262,7 +262,7 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
         return systemError(GetLastError());
     temporary.keep();
     if (written) {
-        if (const std::optional<FileStamp> stamp = stampOf(utf8Name(target)))
+        if (const std::optional<FileStamp> stamp = stampOf(toUtf8(target)))
             *written = *stamp;
     }
     return {};

@@ -1,8 +1,6 @@
 #include "files/windows/System.h"
 
 #include <atomic>
-#include <mutex>
-#include <vector>
 
 namespace tavrendel {
 
@@ -13,7 +11,7 @@ Result<std::optional<OutputStream>> OutputStream::open(const std::string& name)
     const Result<std::optional<FileStatus>> status = statusOf(name);
     if (!status || !*status || (*status)->kind != FileKind::stream)
         return std::optional<OutputStream>();
-    FileHandle stream = owning(CreateFileW(wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    FileHandle stream = owning(CreateFileW(toUtf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, 0, nullptr));
     if (!stream.isOpen())
         return systemError(GetLastError());
@@ -36,39 +34,14 @@ Result<void> OutputStream::close()
     return opened_.close();
 }
 
-namespace {
-
 // Windows has no file in memory that opens by a name. A memory file is a
 // temporary file in the user's temporary folder instead, which the system
-// keeps in its cache where it can (FILE_ATTRIBUTE_TEMPORARY); the library
-// that opens it by name must be able to, so it is not deleted on its close
-// but when the program ends.
-class TemporaryNames {
-public:
-    ~TemporaryNames()
-    {
-        for (const std::wstring& name : names_)
-            DeleteFileW(name.c_str());
-    }
-    void add(std::wstring name)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        names_.push_back(std::move(name));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::wstring> names_;
-};
-
-TemporaryNames& temporaryNames()
-{
-    static TemporaryNames names;
-    return names;
-}
-
-} // namespace
-
+// keeps in its cache where it can (FILE_ATTRIBUTE_TEMPORARY), deleted when
+// the object ends. Not by FILE_FLAG_DELETE_ON_CLOSE: a file opened so opens
+// again only for those who share its deletion (FILE_SHARE_DELETE), and the
+// library that opens it by name (through the C library's fopen) does not.
+// A program killed before the object ends leaves the file behind, in the
+// temporary folder, as any program's temporary file.
 Result<MemoryFile> MemoryFile::create()
 {
     static std::atomic<unsigned> count{0};
@@ -82,14 +55,21 @@ Result<MemoryFile> MemoryFile::create()
         FileHandle file =
             owning(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-        if (file.isOpen()) {
-            temporaryNames().add(name);
-            return MemoryFile(std::move(file), utf8Name(name));
-        }
+        if (file.isOpen())
+            return MemoryFile(std::move(file), toUtf8(name));
         if (GetLastError() != ERROR_FILE_EXISTS)
             return systemError(GetLastError());
     }
     return systemError(ERROR_FILE_EXISTS);
+}
+
+MemoryFile::~MemoryFile()
+{
+    // A moved-from object holds no file.
+    if (handle_.isOpen()) {
+        handle_.close();
+        DeleteFileW(toUtf16(name_).c_str());
+    }
 }
 
 Result<void> MemoryFile::write(std::string_view bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/Files.h"
+#include "files/windows/Utf16.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 #include <windows.h>
 
 // What the Windows implementation of files/ shares in speaking to the
-// system: names in UTF-16 at its calls, handles, and failures with the
+// system: names in UTF-16 at its calls (Utf16.h), handles, and failures with the
 // system's own reason (FormatMessage).
 namespace tavrendel {
 
@@ -20,9 +21,6 @@ inline FileHandle owning(HANDLE handle)
 {
     return FileHandle(reinterpret_cast<FileHandle::Native>(handle));
 }
-
-std::wstring wideName(std::string_view utf8);
-std::string utf8Name(std::wstring_view utf16);
 
 // The system's reason for the error, as one line without its full stop.
 Failure systemError(DWORD error);

@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "gxt/GxtFormat.h"
 #include "support/GxtFixtures.h"
+#include "support/SystemWords.h"
 #include "textform/ExportFormat.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,13 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tavrendel {
 
@@ -64,6 +69,19 @@ std::string workedExample()
 }
 
 const std::string workedText = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
+
+// Marks a file sparse where the system needs to be told, so that growing it
+// takes no room on the disk. (Wine's files are sparse already.)
+void makeSparse([[maybe_unused]] const std::string& name)
+{
+#ifdef _WIN32
+    const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    CloseHandle(file);
+#endif
+}
 
 } // namespace
 
@@ -176,16 +194,19 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
 
     // The import reads its text a piece at a time, from regular files only,
     // as Load reads an archive: a pipe might never end.
-    const std::string pipe = path("pipe");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const struct {
+    struct Unreadable {
         std::string text;
         std::string message;
-    } unreadable[] = {
-        {missing, "tavrendel-cli: Cannot open " + missing + ": No such file or directory\n"},
-        {dir.string(), "tavrendel-cli: Cannot open " + dir.string() + ": Is a directory\n"},
-        {pipe, "tavrendel-cli: Cannot open " + pipe + ": Not a regular file\n"},
     };
+    std::vector<Unreadable> unreadable = {
+        {missing, "tavrendel-cli: Cannot open " + missing + ": " + systemwords::noSuchFile() + "\n"},
+        {dir.string(), "tavrendel-cli: Cannot open " + dir.string() + ": Is a directory\n"},
+    };
+#ifndef _WIN32
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    unreadable.push_back({pipe, "tavrendel-cli: Cannot open " + pipe + ": Not a regular file\n"});
+#endif
     for (const auto& c : unreadable) {
         r = runTool({"import", c.text, path("out.gxt")});
         EXPECT_EQ(r.status, 2) << c.text;
@@ -196,6 +217,7 @@ TEST_F(CliCommands, FilesThatCannotBeOpenedOrReadAsArchives)
     // A file longer than any archive is refused by its size, unread: here a
     // sparse file of 30 GiB that begins as an archive.
     const std::string huge = write("huge.gxt", workedExample());
+    makeSparse(huge);
     fs::resize_file(huge, std::uintmax_t(30) << 30);
     r = runTool({"check", huge});
     EXPECT_EQ(r.status, 1);
@@ -348,6 +370,12 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
 
     // A device is written as it is: replacing it would need its folder and
     // would put a file in its place.
+#ifdef _WIN32
+    r = runTool({"export", archive, "NUL"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // nothing written here
+    // Windows has no FIFO in its folders.
+#else
     r = runTool({"export", archive, "/dev/null"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -370,6 +398,7 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
     EXPECT_EQ(received, workedText);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3); // no temporary left
+#endif
 
     // Standard output that fails is reported, not taken for done.
     std::ostringstream out, err;
@@ -384,6 +413,9 @@ TEST_F(CliCommands, OutputGoesToStandardOutputAndToDevicesAndPipesDirectly)
 // would replace that file, and what was in it before.
 TEST_F(CliCommands, ANameOfAnOpenDescriptorIsWrittenThroughIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no names for a process's open descriptors";
+#else
     const std::string archive = write("example.gxt", workedExample());
     CliRun r = runTool({"export", archive, "/dev/stdout"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -410,6 +442,7 @@ TEST_F(CliCommands, ANameOfAnOpenDescriptorIsWrittenThroughIt)
     r = runTool({"export", archive, "/dev/fd/999"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "tavrendel-cli: Cannot save /dev/fd/999: Bad file descriptor\n");
+#endif
 }
 
 TEST_F(CliCommands, CheckPrintsItsWarningsAfterTheCountsAndStrictFailsOnThem)

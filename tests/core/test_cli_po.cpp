@@ -7,6 +7,7 @@
 #include "po/PoMatching.h"
 #include "po/PoText.h"
 #include "support/PageFixtures.h"
+#include "support/SystemWords.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ namespace {
 
 using clifixtures::runTool;
 
+// gettext's programs are the build machine's, not Windows programs: on
+// Windows the checks that run them are left to the Linux build.
+#ifndef _WIN32
 // A program of the system, its standard output and error together.
 clifixtures::CliRun program(const std::string& commandLine)
 {
@@ -47,6 +51,7 @@ std::string quoted(const std::string& path)
 {
     return "'" + path + "'";
 }
+#endif
 
 std::string archiveBytes(clifixtures::StoreBuilder& builder)
 {
@@ -186,6 +191,9 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     for (char c : written)
         EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) << int(c);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "gettext's programs do not run as Windows programs here";
+#else
     // gettext's own programs: msgcat gives back the same bytes, msgen fills
     // every msgstr, msgfmt --check finds nothing to say.
     r = program("msgcat " + quoted(pot));
@@ -203,6 +211,7 @@ TEST_F(PoCommands, EveryByteGoesThroughGettextsProgramsAndComesBackByteForByte)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "po2gxt: 16 translated, 0 fuzzy (not used), 0 untranslated, 0 warnings\n");
     EXPECT_EQ(readBytes(out), readBytes(source));
+#endif
 }
 
 TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
@@ -242,7 +251,9 @@ TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
     EXPECT_NE(written.find("msgctxt \"MAIN/NEW\"\nmsgid \"New\"\nmsgstr \"\"\n"), std::string::npos);
     EXPECT_NE(written.find("msgctxt \"XTRA/K1\"\nmsgid \"Yo!\"\nmsgstr \"Jo!\"\n"), std::string::npos);
     EXPECT_EQ(written.find("XTRA/K2"), std::string::npos); // an empty source text has no entry
+#ifndef _WIN32
     EXPECT_EQ(program("msgcat " + quoted(po)).out, written);
+#endif
 
     const std::string out = dir.file("de-out.gxt");
     r = runTool({"po2gxt", "-t", source, po, out});
@@ -256,6 +267,9 @@ TEST_F(PoCommands, StartsFromATranslationPairingKeysByName)
 
 TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "gettext's programs do not run as Windows programs here";
+#else
     clifixtures::StoreBuilder v1, tr, v2;
     v1.key(makeName("A"), "Apple").key(makeName("B"), "Banana").key(makeName("C"), "Cherry");
     v1.table(makeName("XTRA")).key(makeName("D"), "Date");
@@ -314,6 +328,7 @@ TEST_F(PoCommands, AVersionStepThroughMsgmergeKeepsWhatIsStillTrue)
                   bad + ":" + std::to_string(line)
                       + ": XTRA/D: msgstr: character \u0142 (U+0142) is not in the code page windows-1252");
     }
+#endif
 }
 
 TEST_F(PoCommands, FuzzyStaleAndUnknownEntries)
@@ -372,10 +387,12 @@ TEST_F(PoCommands, APoRemembersItsCodePageAndNamesItsLanguage)
     for (const char* field : {"\"Language: ru\\n\"", "\"X-Tavrendel-Code-Page: windows-1251\\n\""})
         EXPECT_NE(written.find(field), std::string::npos) << field << "\n" << written;
     EXPECT_NE(written.find("msgstr \"Привет\""), std::string::npos) << written;
+#ifndef _WIN32
     // msgfmt's check of a translation has nothing to say about it.
     const clifixtures::CliRun checked = program("msgfmt -c -o /dev/null " + quoted(po));
     EXPECT_EQ(checked.status, 0);
     EXPECT_EQ(checked.out, "");
+#endif
 
     // Without a page given, po2gxt stores the msgstrs in the PO's page; with
     // one, the PO must be of that page (by any of its names).
@@ -425,12 +442,7 @@ TEST_F(PoCommands, APoRemembersItsCodePageAndNamesItsLanguage)
     EXPECT_FALSE(fs::exists(dir.file("x.po")));
 }
 
-// An environment variable set for a scope, and taken away after it.
-struct ScopedVariable {
-    ScopedVariable(const char* name, const std::string& value) : name(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedVariable() { ::unsetenv(name); }
-    const char* name;
-};
+using systemwords::ScopedVariable;
 
 TEST_F(PoCommands, TheSourceAndTheTranslationAreEachReadInTheirOwnPage)
 {
@@ -561,10 +573,15 @@ TEST_F(PoCommands, TheSourceAndTheTranslationAreEachReadInTheirOwnPage)
     EXPECT_NE(written.find("\"X-Tavrendel-Code-Page: font.txt (digest " + (*page)->digest() + ")\\n\""),
               std::string::npos)
         << written;
+    std::vector<std::string> names = {"font.txt (digest " + (*page)->digest() + ")"};
+#ifndef _WIN32
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& named :
-         {std::string("font.txt (digest " + (*page)->digest() + ")"), fifo, std::string("/dev/stdin")}) {
+    names.insert(names.end(), {fifo, "/dev/stdin"});
+#else
+    names.insert(names.end(), {"//./CONIN$", "//./pipe/tavrendel"});
+#endif
+    for (const std::string& named : names) {
         r = runTool({"po2gxt", "-t", source, withField("X-Tavrendel-Code-Page", named), out, "--force"});
         EXPECT_EQ(r.status, 2) << named;
         EXPECT_EQ(r.err, dir.file("changed.po") + ":1: the PO's X-Tavrendel-Code-Page is the mapping file " + named
@@ -620,7 +637,13 @@ TEST_F(PoCommands, BadPosAreRefusedWithFileAndLineAndNothingIsWritten)
         {"syntax error",
          header + a + "msgstr \"Apfel\n\n" + b + "msgstr Banane\n",
          {"7: end-of-line within string", "10: keyword \"Banane\" unknown", "10: syntax error"}},
+#ifdef _WIN32
+        // libgettextpo built without iconv passes the bytes on as they are,
+        // and the tool's own check of the msgstr finds them.
+        {"invalid UTF-8", header + a + "msgstr \"Apf\xE9l\"\n", {"6: MAIN/A: msgstr: not valid UTF-8"}},
+#else
         {"invalid UTF-8", header + a + "msgstr \"Apf\xE9l\"\n", {"6: invalid multibyte sequence"}},
+#endif
         {"another charset",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n" + a + "msgstr \"Apfel\"\n",
          {"1: the charset is ISO-8859-1, not UTF-8"}},
@@ -712,10 +735,13 @@ TEST_F(PoCommands, UsageAndFiles)
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(readBytes(notes), everyByteArchive());
 
+#ifndef _WIN32
     // The project's name comes from the file's name, kept to one line.
+    // (Windows allows no line break in a file's name.)
     const clifixtures::CliRun r = runTool({"gxt2po", "-P", dir.add("two\nlines.gxt", everyByteArchive()), "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: two?lines\\n\"\n", 0), 0u) << r.out;
+#endif
 }
 
 } // namespace tavrendel

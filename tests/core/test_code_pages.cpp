@@ -10,6 +10,7 @@
 #include "po/PoText.h"
 #include "support/FakeControls.h"
 #include "support/PageFixtures.h"
+#include "support/SystemWords.h"
 #include "textform/ExportFormat.h"
 #include "textform/TextImport.h"
 
@@ -52,28 +53,15 @@ Result<std::unique_ptr<ArchiveStore>> importKey(const std::string& escaped)
     return textform::importText("[MAIN]\nK=" + escaped + "\n");
 }
 
-// An environment variable set for a scope, and put back after it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        set(value);
-    }
-    ~ScopedVariable() { set(old_); }
+using systemwords::ScopedVariable;
 
-private:
-    void set(const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv(name_, value->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
+// Why a name that is neither a page the program knows nor a file is refused:
+// the pages are iconv's, or where there is none those built in.
+#ifdef _WIN32
+const std::string unknownPage = "no code page of that name is built in, and no file has that name";
+#else
+const std::string unknownPage = "iconv knows no code page of that name, and no file has that name";
+#endif
 
 } // namespace
 
@@ -299,11 +287,22 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
         std::string page;
         std::string reason; // after "Cannot use the code page PAGE: "
     } cases[] = {
-        {"no-such-page", "iconv knows no code page of that name, and no file has that name"},
+        {"no-such-page", unknownPage},
+#ifdef _WIN32
+        // Only single-byte pages are built in.
+        {"UTF-8", unknownPage},
+        {"SHIFT_JIS", unknownPage},
+#else
         {"UTF-8", "it is not a single-byte page: byte 0xC2 begins a longer sequence"},
         {"SHIFT_JIS", "it is not a single-byte page: byte 0x81 begins a longer sequence"},
         {"TSCII", "it is not a single-byte page: byte 0x82 is more than one character"},
+#endif
+        // A mapping table is read through the C library, in its words.
         {dir.file("missing.txt"), "No such file or directory"},
+#ifdef _WIN32
+        // A name with Windows' own separators only is a file's too.
+        {std::filesystem::path(dir.file("missing.txt")).make_preferred().string(), "No such file or directory"},
+#endif
         {dir.path(), "Is a directory"},
     };
     for (const auto& c : cases) {
@@ -314,14 +313,17 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
     EXPECT_EQ(codepage::Page::open("").error(), "Cannot use the code page \"\": the name is empty");
     // iconv would take a blank name for the locale's character set.
     EXPECT_EQ(codepage::Page::open(" ").error(), "Cannot use the code page \" \": the name is blank");
+#ifndef _WIN32
     // A mapping file is read only from a regular file: a FIFO is refused at
-    // once, not waited on, and so is a device.
+    // once, not waited on, and so is a device. (Windows has no FIFO in its
+    // folders.)
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& special : {fifo, std::string("/dev/null")})
         EXPECT_EQ(codepage::Page::open(special).error(),
                   "Cannot use the code page " + special
                       + ": not a regular file (a mapping table is read only from a file)");
+#endif
 
     const struct {
         std::string table;
@@ -362,7 +364,7 @@ TEST(CodePages, APageThatCannotBeUsedIsRefusedWithTheReason)
     }
 
     // A name without a slash is a file when iconv does not know it.
-    const std::string current = std::filesystem::current_path();
+    const std::filesystem::path current = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     dir.add("font.txt", pagefixtures::madeUpFont());
     const auto byName = codepage::Page::open("font.txt");
@@ -396,11 +398,8 @@ TEST(CodePages, TheOptionOrElseTheEnvironmentChoosesThePageAtStart)
         {std::nullopt, "windows-1251", "windows-1251"},
         {"KOI8-R", "windows-1251", "KOI8-R"},
         {"KOI8-R", "bogus", "KOI8-R"},
-        {std::nullopt, "bogus",
-         "Cannot use the code page bogus (from TAVRENDEL_CODE_PAGE): iconv knows no code page of that name, and no "
-         "file has that name"},
-        {"bogus", "windows-1251",
-         "Cannot use the code page bogus: iconv knows no code page of that name, and no file has that name"},
+        {std::nullopt, "bogus", "Cannot use the code page bogus (from TAVRENDEL_CODE_PAGE): " + unknownPage},
+        {"bogus", "windows-1251", "Cannot use the code page bogus: " + unknownPage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option.value_or("(no option)") + ", " + c.variable.value_or("(not set)"));
@@ -435,9 +434,7 @@ TEST(CodePages, TheToolTakesItsOptionFromAnyPlaceBeforeTheEndOfOptions)
         {{"export", "--code-page"},
          "tavrendel-cli: --code-page needs a code page\nTry 'tavrendel-cli export --help'.",
          {}},
-        {{"export", "--code-page", "bogus", "a"},
-         "Cannot use the code page bogus: iconv knows no code page of that name, and no file has that name",
-         {}},
+        {{"export", "--code-page", "bogus", "a"}, "Cannot use the code page bogus: " + unknownPage, {}},
     };
     for (const auto& c : cases) {
         ScopedCodePage before("windows-1252");

@@ -3,6 +3,7 @@
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
+#include "support/SystemWords.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,10 +160,10 @@ TEST(LoadAndSave, FileProblemsAreReportedAndChangeNothing)
         {"", &Editor::Loadgxt_Click, "No file name"},
         {"", &Editor::Savegxt_Click, "No file name"},
         {dir.file("missing.gxt"), &Editor::Loadgxt_Click,
-         "Cannot open " + dir.file("missing.gxt") + ": No such file or directory"},
+         "Cannot open " + dir.file("missing.gxt") + ": " + systemwords::noSuchFile()},
         {dir.path(), &Editor::Loadgxt_Click, "Cannot open " + dir.path() + ": Is a directory"},
         {dir.file("nowhere/a.gxt"), &Editor::Savegxt_Click,
-         "Cannot save " + dir.file("nowhere/a.gxt") + ": No such file or directory"},
+         "Cannot save " + dir.file("nowhere/a.gxt") + ": " + systemwords::noSuchFolder()},
         {dir.path(), &Editor::Savegxt_Click, "Cannot save " + dir.path() + ": Is a directory"},
     };
     for (const auto& c : cases) {
@@ -297,9 +298,7 @@ TEST(LoadAndSave, TildeSlashStandsForTheHomeFolder)
 {
     TempDir home;
     home.add("a.gxt", workedExampleBytes);
-    const char* const oldHome = std::getenv("HOME");
-    const std::string kept = oldHome ? oldHome : "";
-    ::setenv("HOME", (home.path() + "/").c_str(), 1);
+    std::optional<systemwords::ScopedVariable> homeSet(std::in_place, systemwords::homeVariable, home.path() + "/");
     Session s;
 
     s.gxtFilename.value = "~/a.gxt";
@@ -312,11 +311,8 @@ TEST(LoadAndSave, TildeSlashStandsForTheHomeFolder)
     s.gxtFilename.value = "~/missing.gxt";
     s.editor.Loadgxt_Click();
 
-    if (oldHome)
-        ::setenv("HOME", kept.c_str(), 1);
-    else
-        ::unsetenv("HOME");
-    const ScriptedDialogs::Shown message{"Cannot open ~/missing.gxt: No such file or directory", "Error", ""};
+    homeSet.reset();
+    const ScriptedDialogs::Shown message{"Cannot open ~/missing.gxt: " + systemwords::noSuchFile(), "Error", ""};
     EXPECT_EQ(s.dialogs.messages, std::vector<ScriptedDialogs::Shown>{message});
 }
 

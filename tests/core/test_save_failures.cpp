@@ -4,6 +4,7 @@
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
+#include "support/SystemWords.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <iostream>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -23,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tavrendel {
 
@@ -68,19 +73,39 @@ bool isTemporaryName(const std::string& name)
            && std::all_of(name.begin() + 11, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The number by which the system knows a file in its volume: its inode
+// number, or on Windows its file index. A link is itself, not its target.
+std::uint64_t fileNumber(const std::string& name)
+{
+#ifdef _WIN32
+    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!known)
+        throw std::runtime_error("cannot look at " + name);
+    return (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+#else
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0)
+        throw std::runtime_error("cannot stat " + name);
+    return info.st_ino;
+#endif
+}
+
 // Names a new file of the folder as a save names its temporary file: with
-// its own inode number. Returns the name.
+// its own file number. Returns the name.
 std::string addTemporary(const TempDir& dir, std::string_view bytes)
 {
     const std::string made = dir.add("made", bytes);
-    struct stat info {};
-    if (::stat(made.c_str(), &info) != 0)
-        throw std::runtime_error("cannot stat " + made);
-    const std::string name = ".tavrendel-" + std::to_string(info.st_ino);
+    const std::string name = ".tavrendel-" + std::to_string(fileNumber(made));
     fs::rename(made, dir.file(name));
     return name;
 }
 
+#ifndef _WIN32
 // A child process that runs `work` and ends with its result as the exit
 // status. It says through a pipe when it starts, so that the parent can time
 // from that moment. The child leaves by _exit: nothing of the parent's is
@@ -151,6 +176,8 @@ std::string childSays(const std::function<std::string()>& work)
     return said;
 }
 
+#endif
+
 // The messages the editor showed, one a line.
 std::string messagesOf(const Session& s)
 {
@@ -160,6 +187,7 @@ std::string messagesOf(const Session& s)
     return said;
 }
 
+#ifndef _WIN32
 // Another user than root, for tests that root's rights would make
 // meaningless: the child becomes this user. Nobody on Debian.
 constexpr uid_t otherUser = 65534;
@@ -171,6 +199,8 @@ bool becomeOtherUser()
            && ::setresuid(otherUser, otherUser, otherUser) == 0;
 }
 
+#endif
+
 } // namespace
 
 // A save killed at any moment leaves the named file holding exactly the old
@@ -178,6 +208,9 @@ bool becomeOtherUser()
 // behind; it never stands in the way of a later save, which removes it.
 TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the saves are killed in children made by fork";
+#else
     TempDir dir;
     const std::string name = dir.file("a.gxt");
     const std::string oldBytes = workedExampleBytes;
@@ -238,6 +271,7 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileAndALaterSaveWorks)
     // Kills landed in the middle of the writing, before the rename.
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(leftTemporary, 0);
+#endif
 }
 
 // A save removes only what can be nothing but a leftover of an earlier save
@@ -260,25 +294,42 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
     untouched.push_back(addTemporary(dir, "with a second link"));
     fs::create_hard_link(dir.file(untouched.back()), dir.file("second-link"));
     untouched.push_back("second-link");
+#ifndef _WIN32
     if (::geteuid() == 0) {
         untouched.push_back(addTemporary(dir, "another user's"));
         ASSERT_EQ(::chown(dir.file(untouched.back()).c_str(), otherUser, otherGroup), 0);
     }
+#endif
     fs::create_directory(dir.file("folder"));
-    struct stat folder {};
-    ASSERT_EQ(::stat(dir.file("folder").c_str(), &folder), 0);
-    untouched.push_back(".tavrendel-" + std::to_string(folder.st_ino));
+    untouched.push_back(".tavrendel-" + std::to_string(fileNumber(dir.file("folder"))));
     fs::rename(dir.file("folder"), dir.file(untouched.back()));
-    fs::create_symlink(stray, dir.file("link"));
-    struct stat link {};
-    ASSERT_EQ(::lstat(dir.file("link").c_str(), &link), 0);
-    untouched.push_back(".tavrendel-" + std::to_string(link.st_ino));
-    fs::rename(dir.file("link"), dir.file(untouched.back()));
+    // Wine makes no symbolic links; Windows makes them only with a right
+    // that users are not given by default.
+    std::error_code noLink;
+    fs::create_symlink(stray, dir.file("link"), noLink);
+#ifndef _WIN32
+    ASSERT_FALSE(noLink) << noLink.message();
+#endif
+    if (!noLink) {
+        untouched.push_back(".tavrendel-" + std::to_string(fileNumber(dir.file("link"))));
+        fs::rename(dir.file("link"), dir.file(untouched.back()));
+    }
 
-    // A save in progress holds its file locked on an open file of its own.
+    // A save in progress holds its file locked on an open file of its own:
+    // on Windows by a byte-range lock far past its end, which keeps no
+    // reader out.
+#ifdef _WIN32
+    const HANDLE holder = CreateFileA(dir.file(held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED farPastTheEnd{};
+    farPastTheEnd.OffsetHigh = 0x40000000;
+    ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &farPastTheEnd));
+#else
     const int holder = ::open(dir.file(held).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+#endif
     if (const Result<void> saved = tavrendel::replaceFile(name, emptyArchiveBytes); !saved)
         FAIL() << saved.error();
     std::vector<std::string> expected = untouched;
@@ -291,7 +342,11 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
     EXPECT_EQ(readBytes(name), emptyArchiveBytes);
 
     // Once that save has ended, its file is a leftover too.
+#ifdef _WIN32
+    CloseHandle(holder);
+#else
     ::close(holder);
+#endif
     if (const Result<void> saved = tavrendel::replaceFile(name, workedExampleBytes); !saved)
         FAIL() << saved.error();
     expected.erase(std::find(expected.begin(), expected.end(), held));
@@ -307,6 +362,24 @@ TEST(SaveKilled, ALaterSaveRemovesOnlyLeftoversOfTheUsersOwnSaves)
 TEST(SaveRefused, AFileThatTheUserMayNotWrite)
 {
     TempDir dir;
+#ifdef _WIN32
+    // Windows: the read-only attribute. (Another user's file is a matter of
+    // its security, which only an administrator could set up here.)
+    const std::string name = dir.add("read-only.gxt", workedExampleBytes);
+    using enum fs::perms;
+    fs::permissions(name, owner_write | group_write | others_write, fs::perm_options::remove);
+    const std::uint64_t before = fileNumber(name);
+    {
+        Session s(name);
+        s.store().setKeyText(1, 1, "changed");
+        s.editor.Savegxt_Click();
+        EXPECT_EQ(messagesOf(s), "Error: Cannot save " + name + ": " + systemwords::words(ERROR_ACCESS_DENIED) + "\n");
+    }
+    EXPECT_EQ(readBytes(name), workedExampleBytes);
+    EXPECT_EQ(fileNumber(name), before);
+    EXPECT_EQ(othersIn(dir.path(), "read-only.gxt"), std::vector<std::string>{});
+    fs::permissions(name, owner_write, fs::perm_options::add); // so that it can be removed
+#else
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     const bool root = ::geteuid() == 0;
     const std::string readOnly = dir.add("read-only.gxt", workedExampleBytes);
@@ -337,6 +410,7 @@ TEST(SaveRefused, AFileThatTheUserMayNotWrite)
         EXPECT_EQ(after.st_uid, before.st_uid);
     }
     EXPECT_EQ(othersIn(dir.path(), "").size(), names.size());
+#endif
 }
 
 // An archive that needs more memory than the process may have is refused
@@ -348,9 +422,11 @@ TEST(SaveRefused, AFileThatTheUserMayNotWrite)
 // reader's limit of 16 for each byte of the file.
 TEST(LoadRefused, WhenMemoryRunsOut)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+    GTEST_SKIP() << "the address space is limited by setrlimit in a child made by fork";
+#elif defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
+#else
     TempDir dir;
     std::string shared = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36000);
     for (int k = 1; k <= 3000; ++k)
@@ -375,6 +451,7 @@ TEST(LoadRefused, WhenMemoryRunsOut)
                               + " bytes of memory, and this process may take only ";
     EXPECT_EQ(said.substr(0, needs.size()), needs) << said;
     EXPECT_TRUE(said.ends_with(" more\n2 tables\n")) << said;
+#endif
 }
 
 // A save whose writes fail part of the way, here at a file size limit (which
@@ -384,6 +461,9 @@ TEST(LoadRefused, WhenMemoryRunsOut)
 // another place.
 TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the writes are made to fail by a file size limit (setrlimit), which Windows has not";
+#else
     TempDir dir;
     const std::string name = dir.file("a.gxt");
     writeBytes(name, workedExampleBytes);
@@ -416,6 +496,7 @@ TEST(SaveOnAFullDisk, ReportsTheFailureAndLeavesTheOldFile)
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(othersIn(dir.path(), "a.gxt"), std::vector<std::string>{});
     }
+#endif
 }
 
 } // namespace tavrendel

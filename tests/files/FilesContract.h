@@ -265,6 +265,16 @@ TYPED_TEST_P(FilesContract, AMemoryFileOpensUnderItsName)
     }
     EXPECT_EQ(*written->readAll(), "as a library writes it");
     EXPECT_NE(memory->name(), written->name());
+
+    // The file is gone when its object ends, or is given another's file,
+    // not when the program does.
+    const std::string first = memory->name();
+    *memory = std::move(*written);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(*memory->readAll(), "as a library writes it");
+    const std::string second = memory->name();
+    memory = Result<tavrendel::MemoryFile>(Failure{"ended"});
+    EXPECT_FALSE(fs::exists(second));
 }
 
 // A regular file, or a name with nothing behind it, is no stream: output

@@ -1,6 +1,7 @@
 #include "files/Files.h"
 
 #include "files/FilesContract.h"
+#include "support/SystemWords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system's words for an error, as the implementation gives them.
-std::string words(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide(text, length);
-    LocalFree(text);
-    while (!wide.empty()
-           && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
-        wide.pop_back();
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(std::size_t(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(),
-                                                int(utf8.size()), nullptr, nullptr)));
-    return utf8;
-}
+using systemwords::words;
 
 struct Windows {
     static std::string reason(Reason reason)

@@ -17,6 +17,34 @@ printf '[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n' > a.txt
 "$cli" import a.txt a.gxt
 text="$(cat a.txt)"
 
+# - as import's TEXT and po2gxt's IN.po is standard input, read as it comes.
+"$cli" export a.gxt | sed 's/=Hi$/=Hello/' | "$cli" import - b.gxt
+[ "$("$cli" export b.gxt)" = "${text/=Hi/=Hello}" ] || fail "import - from a pipe gave: $("$cli" export b.gxt)"
+{ printf '[MAIN]\nBYE=Bye\n'; sleep 0.3; printf 'HI=Hi\n[XTRA]\nK1=Yo!\n'; } | "$cli" import - c.gxt
+cmp -s a.gxt c.gxt || fail "import - from a slow pipe"
+"$cli" gxt2po -P a.gxt - | sed '/msgid "Hi"/{n;s/msgstr ""/msgstr "Hallo"/}' | "$cli" po2gxt -t a.gxt - d.gxt 2> err
+[ "$("$cli" export d.gxt)" = "${text/=Hi/=Hallo}" ] || fail "po2gxt - from a pipe gave: $("$cli" export d.gxt)"
+status=0
+printf '[MAIN]\nK-1=x\n' | "$cli" import - e.gxt 2> err || status=$?
+[ "$status" = 1 ] && [ "$(cat err)" = "<stdin>:2: character U+002D is not allowed in a name (write the name as # and 16 hex digits)" ] \
+    || fail "a bad text from standard input: status $status, $(cat err)"
+
+# A file larger than any archive is refused by its size, unread.
+cp a.gxt huge.gxt
+truncate -s 30G huge.gxt
+status=0
+"$cli" check huge.gxt 2> err || status=$?
+[ "$status" = 1 ] && [ "$(cat err)" = "tavrendel-cli: huge.gxt is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be (2147483647 bytes)" ] \
+    || fail "check of 30 GiB: status $status, $(cat err)"
+
+# What follows is of POSIX systems: names of descriptors, a full device, an
+# address-space limit, owners and modes. (Set for tavrendel-cli.exe under
+# Wine.)
+if [ -n "${TAVRENDEL_TEST_WINDOWS:-}" ]; then
+    echo "pipes and a file larger than any archive behave"
+    exit 0
+fi
+
 # A name of an open descriptor is written through it, where the shell opened
 # it: appended to what the file held, between what others wrote.
 echo before > log
@@ -40,26 +68,6 @@ for command in "check a.gxt" "--help" "export --help" "export a.gxt" "export a.g
     [ "$(cat err)" = "tavrendel-cli: Cannot write to standard output: No space left on device" ] \
         || fail "$command > /dev/full says: $(cat err)"
 done
-
-# - as import's TEXT and po2gxt's IN.po is standard input, read as it comes.
-"$cli" export a.gxt | sed 's/=Hi$/=Hello/' | "$cli" import - b.gxt
-[ "$("$cli" export b.gxt)" = "${text/=Hi/=Hello}" ] || fail "import - from a pipe gave: $("$cli" export b.gxt)"
-{ printf '[MAIN]\nBYE=Bye\n'; sleep 0.3; printf 'HI=Hi\n[XTRA]\nK1=Yo!\n'; } | "$cli" import - c.gxt
-cmp -s a.gxt c.gxt || fail "import - from a slow pipe"
-"$cli" gxt2po -P a.gxt - | sed '/msgid "Hi"/{n;s/msgstr ""/msgstr "Hallo"/}' | "$cli" po2gxt -t a.gxt - d.gxt 2> err
-[ "$("$cli" export d.gxt)" = "${text/=Hi/=Hallo}" ] || fail "po2gxt - from a pipe gave: $("$cli" export d.gxt)"
-status=0
-printf '[MAIN]\nK-1=x\n' | "$cli" import - e.gxt 2> err || status=$?
-[ "$status" = 1 ] && [ "$(cat err)" = "<stdin>:2: character U+002D is not allowed in a name (write the name as # and 16 hex digits)" ] \
-    || fail "a bad text from standard input: status $status, $(cat err)"
-
-# A file larger than any archive is refused by its size, unread.
-cp a.gxt huge.gxt
-truncate -s 30G huge.gxt
-status=0
-"$cli" check huge.gxt 2> err || status=$?
-[ "$status" = 1 ] && [ "$(cat err)" = "tavrendel-cli: huge.gxt is not a valid GXT archive: the file is 32212254720 bytes long, longer than an archive can be (2147483647 bytes)" ] \
-    || fail "check of 30 GiB: status $status, $(cat err)"
 
 # Memory that the process may not have is a refusal, never an abort: check
 # reads the whole file, which is held against the address space left.

@@ -49,6 +49,9 @@ grep -q '^ BYE=Bye$' <<<"$diff" || fail "no context line in:
 $diff"
 
 # /dev/stdout into a pipe: the text itself, the pipe written directly.
-[ "$(tavrendel-cli export texts.gxt /dev/stdout | cat)" = "$(cat two.txt)" ] || fail "/dev/stdout into a pipe"
+# (Windows has no /dev/stdout: set for tavrendel-cli.exe under Wine.)
+if [ -z "${TAVRENDEL_TEST_WINDOWS:-}" ]; then
+    [ "$(tavrendel-cli export texts.gxt /dev/stdout | cat)" = "$(cat two.txt)" ] || fail "/dev/stdout into a pipe"
+fi
 [ "$(tavrendel-cli export texts.gxt - | cat)" = "$(cat two.txt)" ] || fail "- into a pipe"
 echo "git diff shows the archive's text lines; /dev/stdout into a pipe gets the text"
