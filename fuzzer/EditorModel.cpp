@@ -1,4 +1,5 @@
 #include "EditorModel.h"
+#include "archive/TextEscapes.h"
 
 #include <utf8proc.h>
 
@@ -113,17 +114,6 @@ Converted toPage(std::u32string_view characters)
         bytes.push_back(char(*byte));
     }
     return {bytes, {}};
-}
-
-int hexDigit(char32_t ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return int(ch - '0');
-    if (ch >= 'A' && ch <= 'F')
-        return int(ch - 'A' + 10);
-    if (ch >= 'a' && ch <= 'f')
-        return int(ch - 'a' + 10);
-    return -1;
 }
 
 // The characters that the text box shows as an escape: the C0 controls, DEL
@@ -312,7 +302,7 @@ std::string typedText(std::string_view typed)
             continue;
         }
         if (ch == 0x27E6 && i + 3 < characters.size() && characters[i + 3] == 0x27E7) {
-            const int high = hexDigit(characters[i + 1]), low = hexDigit(characters[i + 2]);
+            const int high = textescapes::hexValue(characters[i + 1]), low = textescapes::hexValue(characters[i + 2]);
             if (high >= 0 && low >= 0 && hasEscape(high * 16 + low)) {
                 text.push_back(char32_t(high * 16 + low));
                 i += 3;

@@ -12,6 +12,7 @@
 #include "FuzzPages.h"
 #include "PropertyCheck.h"
 #include "archive/CodePage.h"
+#include "archive/TextEscapes.h"
 #include "archive/Utf8.h"
 #include "po/PoText.h"
 
@@ -31,17 +32,6 @@ using fuzzcheck::check;
 
 constexpr char32_t open = 0x27E6;
 constexpr char32_t close = 0x27E7;
-
-int hexValue(char32_t ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return int(ch - '0');
-    if (ch >= 'A' && ch <= 'F')
-        return int(ch - 'A' + 10);
-    if (ch >= 'a' && ch <= 'f')
-        return int(ch - 'a' + 10);
-    return -1;
-}
 
 // The bytes that have an escape, from the page's table rather than from the
 // mapping under test: the C0 and C1 controls, DEL, and the bytes that the
@@ -70,7 +60,7 @@ std::u32string canonical(std::u32string_view input)
     std::u32string out;
     for (std::size_t i = 0; i < input.size(); ++i) {
         if (input[i] == open && i + 3 < input.size() && input[i + 3] == close) {
-            const int high = hexValue(input[i + 1]), low = hexValue(input[i + 2]);
+            const int high = textescapes::hexValue(input[i + 1]), low = textescapes::hexValue(input[i + 2]);
             if (high >= 0 && low >= 0 && hasEscape(high * 16 + low)) {
                 const int value = high * 16 + low;
                 if (page.character(static_cast<unsigned char>(value)) == '\t')
