@@ -22,17 +22,16 @@ constexpr std::size_t toleratedUnused = 256 * 1024;
 
 static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
 
-ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
+ArchiveStore::ArchiveStore()
+    : records_(storememory::allocate(recordBlockBytes))
+    , keys_(reinterpret_cast<Key*>(records_.get()))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
     for (int t = 1; t < tableSlots; ++t)
         areas_[std::size_t(t)] = std::uint8_t(t - 1);
 }
 
-ArchiveStore::~ArchiveStore()
-{
-    ::operator delete(keys_);
-}
+ArchiveStore::~ArchiveStore() = default;
 
 void ArchiveStore::setUpEmpty()
 {
@@ -179,7 +178,7 @@ ArchiveStore::TextBlock& ArchiveStore::roomFor(std::size_t n, bool exactly)
     // fewer blocks than the store has: more is a fault of the caller.
     assert(texts_.size() < maxTextBlocks);
     const std::size_t size = exactly ? n : std::max(n, std::clamp(taken_, smallestBlock, largestBlock));
-    texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+    texts_.push_back({storememory::allocate(size), size, 0});
     return texts_.back();
 }
 
@@ -188,6 +187,12 @@ void ArchiveStore::reserveTexts(std::size_t texts, std::size_t bytes)
     // Each text's length takes at most 5 bytes.
     if (texts > 0)
         roomFor(bytes + 5 * texts, true);
+}
+
+void ArchiveStore::expectTexts(std::size_t bytes)
+{
+    if (texts_.empty() && bytes > 0)
+        roomFor(std::min(bytes, largestBlock), true);
 }
 
 char* ArchiveStore::textRoom(std::size_t n)
@@ -281,7 +286,7 @@ void ArchiveStore::compact()
                 || texts_.back().size - texts_.back().used < bytes) {
                 assert(texts_.size() < maxTextBlocks);
                 const std::size_t size = std::max(bytes, std::min(left, largestBlock));
-                texts_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[size]), size, 0});
+                texts_.push_back({storememory::allocate(size), size, 0});
             }
             TextBlock& block = texts_.back();
             std::memcpy(block.bytes.get() + block.used, from, bytes);

@@ -228,8 +228,13 @@ bool Reader<Bytes, How>::read()
     const std::int32_t tables = *counted;
     const std::int32_t directorySize = int32From(header + magicSize);
 
-    if constexpr (Keep)
+    if constexpr (Keep) {
         archive_ = std::make_unique<ArchiveStore>();
+        // Texts that lie one after another take at most half the file's
+        // bytes, and each a byte for its length: the whole archive's texts
+        // in one block, of which only what they take is ever touched.
+        archive_->expectTexts(std::size_t(size_ / 2 + size_ / 12));
+    }
     // The table directory is skipped unread, by exactly the size it claims:
     // blocks are found one after another, not through its block offsets.
     pos_ = headerSize + std::int64_t(directorySize);

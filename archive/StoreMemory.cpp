@@ -1,0 +1,44 @@
+#include "archive/StoreMemory.h"
+
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace tavrendel {
+
+namespace storememory {
+
+namespace {
+
+// The size of a large page, and of the smallest area that asks for them.
+[[maybe_unused]] constexpr std::size_t largePage = std::size_t(2) << 20;
+
+} // namespace
+
+void Release::operator()(unsigned char* bytes) const
+{
+    if (alignment == 0)
+        delete[] bytes;
+    else
+        ::operator delete[](bytes, std::align_val_t(alignment));
+}
+
+Area allocate(std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= largePage) {
+        auto* const bytes = static_cast<unsigned char*>(::operator new[](size, std::align_val_t(largePage)));
+        // Advice only: a system without large pages, or that keeps them for
+        // other uses, answers with an error and ordinary pages.
+        ::madvise(bytes, size, MADV_HUGEPAGE);
+        return Area(bytes, Release{largePage});
+    }
+#endif
+    return Area(new unsigned char[size], Release{});
+}
+
+} // namespace storememory
+
+} // namespace tavrendel
