@@ -15,8 +15,6 @@ namespace {
 // blocks. Only the pages that texts reach are ever touched.
 constexpr std::size_t smallestBlock = 64 * 1024;
 constexpr std::size_t largestBlock = 16 * 1024 * 1024;
-// Bytes of unused texts that are left alone however few texts are in use.
-constexpr std::size_t toleratedUnused = 256 * 1024;
 
 } // namespace
 
@@ -134,16 +132,6 @@ void ArchiveStore::exchangeKeys(int t, int a, int b)
     std::swap(key(t, a), key(t, b));
 }
 
-std::size_t ArchiveStore::lengthBytes(std::size_t length)
-{
-    if (length < 0x80)
-        return 1;
-    std::size_t bytes = 1;
-    for (; length >= 0x80; length >>= 7)
-        ++bytes;
-    return bytes;
-}
-
 std::size_t ArchiveStore::bytesOf(std::uint32_t text) const
 {
     if (text == noText)
@@ -195,43 +183,23 @@ void ArchiveStore::expectTexts(std::size_t bytes)
         roomFor(std::min(bytes, largestBlock), true);
 }
 
-char* ArchiveStore::textRoom(std::size_t n)
+char* ArchiveStore::textRoomInNewBlock(std::size_t n)
 {
-    roomLength_ = n;
     if (n == 0 && texts_.empty())
         return nullptr;
     TextBlock& block = roomFor(lengthBytes(n) + n);
     return reinterpret_cast<char*>(block.bytes.get() + block.used + lengthBytes(n));
 }
 
-void ArchiveStore::setKeyTextFromRoom(int t, int k, std::size_t length)
+void ArchiveStore::replaceTextFromRoom(Key& changed, std::size_t length)
 {
-    // Whatever makes a text (an archive, a text form, a PO) is refused long
-    // before one is as long as this.
-    assert(length <= maxTextLength);
-    assert(length <= roomLength_);
-    Key& changed = key(t, k);
-    // A key given its first text, as a reader gives each, lets none go.
     const std::size_t before = changed.text == noText ? 0 : release(changed.text);
     if (length == 0) {
         changed.text = noText;
+        roomLength_ = 0;
     } else {
-        // The length goes right before the text, in the bytes kept for the
-        // length of the whole room.
-        TextBlock& block = texts_.back();
-        const std::size_t kept = lengthBytes(roomLength_);
-        const std::size_t lengthAt = block.used + kept - lengthBytes(length);
-        unsigned char* p = block.bytes.get() + lengthAt;
-        std::size_t rest = length;
-        for (; rest >= 0x80; rest >>= 7)
-            *p++ = static_cast<unsigned char>(rest | 0x80);
-        *p = static_cast<unsigned char>(rest);
-        changed.text = std::uint32_t((texts_.size() - 1) << 24 | lengthAt);
-        block.used += kept + length;
-        taken_ += kept + length;
-        used_ += lengthBytes(length) + length;
+        changed.text = takeRoom(length);
     }
-    roomLength_ = 0;
     dropped(before);
 }
 
@@ -241,14 +209,6 @@ std::size_t ArchiveStore::textBytesHeld() const
     for (const TextBlock& block : texts_)
         held += block.size;
     return held;
-}
-
-void ArchiveStore::dropped(std::size_t bytes)
-{
-    used_ -= bytes;
-    const std::size_t unused = taken_ - used_;
-    if (unused > used_ && unused > toleratedUnused)
-        compact();
 }
 
 void ArchiveStore::compact()

@@ -116,8 +116,32 @@ public:
     // text of key (t, k). The room stays where it is until the next call of
     // a member function that changes the store; room that is not taken is
     // handed out again by the next call.
-    char* textRoom(std::size_t n);
-    void setKeyTextFromRoom(int t, int k, std::size_t length);
+    char* textRoom(std::size_t n)
+    {
+        roomLength_ = n;
+        if (!texts_.empty()) {
+            TextBlock& last = texts_.back();
+            if (const std::size_t before = lengthBytes(n);
+                last.used + 8 < blockReach && last.size - last.used >= before + n)
+                return reinterpret_cast<char*>(last.bytes.get() + last.used + before);
+        }
+        return textRoomInNewBlock(n);
+    }
+    void setKeyTextFromRoom(int t, int k, std::size_t length)
+    {
+        // Whatever makes a text (an archive, a text form, a PO) is refused
+        // long before one is as long as this.
+        assert(length <= maxTextLength);
+        assert(length <= roomLength_);
+        Key& changed = key(t, k);
+        // A key given its first text, as a reader gives each, lets none go.
+        if (changed.text == noText && length > 0) {
+            changed.text = takeRoom(length);
+            dropped(0);
+            return;
+        }
+        replaceTextFromRoom(changed, length);
+    }
     // Makes room for as many texts of as many bytes in all in one block of
     // just that size, for a reader that knows them before it writes them.
     void reserveTexts(std::size_t texts, std::size_t bytes);
@@ -143,6 +167,8 @@ private:
         std::size_t used = 0;
     };
     static constexpr std::size_t blockReach = std::size_t(1) << 24;
+    // Bytes of unused texts that are left alone however few texts are in use.
+    static constexpr std::size_t toleratedUnused = 256 * 1024;
     static constexpr std::size_t maxTextBlocks = 255;
 
     std::string_view textOf(std::uint32_t text) const
@@ -159,8 +185,37 @@ private:
         }
         return {reinterpret_cast<const char*>(p), length};
     }
-    // The bytes that a text of this length takes in a block.
-    static std::size_t lengthBytes(std::size_t length);
+    // The bytes that the length of a text takes in a block.
+    static constexpr std::size_t lengthBytes(std::size_t length)
+    {
+        std::size_t bytes = 1;
+        for (; length >= 0x80; length >>= 7)
+            ++bytes;
+        return bytes;
+    }
+    // textRoom where the last block has no room left.
+    char* textRoomInNewBlock(std::size_t n);
+    // Makes the first `length` bytes of the room a text, its length written
+    // right before it in the bytes kept for the length of the whole room.
+    std::uint32_t takeRoom(std::size_t length)
+    {
+        TextBlock& block = texts_.back();
+        const std::size_t kept = lengthBytes(roomLength_);
+        const std::size_t own = lengthBytes(length);
+        const std::size_t lengthAt = block.used + kept - own;
+        unsigned char* p = block.bytes.get() + lengthAt;
+        std::size_t rest = length;
+        for (; rest >= 0x80; rest >>= 7)
+            *p++ = static_cast<unsigned char>(rest | 0x80);
+        *p = static_cast<unsigned char>(rest);
+        block.used += kept + length;
+        taken_ += kept + length;
+        used_ += own + length;
+        roomLength_ = 0;
+        return std::uint32_t((texts_.size() - 1) << 24 | lengthAt);
+    }
+    // setKeyTextFromRoom for a key that lets a text go, or is given none.
+    void replaceTextFromRoom(Key& changed, std::size_t length);
     // A block that takes n bytes from its current end: the last one, or a
     // new one of n bytes (exactly) or of as many as all taken so far.
     TextBlock& roomFor(std::size_t n, bool exactly = false);
@@ -192,7 +247,13 @@ private:
     std::size_t release(std::uint32_t text);
     // After texts of `bytes` stopped being used: copies the texts in use into
     // new blocks when most of the bytes taken are no longer used.
-    void dropped(std::size_t bytes);
+    void dropped(std::size_t bytes)
+    {
+        used_ -= bytes;
+        const std::size_t unused = taken_ - used_;
+        if (unused > used_ && unused > toleratedUnused)
+            compact();
+    }
     void compact();
 
     int tableCount_ = 0;

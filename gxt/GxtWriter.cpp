@@ -47,6 +47,16 @@ void encodeUnits(const char* characters, std::size_t n, char* units)
     }
 }
 
+// The little-endian bytes of value at `at`.
+void store32(char* at, std::int32_t value)
+{
+    const auto v = std::uint32_t(value);
+    at[0] = char(v & 0xFF);
+    at[1] = char(v >> 8 & 0xFF);
+    at[2] = char(v >> 16 & 0xFF);
+    at[3] = char(v >> 24 & 0xFF);
+}
+
 // Where the bytes go: a region of memory that, when full, is handed to the
 // sink and used again from its start. Without a sink the region holds the
 // whole file.
@@ -70,14 +80,20 @@ public:
     bool put32(std::int32_t value)
     {
         char* at = take(4);
-        if (!at)
-            return false;
-        const auto v = std::uint32_t(value);
-        at[0] = char(v & 0xFF);
-        at[1] = char(v >> 8 & 0xFF);
-        at[2] = char(v >> 16 & 0xFF);
-        at[3] = char(v >> 24 & 0xFF);
-        return true;
+        if (at)
+            store32(at, value);
+        return at != nullptr;
+    }
+
+    // A key entry: the text's offset, then the key's name.
+    bool putEntry(std::int32_t offset, const NameField& name)
+    {
+        char* at = take(entrySize);
+        if (at) {
+            store32(at, offset);
+            std::memcpy(at + sizeFieldSize, name.data(), nameSize);
+        }
+        return at != nullptr;
     }
 
     bool put(const char* bytes, std::size_t n)
@@ -103,6 +119,14 @@ public:
     // the 0 unit that ends the text. A long text goes out in several pieces.
     bool putText(std::string_view text)
     {
+        // Most texts fit whole in what is left of the region.
+        if (const std::size_t bytes = unitSize * (text.size() + 1); bytes <= capacity_ - used_) {
+            char* const at = region_ + used_;
+            encodeUnits(text.data(), text.size(), at);
+            at[bytes - 2] = at[bytes - 1] = 0;
+            used_ += bytes;
+            return true;
+        }
         const char* characters = text.data();
         std::size_t left = text.size();
         while (left > 0) {
@@ -183,8 +207,14 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
             return false;
     }
 
+    // The texts of the table being written, looked up once for its key
+    // entries and its texts.
+    std::vector<std::string_view> keyTexts;
     for (int t = 1; t <= tables; ++t) {
         const int keys = archive.keyCount(t);
+        keyTexts.resize(std::size_t(keys));
+        for (int k = 1; k <= keys; ++k)
+            keyTexts[std::size_t(k - 1)] = archive.keyText(t, k);
         const std::int64_t texts = plan.textLengths[std::size_t(t)];
         std::int64_t dataStart =
             plan.blockStarts[std::size_t(t)] + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
@@ -199,14 +229,14 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
         // Each text follows the one before it; the offsets are relative to the data start.
         std::int64_t textOffset = 0;
         for (int k = 1; k <= keys; ++k) {
-            if (!out.put32(std::int32_t(textOffset)) || !out.putName(archive.keyName(t, k)))
+            if (!out.putEntry(std::int32_t(textOffset), archive.keyName(t, k)))
                 return false;
-            textOffset += unitSize * (std::int64_t(archive.keyText(t, k).size()) + 1);
+            textOffset += unitSize * (std::int64_t(keyTexts[std::size_t(k - 1)].size()) + 1);
         }
         if (!out.putMagic(textsMagic) || !out.put32(std::int32_t(texts)))
             return false;
-        for (int k = 1; k <= keys; ++k) {
-            if (!out.putText(archive.keyText(t, k)))
+        for (const std::string_view text : keyTexts) {
+            if (!out.putText(text))
                 return false;
         }
         // The alignment bytes, up to where the next block starts.

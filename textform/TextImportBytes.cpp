@@ -36,16 +36,19 @@ std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
                                            static_cast<unsigned char>(0x80 | (ch & 0x3F))};
         table->twoByte[TextTable::pair(sequence)] = stored(ch);
     }
-    // At most 256 characters in 512 slots: every search ends at a free one.
+    table->rows.assign(1, {});
+    table->rows[0].fill(-1);
     for (unsigned byte = 0; byte < 256; ++byte) {
         const char32_t ch = page.character(static_cast<unsigned char>(byte));
         if (ch < 0x800 || ch > 0xFFFF || (ch >= 0xD800 && ch <= 0xDFFF)
             || page.isControl(static_cast<unsigned char>(byte)))
             continue;
-        std::size_t at = TextTable::slot(ch);
-        while (table->threeByte[at].ch != 0)
-            at = (at + 1) & 511;
-        table->threeByte[at] = {ch, static_cast<unsigned char>(byte)};
+        std::uint16_t& row = table->rowOf[std::size_t(ch >> 6)];
+        if (row == 0) {
+            row = std::uint16_t(table->rows.size());
+            table->rows.emplace_back().fill(-1);
+        }
+        table->rows[row][ch & 0x3F] = std::int16_t(byte);
     }
     made = std::move(table);
     madeFor = page.serial();
@@ -53,6 +56,12 @@ std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
 }
 
 namespace {
+
+// The four bytes at p as one number, the first the lowest.
+std::uint32_t fourBytes(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
 
 const std::string hexNameFault = "a name in hex must be # and 16 hex digits";
 const std::string spaceFault = "name starts or ends with a space (write it as # and 16 hex digits)";
@@ -128,6 +137,10 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             digits[std::size_t(byte)] = std::int8_t(hexValue(static_cast<unsigned char>(byte)));
         return digits;
     }();
+    // Held here: the stores through `out` may change any byte as far as the
+    // compiler knows, so what lies in memory would be read again after each.
+    const auto* const rows = table.rows.data();
+    const auto* const rowOf = table.rowOf.data();
     char* const start = scratch_.get() + scratchUsed_;
     char* out = start;
     // Each kind of character is taken in a run of its own kind, so that a
@@ -156,23 +169,27 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             }
             if (byte != '\\')
                 break;
-            // A run of escapes.
+            // A run of escapes: \xHH, most of them in most texts that have
+            // any, and \\ \n \r \t.
             bool codeZero = false;
-            while (end - p >= 2 && p[0] == '\\') {
-                const unsigned char escaped = p[1];
-                if (escaped == 'x') {
-                    const int high = end - p >= 4 ? hexDigit[p[2]] : -1;
-                    const int low = high >= 0 ? hexDigit[p[3]] : -1;
-                    if (low < 0)
+            for (;;) {
+                while (end - p >= 4) {
+                    const std::uint32_t four = fourBytes(p);
+                    if ((four & 0xFFFF) != ('\\' | 'x' << 8))
                         break;
-                    *out++ = char(high * 16 + low);
-                    codeZero |= (high | low) == 0;
+                    const int high = hexDigit[four >> 16 & 0xFF], low = hexDigit[four >> 24];
+                    if ((high | low) < 0)
+                        break;
+                    *out++ = char(high << 4 | low);
+                    codeZero |= (four >> 16) == ('0' | '0' << 8);
                     p += 4;
-                    continue;
                 }
+                if (end - p < 2 || p[0] != '\\')
+                    break;
                 // The character's byte in the page; the byte machine refuses
-                // a character that the page does not hold.
-                const int index = escapeIndex(escaped);
+                // a character that the page does not hold, and takes a \x
+                // that the piece cuts or that is wrong.
+                const int index = escapeIndex(p[1]);
                 if (index < 0 || escapedBytes_[std::size_t(index)] < 0)
                     break;
                 *out++ = char(escapedBytes_[std::size_t(index)]);
@@ -187,25 +204,42 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         // piece cuts is not UTF-8 here: the byte machine takes it.
         if (byte >= 0xC2 && byte < 0xE0) {
             const unsigned char* const before = p;
-            while (end - p >= 2) {
-                const int stored = table.twoByte[TextTable::pair(p)];
-                if (stored < 0)
+            // Two sequences at a time, then the last one.
+            while (end - p >= 4) {
+                const int first = table.twoByte[TextTable::pair(p)];
+                const int second = table.twoByte[TextTable::pair(p + 2)];
+                if ((first | second) < 0)
                     break;
-                *out++ = char(stored);
-                p += 2;
+                out[0] = char(first);
+                out[1] = char(second);
+                out += 2;
+                p += 4;
+            }
+            if (end - p >= 2) {
+                if (const int stored = table.twoByte[TextTable::pair(p)]; stored >= 0) {
+                    *out++ = char(stored);
+                    p += 2;
+                }
             }
             if (p == before)
                 break;
             continue;
         }
-        if (byte >= 0xE0 && byte < 0xF0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            // Not overlong; the table holds no surrogate.
-            const char32_t ch = char32_t(byte & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            const int stored = ch >= 0x800 ? table.threeByteStored(ch) : -1;
-            if (stored < 0)
+        if (byte >= 0xE0 && byte < 0xF0) {
+            // A run of three-byte sequences.
+            const unsigned char* const before = p;
+            while (end - p >= 3) {
+                const std::uint32_t three = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                if ((three & 0xC0C0F0) != 0x8080E0)
+                    break;
+                const int stored = rows[rowOf[(three & 0x0F) << 6 | (three >> 8 & 0x3F)]][three >> 16 & 0x3F];
+                if (stored < 0)
+                    break;
+                *out++ = char(stored);
+                p += 3;
+            }
+            if (p == before)
                 break;
-            *out++ = char(stored);
-            p += 3;
             continue;
         }
         const auto [ch, length] = utf8::decodeAt(std::string_view(reinterpret_cast<const char*>(p), end - p), 0);

@@ -53,24 +53,12 @@ struct TextTable {
     std::array<std::int16_t, 65536> twoByte{};
     static std::size_t pair(const unsigned char* p) { return std::size_t(p[0]) | std::size_t(p[1]) << 8; }
     // The characters of three-byte sequences (U+0800 to U+FFFF) that the
-    // page holds, not as control characters, with their bytes, in a table
-    // of open addressing by a hash of the character; 0 marks a free slot.
-    struct Held {
-        char32_t ch = 0;
-        unsigned char byte = 0;
-    };
-    std::array<Held, 512> threeByte{};
-    static std::size_t slot(char32_t ch) { return (ch * 0x9E3779B1u) >> 23 & 511; }
-    // The page's byte of a character of a three-byte sequence, -1 for none.
-    int threeByteStored(char32_t ch) const
-    {
-        for (std::size_t at = slot(ch);; at = (at + 1) & 511) {
-            if (threeByte[at].ch == ch)
-                return threeByte[at].byte;
-            if (threeByte[at].ch == 0)
-                return -1;
-        }
-    }
+    // page holds, not as control characters, with their bytes, in two
+    // levels: the lead byte's low 4 bits and the first continuation byte's
+    // low 6 name a row of 64 characters (rows[0] holds none), which the last
+    // byte's low 6 bits index.
+    std::array<std::uint16_t, 1024> rowOf{};
+    std::vector<std::array<std::int16_t, 64>> rows;
     // Whether each plain byte is stored as itself (printable ASCII other than
     // the backslash, where the page keeps ASCII), so that a run of them is
     // checked and copied eight bytes at a time.

@@ -357,15 +357,17 @@ void expectSameImportWholeAndByteByByte(const std::string& text)
 TEST(ExportFormat, RunsTakenAtOnceImportAsTheByteMachineTakesThem)
 {
     // Runs of each kind that the import takes at once (plain bytes, escapes,
-    // two-byte sequences), of every length up to past a word, broken at
-    // every place by a byte of each other kind or by the end of the line.
+    // two-byte and three-byte sequences), of every length up to past a word,
+    // broken at every place by a byte of each other kind or by the end of
+    // the line.
     const std::string runs[] = {"abcdefghijklmnopq", "\\x01\\t\\x7F\\n\\\\\\r\\x00\\x1F\\x81",
-                                "\xC3\xA9\xC3\xA0\xC5\x93\xC6\x92\xCB\x86\xC3\xBF\xC2\xA0\xC3\x80"};
+                                "\xC3\xA9\xC3\xA0\xC5\x93\xC6\x92\xCB\x86\xC3\xBF\xC2\xA0\xC3\x80",
+                                "\xE2\x82\xAC\xE2\x80\x9A\xE2\x80\xA6\xE2\x84\xA2\xE2\x80\x94\xE2\x80\xB9"};
     const std::string breaks[] = {"\n", "z", "\\x41", "\xE2\x82\xAC", "\xC3\xA9",
                                   // Not taken at once: what the byte machine takes or refuses.
                                   "\xC3", "\xC3(", "\xC0\x80", "\xC1\xBF", "\xC4\x80", "\xE2\x82", "\\", "\\x", "\\x4",
-                                  "\\xG0", "\\q", "\x01", "\r", "\r\n", "e\xCC\x81", "\xF0\x9F\x98\x80",
-                                  "\xED\xA0\x80"};
+                                  "\\xG0", "\\q", "\x01", "\r", "\r\n", "e\xCC\x81", "\xF0\x9F\x98\x80", "\xED\xA0\x80",
+                                  "\xE0\x82\xAC", "\xE2\x98\x83", "\xE2\x82\xC3\xA9"};
     for (const std::string& run : runs) {
         for (std::size_t length = 0; length <= run.size(); ++length) {
             for (const std::string& then : breaks)
