@@ -105,7 +105,22 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
     };
     const int fd = temporary.descriptor();
     try {
-        if (!produce([fd](std::string_view piece) { return writeAll(fd, piece); }))
+        // Each piece is handed to the disk as soon as it is written, where
+        // the system allows it, so that the disk writes while the rest is
+        // made and the fsync below waits only for the last pieces.
+        off_t handed = 0;
+        const auto writePiece = [fd, &handed](std::string_view piece) {
+            if (!writeAll(fd, piece))
+                return false;
+#if defined(SYNC_FILE_RANGE_WRITE)
+            // Advice only: a file system that cannot start it early writes
+            // everything at the fsync.
+            (void)::sync_file_range(fd, handed, off_t(piece.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+            handed += off_t(piece.size());
+            return true;
+        };
+        if (!produce(writePiece))
             return abandon(systemError(errno));
     } catch (const std::bad_alloc&) {
         return abandon(outOfMemory());
