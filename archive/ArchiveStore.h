@@ -142,6 +142,19 @@ public:
         }
         replaceTextFromRoom(changed, length);
     }
+    // addKey, with the first `length` bytes of the room as the key's text.
+    void addKeyFromRoom(int t, const NameField& name, std::size_t length)
+    {
+        int& count = keyCounts_[std::size_t(tableSlot(t))];
+        assert(count < maxKeys);
+        assert(length <= roomLength_);
+        Key& added = slot(t, ++count);
+        added = {name, 0, noText};
+        if (length > 0)
+            added.text = takeRoom(length);
+        roomLength_ = 0;
+        dropped(0);
+    }
     // Makes room for as many texts of as many bytes in all in one block of
     // just that size, for a reader that knows them before it writes them.
     void reserveTexts(std::size_t texts, std::size_t bytes);

@@ -57,6 +57,24 @@ std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
 
 namespace {
 
+// For a name of each length below 8: which of the eight bytes of a name
+// field are the name's own (all bits set), and what the others hold (a NUL,
+// then spaces).
+constexpr auto nameKept = [] {
+    std::array<NameField, 8> kept{};
+    for (std::size_t length = 0; length < 8; ++length) {
+        for (std::size_t i = 0; i < length; ++i)
+            kept[length][i] = char(0xFF);
+    }
+    return kept;
+}();
+const std::array<NameField, 8> nameFill = [] {
+    std::array<NameField, 8> fill{};
+    for (std::size_t length = 0; length < 8; ++length)
+        fill[length] = makeName(std::string(length, '\0'));
+    return fill;
+}();
+
 // The four bytes at p as one number, the first the lowest.
 std::uint32_t fourBytes(const unsigned char* p)
 {
@@ -106,7 +124,33 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
                 return false;
         }
         if (state_ == State::text && !crPending_) {
-            p = scanText(p, end);
+            if (scratchUsed_ == 0 && keyText_.empty()) {
+                // A text that starts here is decoded straight into the
+                // store's room; when its line ends within the piece, the key
+                // takes it there. Else what was made goes to the scratch,
+                // and the text goes on as any other.
+                const std::size_t most = std::min(std::size_t(end - p), mostInRoom);
+                char* const room = archive_->textRoom(most);
+                std::size_t made = 0;
+                const unsigned char* const stop = scanText(p, p + most, room, made);
+                const std::ptrdiff_t lineEnd = stop == end                                           ? 0
+                                               : *stop == '\n'                                       ? 1
+                                               : *stop == '\r' && end - stop >= 2 && stop[1] == '\n' ? 2
+                                                                                                     : 0;
+                if (lineEnd > 0) {
+                    finishKeyFromRoom(made);
+                    newLine();
+                    p = stop + lineEnd;
+                    continue;
+                }
+                if (made > 0)
+                    std::memcpy(scratch_.get(), room, made);
+                scratchUsed_ = made;
+                p = stop;
+            }
+            std::size_t made = 0;
+            p = scanText(p, end, scratch_.get() + scratchUsed_, made);
+            scratchUsed_ += made;
         }
         if (p == end)
             break;
@@ -117,14 +161,15 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
     return true;
 }
 
-// The bytes of a text that stand whole before end, as the byte machine
-// below would take them: plain characters, escapes and UTF-8 sequences that
+// The bytes of a text that stand whole before end, decoded into out (made
+// bytes of it), as the byte machine below would take them: plain characters, escapes and UTF-8 sequences that
 // give a character of the code page. Stops before anything else (a line's
 // end, something wrong, an escape or a sequence that the piece cuts, a
 // character that the page holds only composed), which the byte machine then
 // takes. Near the largest archive, it leaves the bytes to the byte machine,
 // which counts each.
-const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end)
+const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end, char* const start,
+                                        std::size_t& made)
 {
     const std::int64_t room = (largestArchive_ - length_) / 2; // characters, each 2 bytes in the file
     if (end - p > room)
@@ -141,7 +186,6 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     // compiler knows, so what lies in memory would be read again after each.
     const auto* const rows = table.rows.data();
     const auto* const rowOf = table.rowOf.data();
-    char* const start = scratch_.get() + scratchUsed_;
     char* out = start;
     // Each kind of character is taken in a run of its own kind, so that a
     // text of many escapes or of many letters outside ASCII costs one test
@@ -249,8 +293,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         *out++ = char(*stored);
         p += length;
     }
-    const auto made = std::size_t(out - start);
-    scratchUsed_ += made;
+    made = std::size_t(out - start);
     length_ += 2 * std::int64_t(made);
     return p;
 }
@@ -266,12 +309,22 @@ const unsigned char* Importer::scanKeyName(const unsigned char* p, const unsigne
         ++length;
     if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
         return p;
-    startName(false, false);
-    for (std::size_t i = 0; i < length; ++i)
-        name_[i] = char(p[i]);
-    nameLength_ = int(length);
-    nameStarted_ = true;
-    finishName();
+    // The name as makeName makes it (its characters, a NUL, spaces), made
+    // whole at once: the eight bytes that the line holds from the name on
+    // (its "=" and at least the line's end follow it), with those past the
+    // name replaced.
+    NameField name;
+    if (end - p >= 8) {
+        std::uint64_t bytes, keep, fill;
+        std::memcpy(&bytes, p, 8);
+        std::memcpy(&keep, nameKept[length].data(), 8);
+        std::memcpy(&fill, nameFill[length].data(), 8);
+        bytes = (bytes & keep) | fill;
+        std::memcpy(name.data(), &bytes, 8);
+    } else {
+        name = makeName(std::string_view(reinterpret_cast<const char*>(p), length));
+    }
+    startKey(name);
     return p + length + 1;
 }
 

@@ -68,6 +68,12 @@ bool Importer::finishName()
         lastTextLength_ = 0;
         return grow(12 + 16);
     }
+    return startKey(name);
+}
+
+bool Importer::startKey(const NameField& name)
+{
+    ArchiveStore& archive = *archive_;
     const int table = archive.tableCount();
     if (archive.keyCount(table) == ArchiveStore::maxKeys)
         return fault("more than 3000 keys in key table " + nameNotation(archive.tableName(table)));
@@ -91,11 +97,22 @@ bool Importer::finishKey()
     }
     archive_->addKey(archive_->tableCount(), keyName_, text);
     scratchUsed_ = 0;
-    lastTextLength_ += 2 * (std::int64_t(text.size()) + 1);
+    keyAdded(text.size());
+    return true;
+}
+
+void Importer::finishKeyFromRoom(std::size_t length)
+{
+    archive_->addKeyFromRoom(archive_->tableCount(), keyName_, length);
+    keyAdded(length);
+}
+
+void Importer::keyAdded(std::size_t length)
+{
+    lastTextLength_ += 2 * (std::int64_t(length) + 1);
     if (keyHasCodeZero_)
         codeZeroLines_.push_back(line_);
     inKey_ = false;
-    return true;
 }
 
 } // namespace textform::textimport

@@ -32,6 +32,11 @@ namespace textform::textimport {
 // Large enough that the pieces cost few system calls, small enough to be
 // used again and again from the processor's cache.
 constexpr std::size_t pieceSize = 256 * 1024;
+// The most bytes of a text that are decoded straight into the store's room
+// (a text whose line is longer goes through the scratch): the room's length
+// then takes two bytes before it in the store, one more than a text shorter
+// than 128 characters needs.
+constexpr std::size_t mostInRoom = 16383;
 
 using textescapes::hexValue;
 using utf8::codePoint;
@@ -103,7 +108,7 @@ private:
 
     // The byte machine (TextImportBytes.cpp).
     bool feedPiece(const unsigned char* p, const unsigned char* end);
-    const unsigned char* scanText(const unsigned char* p, const unsigned char* end);
+    const unsigned char* scanText(const unsigned char* p, const unsigned char* end, char* out, std::size_t& made);
     const unsigned char* scanKeyName(const unsigned char* p, const unsigned char* end);
     bool take(unsigned char byte);
     bool endLine();
@@ -124,7 +129,13 @@ private:
     // What the bytes make of the archive (TextImportStore.cpp).
     bool addCharacter(char32_t ch);
     bool finishName();
+    // A key line's name was read: its text follows.
+    bool startKey(const NameField& name);
     bool finishKey();
+    // The key's text is the first `length` bytes of the store's room.
+    void finishKeyFromRoom(std::size_t length);
+    // What every key's end counts, once the store has it.
+    void keyAdded(std::size_t length);
     // Counts bytes of the archive's file; false once it would pass the
     // largest archive.
     bool grow(std::int64_t bytes)

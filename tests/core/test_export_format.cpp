@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "textform/ExportFormat.h"
 #include "textform/TextImport.h"
+#include "textform/TextImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,29 @@ TEST(ExportFormat, RunsTakenAtOnceImportAsTheByteMachineTakesThem)
             // The run ends the text, and the last line.
             expectSameImportWholeAndByteByByte("[MAIN]\nK=" + run.substr(0, length));
         }
+    }
+}
+
+// A text is decoded straight into the store when its line ends within the
+// piece and it is not too long for the room; otherwise what was decoded
+// moves to the scratch and the text goes on. Lines around the room's length,
+// ended by LF, CR LF, a lone CR or the end of the text, all import as the
+// byte machine takes them.
+TEST(ExportFormat, TextsAroundTheRoomsLengthImportAsTheByteMachineTakesThem)
+{
+    const std::string mixed = "ab\\x01\xC3\xA9\xE2\x82\xAC";
+    for (const std::size_t length :
+         {std::size_t(0), std::size_t(1), textform::textimport::mostInRoom - 1, textform::textimport::mostInRoom,
+          textform::textimport::mostInRoom + 1, std::size_t(40000)}) {
+        // Whole sequences and escapes only, then plain letters up to the length.
+        std::string text;
+        for (std::string chunk = mixed; text.size() + chunk.size() <= length;
+             chunk = text.size() % 3 == 0 ? mixed : "plain words ")
+            text += chunk;
+        text.resize(length, 'x');
+        SCOPED_TRACE(length);
+        for (const std::string end : {"\n", "\r\n", "\r", ""})
+            expectSameImportWholeAndByteByByte("[MAIN]\nK=" + text + end + "L=x" + end + "M=" + text);
     }
 }
 
