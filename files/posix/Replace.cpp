@@ -19,6 +19,10 @@ namespace tavrendel {
 
 namespace {
 
+// How many written bytes are handed to the disk at once while a file is
+// being written.
+[[maybe_unused]] constexpr off_t handedAtOnce = off_t(4) << 20;
+
 mode_t currentUmask()
 {
     // umask can only be read by setting it; the program has one thread.
@@ -105,19 +109,24 @@ Result<void> replaceFile(const std::string& fileName, const std::function<bool(c
     };
     const int fd = temporary.descriptor();
     try {
-        // Each piece is handed to the disk as soon as it is written, where
+        // The written bytes are handed to the disk a few MiB at a time, where
         // the system allows it, so that the disk writes while the rest is
-        // made and the fsync below waits only for the last pieces.
-        off_t handed = 0;
-        const auto writePiece = [fd, &handed](std::string_view piece) {
+        // made and the fsync below waits only for the last of them. (Handed
+        // over in smaller pieces, they cost more of the processor than the
+        // waiting they save.)
+        off_t inFile = 0, handed = 0;
+        const auto writePiece = [fd, &inFile, &handed](std::string_view piece) {
             if (!writeAll(fd, piece))
                 return false;
+            inFile += off_t(piece.size());
 #if defined(SYNC_FILE_RANGE_WRITE)
             // Advice only: a file system that cannot start it early writes
             // everything at the fsync.
-            (void)::sync_file_range(fd, handed, off_t(piece.size()), SYNC_FILE_RANGE_WRITE);
+            if (inFile - handed >= handedAtOnce) {
+                (void)::sync_file_range(fd, handed, inFile - handed, SYNC_FILE_RANGE_WRITE);
+                handed = inFile;
+            }
 #endif
-            handed += off_t(piece.size());
             return true;
         };
         if (!produce(writePiece))
