@@ -67,7 +67,7 @@ void decodeUnits(const unsigned char* const units, const std::size_t characters,
         out[i] = char(units[i * unitSize]);
 }
 
-std::int64_t FileWindow::textLength(std::int64_t pos)
+std::int64_t FileWindow::textLengthAcrossWindows(std::int64_t pos)
 {
     std::int64_t units = 0;
     for (;;) {

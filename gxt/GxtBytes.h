@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/Files.h"
+#include "gxt/GxtLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +72,16 @@ public:
     }
     // The units of the text at pos before its 0 unit; -1 when the file ends
     // first.
-    std::int64_t textLength(std::int64_t pos);
+    std::int64_t textLength(std::int64_t pos)
+    {
+        // Most texts lie whole in the window.
+        if (pos >= start_ && pos + layout::unitSize <= start_ + filled_) {
+            if (const std::int64_t found = unitsBeforeEnd(window_.get() + (pos - start_), window_.get() + filled_);
+                found >= 0)
+                return found;
+        }
+        return textLengthAcrossWindows(pos);
+    }
     // Why a read failed, when one did: the system's reason.
     const std::optional<Failure>& readFailure() const { return readFailure_; }
 
@@ -83,6 +93,7 @@ public:
 private:
     // Fills the window from pos: false when nothing is there.
     bool load(std::int64_t pos);
+    std::int64_t textLengthAcrossWindows(std::int64_t pos);
 
     tavrendel::InputFile& file_;
     std::int64_t size_;

@@ -147,12 +147,21 @@ private:
     {
         const std::size_t keys = offsets_.size();
         firstWith_.resize(keys);
+        // A file that Save wrote has its texts in key order, each at its own
+        // offset: no key shares, and nothing needs sorting.
+        std::size_t rising = 1;
+        while (rising < keys && offsets_[rising - 1] < offsets_[rising])
+            ++rising;
+        if (rising >= keys) {
+            for (std::size_t k = 0; k < keys; ++k)
+                firstWith_[k] = int(k) + 1;
+            return;
+        }
         byOffset_.resize(keys);
         for (std::size_t i = 0; i < keys; ++i)
             byOffset_[i] = int(i);
         // Ordered by offset, then by slot: the first of a run is the first key.
-        // A file that Save wrote has its texts in key order already, and is
-        // not sorted again.
+        // Texts in key order but shared are not sorted again.
         const auto before = [this](int a, int b) {
             return offsets_[std::size_t(a)] != offsets_[std::size_t(b)]
                        ? offsets_[std::size_t(a)] < offsets_[std::size_t(b)]

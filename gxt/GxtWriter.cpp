@@ -25,7 +25,7 @@ namespace {
 // Each character as its unit: the character's code as the low byte, high
 // byte 0. Sixteen characters at a time where the processor allows, then
 // eight.
-void encodeUnits(const char* characters, std::size_t n, char* units)
+inline void encodeUnits(const char* characters, std::size_t n, char* units)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
