@@ -2,6 +2,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -17,10 +18,19 @@ struct KeptBlock {
 };
 KeptBlock keptBlocks[2];
 
+// Kept blocks are aligned for any store, whichever form of new it asks
+// with: the store asks for its records aligned to a large page.
+constexpr std::size_t keptAlignment = std::size_t(2) << 20;
+
+std::size_t roundedUp(std::size_t size, std::size_t alignment)
+{
+    return (size + alignment - 1) / alignment * alignment;
+}
+
 bool allocate(KeptBlock& kept)
 {
     if (!kept.block) {
-        kept.block = std::malloc(storeBytes);
+        kept.block = std::aligned_alloc(keptAlignment, roundedUp(storeBytes, keptAlignment));
         if (kept.block)
             ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
     }
@@ -44,7 +54,10 @@ void prepare()
 using tavrendel::keptstores::keptBlocks;
 using tavrendel::keptstores::storeBytes;
 
-void* operator new(std::size_t size)
+namespace {
+
+// A kept block for a request of its size, when one is free.
+void* keptBlockFor(std::size_t size)
 {
     if (size == storeBytes) {
         for (auto& kept : keptBlocks) {
@@ -59,9 +72,51 @@ void* operator new(std::size_t size)
             return kept.block;
         }
     }
+    return nullptr;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* kept = keptBlockFor(size))
+        return kept;
     if (void* block = std::malloc(size ? size : 1))
         return block;
     throw std::bad_alloc();
+}
+
+// The aligned forms keep blocks too; aligned_alloc's blocks are freed by free.
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (std::size_t(alignment) <= tavrendel::keptstores::keptAlignment) {
+        if (void* kept = keptBlockFor(size))
+            return kept;
+    }
+    const auto align = std::max(std::size_t(alignment), sizeof(void*));
+    if (void* block = std::aligned_alloc(align, tavrendel::keptstores::roundedUp(size ? size : 1, align)))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    operator delete(block);
 }
 
 void operator delete(void* block) noexcept
