@@ -21,7 +21,7 @@ constexpr std::size_t largestBlock = 16 * 1024 * 1024;
 static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
 
 ArchiveStore::ArchiveStore()
-    : records_(storememory::allocate(recordBlockBytes))
+    : records_(new unsigned char[recordBlockBytes])
     , keys_(reinterpret_cast<Key*>(records_.get()))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.

@@ -34,8 +34,7 @@ using NameField = std::array<char, 8>;
 //
 // Memory: the key records are allocated once, at full capacity (100 x 3000,
 // 16 bytes each), and their pages are first touched when keys are put into
-// them, so a small archive takes little more than its keys (a page of 2 MiB
-// or three, where the system has large pages: StoreMemory.h) although all of
+// them, so a small archive takes little more than its keys although all of
 // the capacity is there from the start. Moving a table costs nothing: a
 // table slot names the area of records its keys live in. The texts lie
 // outside the records, each after its length, one after another in a few
@@ -162,7 +161,8 @@ public:
     // with their lengths, in one block (of at most 16 MiB), for a reader that
     // can tell from its file roughly how much its texts take: they then lie
     // in one large block, which large pages back (StoreMemory.h), rather
-    // than in a block for each table. Room never taken is never touched.
+    // than in a block for each table or many that grow. Room never taken is
+    // never touched.
     void expectTexts(std::size_t bytes);
 
     // The bytes held for texts: those of the keys in use, those that no key
@@ -275,7 +275,7 @@ private:
     // The area of records of each table slot: a permutation of 0 .. 99 over
     // the slots 1 .. 100, which removals and exchanges reorder.
     std::array<std::uint8_t, tableSlots> areas_{};
-    storememory::Area records_;
+    std::unique_ptr<unsigned char[]> records_;
     Key* keys_;
 
     std::vector<TextBlock> texts_;

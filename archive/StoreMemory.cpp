@@ -12,7 +12,7 @@ namespace storememory {
 
 namespace {
 
-// The size of a large page, and of the smallest area that asks for them.
+// The size of a large page, and of the smallest block that asks for them.
 [[maybe_unused]] constexpr std::size_t largePage = std::size_t(2) << 20;
 
 } // namespace
@@ -29,11 +29,11 @@ Area allocate(std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (size >= largePage) {
-        auto* const bytes = static_cast<unsigned char*>(::operator new[](size, std::align_val_t(largePage)));
+        Area area(static_cast<unsigned char*>(::operator new[](size, std::align_val_t(largePage))), Release{largePage});
         // Advice only: a system without large pages, or that keeps them for
         // other uses, answers with an error and ordinary pages.
-        ::madvise(bytes, size, MADV_HUGEPAGE);
-        return Area(bytes, Release{largePage});
+        ::madvise(area.get(), size, MADV_HUGEPAGE);
+        return area;
     }
 #endif
     return Area(new unsigned char[size], Release{});

@@ -49,26 +49,33 @@ Result<Status> runExport(const Arguments& args, std::ostream& out, std::ostream&
 namespace {
 
 // The text that import reads, a piece at a time: the file opened as Load
-// opens an archive, or standard input for "-", as it comes.
-Result<textform::TextSource> openText(const std::string& text)
+// opens an archive, with its size, or standard input for "-", as it comes.
+struct OpenedText {
+    textform::TextSource source;
+    std::uint64_t size = 0; // 0 when not known
+};
+
+Result<OpenedText> openText(const std::string& text)
 {
     if (text == "-")
-        return textform::TextSource([](char* into, std::size_t room) -> Result<std::size_t> {
+        return OpenedText{[](char* into, std::size_t room) -> Result<std::size_t> {
             Result<std::size_t> read = tavrendel::readStandardInput(into, room);
             if (!read)
                 return tavrendel::cannotRead("-", read.error());
             return read;
-        });
+        }};
     auto input = tavrendel::InputFile::open(text);
     if (!input)
         return tavrendel::cannotRead(text, input.error());
     auto file = std::make_shared<tavrendel::InputFile>(std::move(*input));
-    return textform::TextSource([file, text](char* into, std::size_t room) -> Result<std::size_t> {
-        Result<std::size_t> read = file->read(into, room);
-        if (!read)
-            return tavrendel::cannotRead(text, read.error());
-        return read;
-    });
+    const std::uint64_t size = file->size();
+    return OpenedText{[file, text](char* into, std::size_t room) -> Result<std::size_t> {
+                          Result<std::size_t> read = file->read(into, room);
+                          if (!read)
+                              return tavrendel::cannotRead(text, read.error());
+                          return read;
+                      },
+                      size};
 }
 
 } // namespace
@@ -78,11 +85,11 @@ Result<Status> runImport(const Arguments& args, std::ostream& out, std::ostream&
     const std::vector<std::string>& operands = args.operands;
     // The text is parsed as it is read, a piece at a time.
     const std::string& text = operands[0];
-    const Result<textform::TextSource> source = openText(text);
-    if (!source)
-        return source.failure();
+    const Result<OpenedText> opened = openText(text);
+    if (!opened)
+        return opened.failure();
     std::vector<int> codeZeroLines;
-    const auto imported = textform::importText(*source, gxt::maxFileLength, &codeZeroLines);
+    const auto imported = textform::importText(opened->source, gxt::maxFileLength, &codeZeroLines, opened->size);
     const std::string shown = tavrendel::shownName(text);
     for (const int line : codeZeroLines)
         err << shown << ":" << line << ": warning: the text holds \\x00, a code 0, which ends it in the archive\n";

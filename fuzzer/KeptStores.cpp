@@ -18,19 +18,10 @@ struct KeptBlock {
 };
 KeptBlock keptBlocks[2];
 
-// Kept blocks are aligned for any store, whichever form of new it asks
-// with: the store asks for its records aligned to a large page.
-constexpr std::size_t keptAlignment = std::size_t(2) << 20;
-
-std::size_t roundedUp(std::size_t size, std::size_t alignment)
-{
-    return (size + alignment - 1) / alignment * alignment;
-}
-
 bool allocate(KeptBlock& kept)
 {
     if (!kept.block) {
-        kept.block = std::aligned_alloc(keptAlignment, roundedUp(storeBytes, keptAlignment));
+        kept.block = std::malloc(storeBytes);
         if (kept.block)
             ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
     }
@@ -86,15 +77,12 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// The aligned forms keep blocks too; aligned_alloc's blocks are freed by free.
+// The aligned forms too, which the store's large blocks of texts use: their
+// blocks come from aligned_alloc, which free gives back.
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    if (std::size_t(alignment) <= tavrendel::keptstores::keptAlignment) {
-        if (void* kept = keptBlockFor(size))
-            return kept;
-    }
     const auto align = std::max(std::size_t(alignment), sizeof(void*));
-    if (void* block = std::aligned_alloc(align, tavrendel::keptstores::roundedUp(size ? size : 1, align)))
+    if (void* block = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align))
         return block;
     throw std::bad_alloc();
 }

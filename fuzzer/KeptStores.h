@@ -11,9 +11,9 @@ namespace tavrendel {
 // at full capacity. Under AddressSanitizer a block that large is mapped
 // afresh for each store and unmapped when freed, so the kernel clears every
 // page a store touches, for every input: that made the fuzzers some 20 times
-// slower. KeptStores.cpp replaces the global operator new and delete, the
-// aligned forms too (the store aligns its records to a large page), so
-// that blocks of that size are kept between inputs instead. Red zones still guard
+// slower. KeptStores.cpp replaces the global operator new and delete so that
+// blocks of that size are kept between inputs instead (and the aligned
+// forms, so that every new meets its delete). Red zones still guard
 // their ends, and a block is poisoned while no store uses it, so a use after
 // free still shows.
 namespace keptstores {

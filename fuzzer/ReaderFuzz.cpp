@@ -191,9 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracking = false;
     // The store's records (one allocation, whatever the input), the texts
     // (at most 16 characters for each byte of the input, each with its
-    // terminating byte, one per key entry of 12 bytes), and a little for the
-    // error message.
-    const std::int64_t allowed = std::int64_t(storeBytes) + 18 * std::int64_t(size) + 4096;
+    // terminating byte, one per key entry of 12 bytes), the room made at
+    // the start for texts as long as the input allows (7/12 of a byte for
+    // each byte, which texts that share or overlap may leave partly unused),
+    // and a little for the error message.
+    const std::int64_t allowed = std::int64_t(storeBytes) + 19 * std::int64_t(size) + 4096;
     if (peakBytes > allowed)
         fault("the reader held " + std::to_string(peakBytes) + " bytes for an input of " + std::to_string(size)
               + " (allowed " + std::to_string(allowed) + ")");

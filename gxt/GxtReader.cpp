@@ -240,9 +240,10 @@ bool Reader<Bytes, How>::read()
     if constexpr (Keep) {
         archive_ = std::make_unique<ArchiveStore>();
         // Texts that lie one after another take at most half the file's
-        // bytes, and each a byte for its length: the whole archive's texts
-        // in one block, of which only what they take is ever touched.
-        archive_->expectTexts(std::size_t(size_ / 2 + size_ / 12));
+        // bytes, and each a byte for its length (a key takes at least 12
+        // bytes of the file): the whole archive's texts in one block, of
+        // which only what they take is ever touched.
+        archive_->expectTexts(std::size_t(size_ / 2 + size_ / entrySize));
     }
     // The table directory is skipped unread, by exactly the size it claims:
     // blocks are found one after another, not through its block offsets.

@@ -32,9 +32,10 @@ Result<std::unique_ptr<ArchiveStore>> importText(std::string_view text, std::int
 }
 
 Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source, std::int64_t largestArchive,
-                                                 std::vector<int>* codeZeroLines)
+                                                 std::vector<int>* codeZeroLines, std::uint64_t sourceSize)
 {
     Importer importer(largestArchive);
+    importer.expect(sourceSize);
     std::unique_ptr<char[]> piece(new char[pieceSize]);
     for (;;) {
         const Result<std::size_t> got = source(piece.get(), pieceSize);

@@ -44,10 +44,13 @@ using TextSource = std::function<Result<std::size_t>(char* into, std::size_t roo
 // The same, reading the text from source while parsing it, a piece of a
 // fixed size at a time. A source that fails ends the import with its
 // failure, of the kind system and with no line; a text that breaks the form
-// fails as an input, at its line.
+// fails as an input, at its line. sourceSize, when the source knows it (the
+// size of the text's file), lets the store make room for the archive at
+// once (ArchiveStore::expectTexts); 0 when it does not.
 Result<std::unique_ptr<ArchiveStore>> importText(const TextSource& source,
                                                  std::int64_t largestArchive = gxt::maxFileLength,
-                                                 std::vector<int>* codeZeroLines = nullptr);
+                                                 std::vector<int>* codeZeroLines = nullptr,
+                                                 std::uint64_t sourceSize = 0);
 
 } // namespace textform
 

@@ -82,6 +82,14 @@ public:
     {
     }
 
+    // The text will be about this many bytes long: its texts' characters
+    // take at most as many, and a byte for each text's length besides, one
+    // for each key line of at least 3 bytes ("K=" and its end).
+    void expect(std::uint64_t textBytes)
+    {
+        const auto bytes = std::size_t(std::min<std::uint64_t>(textBytes, gxt::maxFileLength));
+        archive_->expectTexts(bytes + bytes / 3);
+    }
     // Takes the next bytes of the text; false once the text is refused.
     bool feed(std::string_view bytes);
     // The text has ended: the archive, or why there is none.

@@ -120,11 +120,26 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
     std::string lastSizePastTheEnd = workedExampleBytes;
     lastSizePastTheEnd.replace(120, 4, le32(100000));
 
+    // Keys that point into one text at twenty places: their texts come to
+    // far more characters than the room the reader makes for a file's texts
+    // at the start, half its bytes.
+    std::string longText;
+    for (int i = 0; i < 200; ++i)
+        longText += char('a' + i % 26);
+    std::string manyPlaces = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(240);
+    Contents manyPlacesContents{{N("MAIN"), {}}};
+    for (int k = 0; k < 20; ++k) {
+        manyPlaces += le32(2 * k) + N("K" + std::to_string(k));
+        manyPlacesContents[0].keys.push_back({N("K" + std::to_string(k)), longText.substr(std::size_t(k)), 2 * k});
+    }
+    manyPlaces += "TDAT" + le32(402) + text(longText);
+
     const struct {
         const char* what;
         std::string bytes;
         Contents contents;
     } cases[] = {
+        {"texts that overlap at twenty places, longer than the room made at the start", manyPlaces, manyPlacesContents},
         {"directory size 18: two tables, the first block at 26, the second aligned to 44",
          "TABL"s + le32(18) + std::string(18, '\x7F') + "TKEY" + le32(0) + "TDAT" + le32(0) + "\0\0"s + tailAfterMain,
          mainAndSecond},
