@@ -73,16 +73,6 @@ void ArchiveStore::exchangeTables(int a, int b)
     std::swap(areas_[std::size_t(a)], areas_[std::size_t(b)]);
 }
 
-void ArchiveStore::addKey(int t, const NameField& name, std::string_view text, std::int32_t offset)
-{
-    int& count = keyCounts_[std::size_t(tableSlot(t))];
-    assert(count < maxKeys);
-    slot(t, count + 1) = {name, offset, noText};
-    ++count;
-    if (!text.empty())
-        setKeyText(t, count, text);
-}
-
 void ArchiveStore::setKeyText(int t, int k, std::string_view text)
 {
     // An empty text takes no room; its view may not point anywhere.

@@ -93,7 +93,14 @@ public:
 
     // A key in slot keyCount(t) + 1 of table t. The text may be one of the
     // store's own.
-    void addKey(int t, const NameField& name, std::string_view text = {}, std::int32_t offset = 0);
+    void addKey(int t, const NameField& name, std::string_view text = {}, std::int32_t offset = 0)
+    {
+        int& count = keyCounts_[std::size_t(tableSlot(t))];
+        assert(count < maxKeys);
+        slot(t, ++count) = {name, offset, noText};
+        if (!text.empty())
+            setKeyText(t, count, text);
+    }
     void setKeyName(int t, int k, const NameField& name) { key(t, k).name = name; }
     // The text may be one of the store's own, the key's included.
     void setKeyText(int t, int k, std::string_view text);
