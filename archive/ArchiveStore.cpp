@@ -20,16 +20,17 @@ constexpr std::size_t largestBlock = 16 * 1024 * 1024;
 
 static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
 
-ArchiveStore::ArchiveStore()
-    : records_(new unsigned char[recordBlockBytes])
-    , keys_(reinterpret_cast<Key*>(records_.get()))
+ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
     for (int t = 1; t < tableSlots; ++t)
         areas_[std::size_t(t)] = std::uint8_t(t - 1);
 }
 
-ArchiveStore::~ArchiveStore() = default;
+ArchiveStore::~ArchiveStore()
+{
+    ::operator delete(keys_);
+}
 
 void ArchiveStore::setUpEmpty()
 {

@@ -282,7 +282,6 @@ private:
     // The area of records of each table slot: a permutation of 0 .. 99 over
     // the slots 1 .. 100, which removals and exchanges reorder.
     std::array<std::uint8_t, tableSlots> areas_{};
-    std::unique_ptr<unsigned char[]> records_;
     Key* keys_;
 
     std::vector<TextBlock> texts_;

@@ -162,12 +162,12 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
 }
 
 // The bytes of a text that stand whole before end, decoded into out (made
-// bytes of it), as the byte machine below would take them: plain characters, escapes and UTF-8 sequences that
-// give a character of the code page. Stops before anything else (a line's
-// end, something wrong, an escape or a sequence that the piece cuts, a
-// character that the page holds only composed), which the byte machine then
-// takes. Near the largest archive, it leaves the bytes to the byte machine,
-// which counts each.
+// bytes of it) as the byte machine below would take them: plain characters,
+// escapes and UTF-8 sequences that give a character of the code page. Stops
+// before anything else (a line's end, something wrong, an escape or a
+// sequence that the piece cuts, a character that the page holds only
+// composed), which the byte machine then takes. Near the largest archive, it
+// leaves the bytes to the byte machine, which counts each.
 const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end, char* const start,
                                         std::size_t& made)
 {
