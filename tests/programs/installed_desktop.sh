@@ -15,6 +15,9 @@
 # - bash completes --code-page=PAGE and the command after it.
 # Run by tools/build-package --install after it installs the package.
 # Usage: installed_desktop.sh
+# pipefail: a command piped into grep -q is caught when it fails; its long
+# output is taken into a variable first, since grep -q leaves at the first
+# match and the writer's next write would end it with SIGPIPE.
 set -uo pipefail
 failed=
 fail() { echo "FAIL: $*" >&2; failed=1; }
@@ -122,9 +125,9 @@ sleep 1
 started+=($!)
 waitWindow '^Tavrendel' >/dev/null || fail "tavrendel ./--help opened no window"
 sleep 1
-windows | grep -q ' Error$' && fail "tavrendel ./--help could not load the file"
+grep -q ' Error$' <<<"$(windows)" && fail "tavrendel ./--help could not load the file"
 id="$(waitWindow '^Tavrendel' | cut -d' ' -f1)"
-[ -n "$id" ] && { xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"; }
+[ -n "$id" ] && { grep -q 'Icon (64 x 64)' <<<"$(xprop -id "$id" _NET_WM_ICON)" || fail "the window has no icon"; }
 closeAll
 (cd "$work/files" && exec tavrendel toc) >/dev/null 2>&1 &
 started+=($!)
@@ -161,7 +164,7 @@ opened() { # WHAT FILE COMMAND...
     pid="$(cut -d' ' -f2 <<<"$line")"
     tr '\0' '\n' <"/proc/$pid/cmdline" | grep -qxF "$file" || fail "$what started: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
     sleep 1
-    windows | grep -q ' Error$' && fail "$what: the editor could not load $file"
+    grep -q ' Error$' <<<"$(windows)" && fail "$what: the editor could not load $file"
     closeAll
 }
 opened "xdg-open" "$work/files/my texts" env XDG_CURRENT_DESKTOP=X-Generic xdg-open "$work/files/my texts"

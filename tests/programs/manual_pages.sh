@@ -44,7 +44,7 @@ for page in "$pages"/*.1; do
 $report"
     report="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
     [ -z "$report" ] || fail "man --warnings $name: $report"
-    MANWIDTH=80 MANPAGER=cat man -M "$prefix/share/man" "${name%.1}" 2>/dev/null | grep -q '^NAME' \
+    grep -q '^NAME' <<<"$(MANWIDTH=80 MANPAGER=cat man -M "$prefix/share/man" "${name%.1}" 2>/dev/null)" \
         || fail "man does not show $name from the install tree"
 done
 

@@ -63,9 +63,9 @@ for _ in $(seq 100); do
 done
 [ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed")"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
-! wine reg query 'HKLM\Software\Classes\.gxt' | grep -q Tavrendel || fail "the file type is left"
-! wine reg query 'HKLM\Software\Classes\Tavrendel.Archive' | grep -q . || fail "the file type's class is left"
-! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrendel' | grep -q . ||
+! grep -q Tavrendel <<<"$(wine reg query 'HKLM\Software\Classes\.gxt')" || fail "the file type is left"
+[ -z "$(wine reg query 'HKLM\Software\Classes\Tavrendel.Archive')" ] || fail "the file type's class is left"
+[ -z "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrendel')" ] ||
     fail "the uninstall entry is left"
 path="$(wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' /v Path)"
 ! grep -qF 'Tavrendel' <<<"$path" || fail "the PATH keeps the folder: $path"
