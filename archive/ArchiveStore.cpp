@@ -47,6 +47,7 @@ void ArchiveStore::addTable(const NameField& name)
     const auto t = std::size_t(++tableCount_);
     tableNames_[t] = name;
     keyCounts_[t] = 0;
+    textLengths_[t] = 0;
 }
 
 void ArchiveStore::removeTable(int t)
@@ -60,6 +61,7 @@ void ArchiveStore::removeTable(int t)
     for (auto i = std::size_t(t); i < std::size_t(tableCount_); ++i) {
         tableNames_[i] = tableNames_[i + 1];
         keyCounts_[i] = keyCounts_[i + 1];
+        textLengths_[i] = textLengths_[i + 1];
         areas_[i] = areas_[i + 1];
     }
     areas_[std::size_t(tableCount_)] = area;
@@ -71,6 +73,7 @@ void ArchiveStore::exchangeTables(int a, int b)
 {
     std::swap(tableNames_[std::size_t(tableSlot(a))], tableNames_[std::size_t(tableSlot(b))]);
     std::swap(keyCounts_[std::size_t(a)], keyCounts_[std::size_t(b)]);
+    std::swap(textLengths_[std::size_t(a)], textLengths_[std::size_t(b)]);
     std::swap(areas_[std::size_t(a)], areas_[std::size_t(b)]);
 }
 
@@ -99,6 +102,7 @@ void ArchiveStore::removeKey(int t, int k)
 {
     const int count = keyCount(t);
     Key& removed = key(t, k);
+    textLengths_[std::size_t(t)] -= std::int64_t(textOf(removed.text).size());
     const std::size_t dropping = release(removed.text);
     std::memmove(&removed, &removed + 1, std::size_t(count - k) * sizeof(Key));
     --keyCounts_[std::size_t(t)];
@@ -111,6 +115,7 @@ void ArchiveStore::shareKeyText(int t, int k, int fromTable, int fromKey)
     Key& changed = key(t, k);
     if (changed.text == text)
         return;
+    textLengths_[std::size_t(t)] += std::int64_t(textOf(text).size()) - std::int64_t(textOf(changed.text).size());
     const std::size_t before = release(changed.text);
     changed.text = text;
     if (text != noText)

@@ -81,6 +81,10 @@ public:
     // function that changes the store.
     std::string_view keyText(int t, int k) const { return textOf(key(t, k).text); }
     std::int32_t keyOffset(int t, int k) const { return key(t, k).offset; }
+    // The lengths of the texts of table t's keys added up, a text that keys
+    // share counted for each: kept as the texts change, so that the layout
+    // of a file is planned without a look at every text.
+    std::int64_t textLengths(int t) const { return textLengths_[std::size_t(tableSlot(t))]; }
 
     // A table in slot tableCount() + 1, without keys.
     void addTable(const NameField& name);
@@ -143,9 +147,11 @@ public:
         // A key given its first text, as a reader gives each, lets none go.
         if (changed.text == noText && length > 0) {
             changed.text = takeRoom(length);
+            textLengths_[std::size_t(tableSlot(t))] += std::int64_t(length);
             dropped(0);
             return;
         }
+        textLengths_[std::size_t(tableSlot(t))] += std::int64_t(length) - std::int64_t(textOf(changed.text).size());
         replaceTextFromRoom(changed, length);
     }
     // addKey, with the first `length` bytes of the room as the key's text.
@@ -158,6 +164,7 @@ public:
         added = {name, 0, noText};
         if (length > 0)
             added.text = takeRoom(length);
+        textLengths_[std::size_t(tableSlot(t))] += std::int64_t(length);
         roomLength_ = 0;
         dropped(0);
     }
@@ -279,6 +286,7 @@ private:
     int tableCount_ = 0;
     std::array<NameField, tableSlots> tableNames_{};
     std::array<int, tableSlots> keyCounts_{};
+    std::array<std::int64_t, tableSlots> textLengths_{};
     // The area of records of each table slot: a permutation of 0 .. 99 over
     // the slots 1 .. 100, which removals and exchanges reorder.
     std::array<std::uint8_t, tableSlots> areas_{};

@@ -182,11 +182,15 @@ Plan plan(const ArchiveStore& archive, ArchiveStore* offsets = nullptr)
         plan.blockStarts[std::size_t(t)] = pos;
         const std::int64_t dataStart =
             pos + (t > 1 ? nameSize : 0) + 2 * (magicSize + sizeFieldSize) + std::int64_t(keys) * entrySize;
-        pos = dataStart;
-        for (int k = 1; k <= keys; ++k) {
-            if (offsets)
-                offsets->setKeyOffset(t, k, std::int32_t(pos));
-            pos += unitSize * (std::int64_t(archive.keyText(t, k).size()) + 1);
+        // Each text and its ending unit; the store adds up the lengths.
+        pos = dataStart + unitSize * (archive.textLengths(t) + keys);
+        if (offsets) {
+            std::int64_t textAt = dataStart;
+            for (int k = 1; k <= keys; ++k) {
+                offsets->setKeyOffset(t, k, std::int32_t(textAt));
+                textAt += unitSize * (std::int64_t(archive.keyText(t, k).size()) + 1);
+            }
+            assert(textAt == pos);
         }
         plan.textLengths[std::size_t(t)] = pos - dataStart;
         if (t < tables)

@@ -365,6 +365,11 @@ std::string difference(const ArchiveStore& store, const std::vector<ModelTable>&
             return where + " name " + cString(store.tableName(t));
         if (store.keyCount(t) != int(table.keys.size()))
             return where + " key count " + std::to_string(store.keyCount(t));
+        std::int64_t lengths = 0;
+        for (const ModelTable::Key& key : table.keys)
+            lengths += std::int64_t(key.text.size());
+        if (store.textLengths(t) != lengths)
+            return where + " text lengths " + std::to_string(store.textLengths(t));
         for (int k = 1; k <= store.keyCount(t); ++k) {
             const ModelTable::Key& key = table.keys[std::size_t(k - 1)];
             if (cString(store.keyName(t, k)) != key.name || store.keyText(t, k) != key.text
@@ -430,11 +435,19 @@ TEST(ArchiveStore, AgreesWithPlainListsOverLongSequences)
             store.setTableName(t, makeName(name));
             model[std::size_t(t - 1)].name = name;
             break;
-        case 4:
-        case 5: {
+        case 4: {
             const std::string text = textOf(step);
             store.addKey(t, makeName(name), text, step);
             keys.push_back({name, text, step});
+            break;
+        }
+        case 5: {
+            // Made in the room, as the import makes its texts: given more
+            // room than it takes.
+            const std::string text = textOf(step);
+            std::memcpy(store.textRoom(text.size() + 3), text.data(), text.size());
+            store.addKeyFromRoom(t, makeName(name), text.size());
+            keys.push_back({name, text, 0});
             break;
         }
         case 6:
