@@ -47,7 +47,7 @@ public:
     // The byte is the page's space.
     bool space() const { return (word_ & spaceMark) != 0; }
     // The byte begins a run of plain ASCII bytes spelled as themselves, as
-    // where the page keeps ASCII: such a run is found and copied eight bytes
+    // where the page keeps ASCII: such a run is found and copied many bytes
     // at a time. None does where the page spells any of them otherwise.
     bool startsRun() const { return (word_ & runMark) != 0; }
 
@@ -218,15 +218,12 @@ public:
             for (std::size_t i = 0; i < n;) {
                 const Spelling s = spelling.of[bytes[i]];
                 if (s.startsRun() && n - i >= 8) {
-                    // A run of bytes spelled as themselves, eight at a time
+                    // A run of bytes spelled as themselves, many at a time
                     // up to the first that is not: the room of 4 bytes for
-                    // each byte left holds the eight.
-                    for (std::size_t run = 8; run == 8 && n - i >= 8; i += run, out += run) {
-                        std::uint64_t word;
-                        std::memcpy(&word, bytes + i, 8);
-                        std::memcpy(out, &word, 8);
-                        run = plainAsciiRun(word);
-                    }
+                    // each byte left holds what the run copies.
+                    const std::size_t run = copyPlainRun(bytes + i, n - i, out);
+                    i += run;
+                    out += run;
                     continue;
                 }
                 s.copyTo(out);

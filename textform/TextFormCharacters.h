@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrendel {
 
@@ -39,6 +44,38 @@ inline std::size_t plainAsciiRun(std::uint64_t word)
 {
     const std::uint64_t others = notPlainAscii(word);
     return others == 0 ? 8 : std::size_t(std::countr_zero(others)) / 8;
+}
+
+// Copies the run of plain ASCII that begins at `from` to `out`, sixteen
+// bytes at a time where the processor allows, then eight, and returns its
+// length. `left` bytes may be read at from and written at out; bytes past
+// the run may be written too, within those. A run that reaches the last
+// bytes, fewer than eight, stops before them.
+inline std::size_t copyPlainRun(const unsigned char* from, std::size_t left, char* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i aboveControls = _mm_set1_epi8(0x1F), belowDelete = _mm_set1_epi8(0x7F),
+                  backslashes = _mm_set1_epi8('\\');
+    for (; left - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        // Compared as signed bytes, those of 0x80 and above are below 0x1F.
+        const __m128i printable =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, aboveControls), _mm_cmplt_epi8(bytes, belowDelete));
+        const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, backslashes), printable);
+        if (const unsigned others = ~unsigned(_mm_movemask_epi8(plain)) & 0xFFFF; others != 0)
+            return i + std::size_t(std::countr_zero(others));
+    }
+#endif
+    for (; left - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        std::memcpy(out + i, &word, 8);
+        if (const std::size_t run = plainAsciiRun(word); run < 8)
+            return i + run;
+    }
+    return i;
 }
 
 // What a name may hold when written as itself.

@@ -196,15 +196,13 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             if (const int stored = table.plain[byte]; stored >= 0) {
                 if (table.plainIsItself && end - p >= 8) {
                     // Most of a text: a run of bytes that stand for
-                    // themselves, taken eight at a time up to the first
-                    // that does not. The scratch has room for the eight,
-                    // as for every byte of the piece.
-                    for (std::size_t run = 8; run == 8 && end - p >= 8; p += run, out += run) {
-                        std::uint64_t word;
-                        std::memcpy(&word, p, 8);
-                        std::memcpy(out, &word, 8);
-                        run = plainAsciiRun(word);
-                    }
+                    // themselves, taken many at a time up to the first
+                    // that does not. What out points into has room for a
+                    // byte of each byte before end, as the scratch has
+                    // for every byte of the piece.
+                    const std::size_t run = copyPlainRun(p, std::size_t(end - p), out);
+                    p += run;
+                    out += run;
                     continue;
                 }
                 *out++ = char(stored);

@@ -71,19 +71,10 @@ bool Importer::finishName()
     return startKey(name);
 }
 
-bool Importer::startKey(const NameField& name)
+bool Importer::tooManyKeys()
 {
-    ArchiveStore& archive = *archive_;
-    const int table = archive.tableCount();
-    if (archive.keyCount(table) == ArchiveStore::maxKeys)
-        return fault("more than 3000 keys in key table " + nameNotation(archive.tableName(table)));
-    inKey_ = true;
-    keyName_ = name;
-    keyText_.clear();
-    keyHasCodeZero_ = false;
-    state_ = State::text;
-    // The key entry and the text's ending 0 unit.
-    return grow(12 + 2);
+    const ArchiveStore& archive = *archive_;
+    return fault("more than 3000 keys in key table " + nameNotation(archive.tableName(archive.tableCount())));
 }
 
 bool Importer::finishKey()
@@ -99,20 +90,6 @@ bool Importer::finishKey()
     scratchUsed_ = 0;
     keyAdded(text.size());
     return true;
-}
-
-void Importer::finishKeyFromRoom(std::size_t length)
-{
-    archive_->addKeyFromRoom(archive_->tableCount(), keyName_, length);
-    keyAdded(length);
-}
-
-void Importer::keyAdded(std::size_t length)
-{
-    lastTextLength_ += 2 * (std::int64_t(length) + 1);
-    if (keyHasCodeZero_)
-        codeZeroLines_.push_back(line_);
-    inKey_ = false;
 }
 
 } // namespace textform::textimport

@@ -137,13 +137,36 @@ private:
     // What the bytes make of the archive (TextImportStore.cpp).
     bool addCharacter(char32_t ch);
     bool finishName();
-    // A key line's name was read: its text follows.
-    bool startKey(const NameField& name);
+    // A key line's name was read: its text follows. This and the two below
+    // are taken for every key, and so are inline.
+    bool startKey(const NameField& name)
+    {
+        if (archive_->keyCount(archive_->tableCount()) == ArchiveStore::maxKeys)
+            return tooManyKeys();
+        inKey_ = true;
+        keyName_ = name;
+        keyText_.clear();
+        keyHasCodeZero_ = false;
+        state_ = State::text;
+        // The key entry and the text's ending 0 unit.
+        return grow(12 + 2);
+    }
+    bool tooManyKeys();
     bool finishKey();
     // The key's text is the first `length` bytes of the store's room.
-    void finishKeyFromRoom(std::size_t length);
+    void finishKeyFromRoom(std::size_t length)
+    {
+        archive_->addKeyFromRoom(archive_->tableCount(), keyName_, length);
+        keyAdded(length);
+    }
     // What every key's end counts, once the store has it.
-    void keyAdded(std::size_t length);
+    void keyAdded(std::size_t length)
+    {
+        lastTextLength_ += 2 * (std::int64_t(length) + 1);
+        if (keyHasCodeZero_)
+            codeZeroLines_.push_back(line_);
+        inKey_ = false;
+    }
     // Counts bytes of the archive's file; false once it would pass the
     // largest archive.
     bool grow(std::int64_t bytes)

@@ -301,9 +301,10 @@ TEST(ExportFormat, ImportNamesTheLinesOfTextsWithACodeZero)
 
 TEST(ExportFormat, ARunOfPlainBytesEndsAtTheFirstByteThatIsNot)
 {
-    // Runs of bytes that stand for themselves are taken eight at a time: a
-    // byte of every other kind, at every place within eight, ends the run
-    // there, both ways, and so does the end of the text.
+    // Runs of bytes that stand for themselves are taken sixteen or eight at
+    // a time: a byte of every other kind, at every place within the first
+    // sixteen and the eight after them, ends the run there, both ways, and
+    // so does the end of the text.
     const struct {
         char byte;
         std::string spelled;
@@ -311,11 +312,11 @@ TEST(ExportFormat, ARunOfPlainBytesEndsAtTheFirstByteThatIsNot)
         {'\0', "\\x00"},          {'\x1F', "\\x1F"}, {'\\', "\\\\"},       {'\x7F', "\\x7F"},    {'\n', "\\n"},
         {'\x80', "\xE2\x82\xAC"}, {'\x81', "\\x81"}, {'\xE9', "\xC3\xA9"}, {'\xFF', "\xC3\xBF"},
     };
-    const std::string before = "ABCDEFGHIJ", after = " ~}klmnopqrstuvwxyz";
+    const std::string before = "ABCDEFGHIJKLMNOPQRSTUVWX", after = " ~}klmnopqrstuvwxyz[]^_`{|";
     for (const auto& other : others) {
-        for (std::size_t at = 0; at <= 9; ++at) {
-            const std::string text = before.substr(0, at) + other.byte + after.substr(0, 9 - at) + "z";
-            const std::string form = before.substr(0, at) + other.spelled + after.substr(0, 9 - at) + "z";
+        for (std::size_t at = 0; at < before.size(); ++at) {
+            const std::string text = before.substr(0, at) + other.byte + after.substr(0, 24 - at) + "z";
+            const std::string form = before.substr(0, at) + other.spelled + after.substr(0, 24 - at) + "z";
             StoreBuilder b;
             b.key(makeName("K"), text).key(makeName("L"), text.substr(0, at));
             const std::string exported = "[MAIN]\nK=" + form + "\nL=" + before.substr(0, at) + "\n";
