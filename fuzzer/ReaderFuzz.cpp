@@ -141,6 +141,10 @@ void checkReadThroughWindow(std::string_view input, const ArchiveStore* read, co
     check(file.ok(), "cannot open the file in memory");
     const auto windowed = gxt::readArchiveFile(*file);
     check(windowed || windowed.failure().kind != Failure::Kind::system, "reading the file in memory failed");
+    // The walk that judges a file before an archive replaces it, which
+    // measures fewer texts, judges it alike.
+    const Result<void> checked = gxt::checkArchiveFile(*file);
+    check(checked.error() == (read ? "" : error), "the check of the file judges it otherwise: " + checked.error());
     if (!read) {
         check(!windowed && windowed.error() == error,
               "read through the window, the input is refused otherwise: " + windowed.error());

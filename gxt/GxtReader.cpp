@@ -143,7 +143,8 @@ private:
         return false;
     }
 
-    void findSharers()
+    // True when the offsets rise in key order: no key shares a text.
+    bool findSharers()
     {
         const std::size_t keys = offsets_.size();
         firstWith_.resize(keys);
@@ -155,7 +156,7 @@ private:
         if (rising >= keys) {
             for (std::size_t k = 0; k < keys; ++k)
                 firstWith_[k] = int(k) + 1;
-            return;
+            return true;
         }
         byOffset_.resize(keys);
         for (std::size_t i = 0; i < keys; ++i)
@@ -175,6 +176,7 @@ private:
                                 ? firstWith_[std::size_t(byOffset_[i - 1])]
                                 : int(k) + 1;
         }
+        return false;
     }
 
     // Decodes the text of `length` units at pos into `out`, through the
@@ -320,10 +322,18 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     // Each text through its own offset: texts may lie in any order, overlap,
     // or share their ends. Keys whose offsets are the same share one text,
     // read once and held once in the store.
-    findSharers();
+    const bool rising = findSharers();
     lengths_.resize(std::size_t(keys));
     const std::int64_t charactersBefore = textCharacters_;
     std::size_t texts = 0;
+    // Checking, with the offsets rising, a text whose next key's text
+    // begins right after a 0 unit (as in every file that Save wrote) ends
+    // there at the latest: it is counted at that length, not measured.
+    // Counted so, the texts of a file that lie one after another come to at
+    // most half its bytes, far below the limit below. Only if they passed it
+    // would they be measured after all, so that the walk refuses exactly
+    // what Load refuses.
+    bool bounded = !Keep && !Visit && rising;
     for (int k = 1; k <= keys; ++k) {
         const std::int32_t offset = offsets_[std::size_t(k - 1)];
         const std::int64_t textAt = dataStart + offset;
@@ -339,7 +349,17 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
             lengths_[std::size_t(k - 1)] = lengths_[std::size_t(first - 1)];
             continue;
         }
-        const std::int64_t length = bytes_.textLength(textAt);
+        std::int64_t length = -1;
+        if (bounded && k < keys) {
+            const std::int64_t next = dataStart + offsets_[std::size_t(k)];
+            const std::int64_t apart = next - textAt;
+            if (apart >= unitSize && apart % unitSize == 0 && next <= size_) {
+                if (const unsigned char* end = bytes_.at(next - unitSize, unitSize); end && (end[0] | end[1]) == 0)
+                    length = apart / unitSize - 1;
+            }
+        }
+        if (length < 0)
+            length = bytes_.textLength(textAt);
         if (length < 0)
             return fail(endsInside("the text" + ofKey(k, t), textAt));
         if (std::uint64_t(length) > ArchiveStore::maxTextLength)
@@ -356,6 +376,13 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         // that lie one after another, or share their ends, ever come to.
         textCharacters_ += length;
         const std::int64_t limit = maxTextCharactersPerByte * size_;
+        if (textCharacters_ > limit && bounded) {
+            bounded = false;
+            textCharacters_ = charactersBefore;
+            texts = 0;
+            k = 0;
+            continue;
+        }
         if (textCharacters_ > limit) {
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
             return fail(at("the texts come to more than " + std::to_string(limit) + " characters ("

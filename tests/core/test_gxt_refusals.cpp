@@ -1,5 +1,7 @@
+#include "files/Files.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
+#include "gxt/GxtReader.h"
 
 #include "support/FakeControls.h"
 #include "support/GxtFixtures.h"
@@ -160,6 +162,62 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
         EXPECT_FALSE(visited) << c.what;
         EXPECT_EQ(visited.failure().kind, loaded.failure().kind) << c.what;
         EXPECT_EQ(visited.error(), loaded.error()) << c.what;
+        Result<InputFile> opened = InputFile::open(file);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(gxt::checkArchiveFile(*opened).error(), c.error) << c.what;
+    }
+}
+
+// The walk that tells whether a file may be replaced by an archive counts a
+// text that ends right before the next key's text at that length, without
+// measuring it; it still accepts exactly what Load accepts, and refuses what
+// Load refuses with Load's reason.
+TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
+{
+    // Two tables: MAIN, whose keys point into one text near the limit of 16
+    // characters for each byte of the file, and one whose first text ends
+    // long before the next one begins.
+    const auto twoTables = [](const std::string& first, std::size_t gap, std::size_t padding) {
+        std::string bytes = "TABL"s + le32(24) + std::string(24, '\0') + "TKEY" + le32(1200);
+        for (int k = 1; k <= 100; ++k)
+            bytes += le32(2 * (k - 1)) + N("K" + std::to_string(k));
+        bytes += "TDAT" + le32(902) + text(std::string(450, 'a')) + std::string(2, '\0');
+        const std::string texts = text(first) + std::string(2 * gap - 2 * first.size() - 2, '\0') + text("b");
+        bytes += N("SECOND") + "TKEY" + le32(24) + le32(0) + N("A") + le32(std::int32_t(2 * gap)) + N("B") + "TDAT"
+                 + le32(std::int32_t(texts.size())) + texts;
+        return bytes + std::string(padding, '\0');
+    };
+    std::string oddApart = workedExampleBytes;
+    oddApart.replace(52, 4, le32(7)); // key 2 of MAIN one byte into its text
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {"as Save writes it", workedExampleBytes, ""},
+        {"texts that end before the next begins", twoTables("a", 4, 300), ""},
+        {"texts an odd number of bytes apart", oddApart, ""},
+        {"keys pointing into one text", keysIntoOneText(366), ""},
+        // 40052 characters against a limit of 40064: counted at the length
+        // that the next key's offset allows, the first text of SECOND would
+        // take 39 characters, not 1, and pass the limit.
+        {"texts near the limit", twoTables("a", 40, 220), ""},
+        {"texts past the limit", twoTables(std::string(16, 'a'), 40, 220),
+         "the texts come to more than 40064 characters (16 for each byte of the file) with the text of key 1 of "
+         "table 2 at byte 2168"},
+        // Texts one right after the other are counted at their own length:
+        // one character more than the limit.
+        {"texts one after the other past the limit", twoTables(std::string(14, 'a'), 15, 270),
+         "the texts come to more than 40064 characters (16 for each byte of the file) with the text of key 2 of "
+         "table 2 at byte 2180"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gxt::readArchive(c.bytes).error(), c.error);
+        Result<InputFile> opened = InputFile::open(dir.add("checked.gxt", c.bytes));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(gxt::checkArchiveFile(*opened).error(), c.error);
     }
 }
 
