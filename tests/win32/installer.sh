@@ -64,8 +64,9 @@ done
 [ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed")"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
 ! grep -q Tavrendel <<<"$(wine reg query 'HKLM\Software\Classes\.gxt')" || fail "the file type is left"
-[ -z "$(wine reg query 'HKLM\Software\Classes\Tavrendel.Archive')" ] || fail "the file type's class is left"
-[ -z "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrendel')" ] ||
+# reg query fails for a key that is not there (and says so on standard output).
+! wine reg query 'HKLM\Software\Classes\Tavrendel.Archive' >/dev/null 2>&1 || fail "the file type's class is left"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrendel' >/dev/null 2>&1 ||
     fail "the uninstall entry is left"
 path="$(wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' /v Path)"
 ! grep -qF 'Tavrendel' <<<"$path" || fail "the PATH keeps the folder: $path"
