@@ -97,6 +97,30 @@ inline bool isNameByte(unsigned char byte)
     return nameBytes[byte];
 }
 
+// How many of the 8 bytes at p, from the first, are name bytes: 0 to 8.
+inline std::size_t nameRun(const unsigned char* p)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    // Compared as signed bytes, those of 0x80 and above are below every
+    // bound; a letter in either case is one with the 0x20 bit set.
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    const unsigned name = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+    return std::size_t(std::countr_one(name & 0xFF));
+#else
+    std::size_t run = 0;
+    while (run < 8 && isNameByte(p[run]))
+        ++run;
+    return run;
+#endif
+}
+
 } // namespace textform
 
 } // namespace tavrendel

@@ -303,8 +303,12 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
 const unsigned char* Importer::scanKeyName(const unsigned char* p, const unsigned char* end)
 {
     std::size_t length = 0;
-    while (length < 8 && p + length < end && isNameByte(p[length]))
-        ++length;
+    if (end - p >= 8) {
+        length = nameRun(p);
+    } else {
+        while (p + length < end && isNameByte(p[length]))
+            ++length;
+    }
     if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
         return p;
     // The name as makeName makes it (its characters, a NUL, spaces), made

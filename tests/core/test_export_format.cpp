@@ -380,6 +380,25 @@ TEST(ExportFormat, RunsTakenAtOnceImportAsTheByteMachineTakesThem)
     }
 }
 
+TEST(ExportFormat, KeyNamesTakenAtOnceImportAsTheByteMachineTakesThem)
+{
+    // A key's name is looked at eight bytes at once: every byte next to the
+    // bounds of the name characters (letters in either case, digits, _ and
+    // the space), at every place of a name of up to eight bytes, imports as
+    // the byte machine takes it, accepted or refused alike.
+    const std::string names[] = {"AZaz09_ ", " Key", "Key ", "K"};
+    const char bytes[] = {'@', '[', '`', '{', '/', ':', '^', '~', '\x7F', '\x80', '\xC3', '\t', '='};
+    for (const std::string& name : names) {
+        for (std::size_t at = 0; at <= name.size(); ++at) {
+            for (const char byte : bytes) {
+                const std::string changed = name.substr(0, at) + byte + name.substr(std::min(at + 1, name.size()));
+                expectSameImportWholeAndByteByByte("[MAIN]\nA=x\n" + changed + "=x\nZ=y\n");
+            }
+            expectSameImportWholeAndByteByByte("[MAIN]\nA=x\n" + name.substr(0, at) + "=x\nZ=y\n");
+        }
+    }
+}
+
 // A text is decoded straight into the store when its line ends within the
 // piece and it is not too long for the room; otherwise what was decoded
 // moves to the scratch and the text goes on. Lines around the room's length,
