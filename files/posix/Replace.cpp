@@ -3,6 +3,7 @@
 #include "files/posix/Temporary.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include <fcntl.h>
@@ -25,7 +26,19 @@ namespace {
 
 mode_t currentUmask()
 {
-    // umask can only be read by setting it; the program has one thread.
+    // Linux tells the umask in /proc/self/status. Elsewhere it can only be
+    // read by setting it, and a file that another thread (the window's
+    // toolkit has some) created in that instant would take the mask set.
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask & 0777);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
