@@ -1,10 +1,32 @@
 #include "files/Files.h"
 
 #include <new>
+#include <utility>
 
 // What every system's files share, made of the calls that each system's
 // implementation gives.
 namespace tavrendel {
+
+MappedBytes::MappedBytes(MappedBytes&& other) noexcept
+    : at_(std::exchange(other.at_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        at_ = std::exchange(other.at_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedBytes::~MappedBytes()
+{
+    release();
+}
 
 Result<std::size_t> InputFile::readFull(char* into, std::size_t count)
 {

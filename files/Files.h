@@ -106,6 +106,8 @@ public:
 private:
     friend class InputFile;
     MappedBytes(void* at, std::size_t size) : at_(at), size_(size) {}
+    // Unmaps the bytes, if any: the one part that each system does its way.
+    void release() noexcept;
     void* at_ = nullptr;
     std::size_t size_ = 0;
 };

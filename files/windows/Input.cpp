@@ -181,24 +181,7 @@ Result<MappedBytes> InputFile::map() const
     return MappedBytes(at, size_);
 }
 
-MappedBytes::MappedBytes(MappedBytes&& other) noexcept
-    : at_(std::exchange(other.at_, nullptr))
-    , size_(std::exchange(other.size_, 0))
-{
-}
-
-MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept
-{
-    if (this != &other) {
-        if (at_)
-            UnmapViewOfFile(at_);
-        at_ = std::exchange(other.at_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-}
-
-MappedBytes::~MappedBytes()
+void MappedBytes::release() noexcept
 {
     if (at_)
         UnmapViewOfFile(at_);
