@@ -15,22 +15,25 @@ namespace {
 // blocks. Only the pages that texts reach are ever touched.
 constexpr std::size_t smallestBlock = 64 * 1024;
 constexpr std::size_t largestBlock = 16 * 1024 * 1024;
+// The texts expected (expectTexts) from which the key records are backed by
+// large pages: a few large pages more than the records that so large an
+// archive touches anyway, against a page fault for each 4 KiB of them.
+constexpr std::size_t recordsInLargePagesFrom = 8 * 1024 * 1024;
 
 } // namespace
 
 static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
 
-ArchiveStore::ArchiveStore() : keys_(static_cast<Key*>(::operator new(recordBlockBytes)))
+ArchiveStore::ArchiveStore()
+    : records_(storememory::allocateAligned(recordBlockBytes))
+    , keys_(reinterpret_cast<Key*>(records_.get()))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
     for (int t = 1; t < tableSlots; ++t)
         areas_[std::size_t(t)] = std::uint8_t(t - 1);
 }
 
-ArchiveStore::~ArchiveStore()
-{
-    ::operator delete(keys_);
-}
+ArchiveStore::~ArchiveStore() = default;
 
 void ArchiveStore::setUpEmpty()
 {
@@ -175,6 +178,9 @@ void ArchiveStore::reserveTexts(std::size_t texts, std::size_t bytes)
 
 void ArchiveStore::expectTexts(std::size_t bytes)
 {
+    // An archive with this many texts fills many of the key records too.
+    if (bytes >= recordsInLargePagesFrom)
+        storememory::adviseLargePages(records_.get(), recordBlockBytes);
     if (texts_.empty() && bytes > 0)
         roomFor(std::min(bytes, largestBlock), true);
 }

@@ -35,7 +35,8 @@ using NameField = std::array<char, 8>;
 // Memory: the key records are allocated once, at full capacity (100 x 3000,
 // 16 bytes each), and their pages are first touched when keys are put into
 // them, so a small archive takes little more than its keys although all of
-// the capacity is there from the start. Moving a table costs nothing: a
+// the capacity is there from the start; a large one has large pages back
+// them (expectTexts). Moving a table costs nothing: a
 // table slot names the area of records its keys live in. The texts lie
 // outside the records, each after its length, one after another in a few
 // large blocks (see textRoom); a text that changes is written anew at the
@@ -176,7 +177,8 @@ public:
     // can tell from its file roughly how much its texts take: they then lie
     // in one large block, which large pages back (StoreMemory.h), rather
     // than in a block for each table or many that grow. Room never taken is
-    // never touched.
+    // never touched. Texts of 8 MiB or more have large pages back the key
+    // records too.
     void expectTexts(std::size_t bytes);
 
     // The bytes held for texts: those of the keys in use, those that no key
@@ -290,6 +292,7 @@ private:
     // The area of records of each table slot: a permutation of 0 .. 99 over
     // the slots 1 .. 100, which removals and exchanges reorder.
     std::array<std::uint8_t, tableSlots> areas_{};
+    storememory::Area records_;
     Key* keys_;
 
     std::vector<TextBlock> texts_;

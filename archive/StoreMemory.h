@@ -28,6 +28,12 @@ using Area = std::unique_ptr<unsigned char[], Release>;
 // An area of size bytes, not filled. Throws std::bad_alloc as new does.
 Area allocate(std::size_t size);
 
+// An area of size bytes as allocate gives it, but in ordinary pages until
+// adviseLargePages asks for large ones: for memory of which it is known only
+// later whether much will be used.
+Area allocateAligned(std::size_t size);
+void adviseLargePages(unsigned char* bytes, std::size_t size);
+
 } // namespace storememory
 
 } // namespace tavrendel
