@@ -15,10 +15,10 @@ namespace {
 // blocks. Only the pages that texts reach are ever touched.
 constexpr std::size_t smallestBlock = 64 * 1024;
 constexpr std::size_t largestBlock = 16 * 1024 * 1024;
-// The texts expected (expectTexts) from which the key records are backed by
-// large pages: a few large pages more than the records that so large an
-// archive touches anyway, against a page fault for each 4 KiB of them.
-constexpr std::size_t recordsInLargePagesFrom = 8 * 1024 * 1024;
+// The texts expected (expectTexts) of an archive whose key records may be
+// backed by large pages (expectKeys): the few large pages that the records
+// take beyond what its keys use are small beside its texts.
+constexpr std::size_t largeArchiveTexts = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -178,9 +178,7 @@ void ArchiveStore::reserveTexts(std::size_t texts, std::size_t bytes)
 
 void ArchiveStore::expectTexts(std::size_t bytes)
 {
-    // An archive with this many texts fills many of the key records too.
-    if (bytes >= recordsInLargePagesFrom)
-        storememory::adviseLargePages(records_.get(), recordBlockBytes);
+    largeArchive_ = bytes >= largeArchiveTexts;
     if (texts_.empty() && bytes > 0)
         roomFor(std::min(bytes, largestBlock), true);
 }
@@ -203,6 +201,12 @@ void ArchiveStore::replaceTextFromRoom(Key& changed, std::size_t length)
         changed.text = takeRoom(length);
     }
     dropped(before);
+}
+
+void ArchiveStore::recordsInLargePages()
+{
+    storememory::adviseLargePages(records_.get(), recordBlockBytes);
+    recordsInLargePages_ = true;
 }
 
 std::size_t ArchiveStore::textBytesHeld() const

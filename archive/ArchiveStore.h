@@ -36,7 +36,7 @@ using NameField = std::array<char, 8>;
 // 16 bytes each), and their pages are first touched when keys are put into
 // them, so a small archive takes little more than its keys although all of
 // the capacity is there from the start; a large one has large pages back
-// them (expectTexts). Moving a table costs nothing: a
+// them (expectKeys). Moving a table costs nothing: a
 // table slot names the area of records its keys live in. The texts lie
 // outside the records, each after its length, one after another in a few
 // large blocks (see textRoom); a text that changes is written anew at the
@@ -103,6 +103,7 @@ public:
         int& count = keyCounts_[std::size_t(tableSlot(t))];
         assert(count < maxKeys);
         slot(t, ++count) = {name, offset, noText};
+        expectKeys(count);
         if (!text.empty())
             setKeyText(t, count, text);
     }
@@ -163,6 +164,7 @@ public:
         assert(length <= roomLength_);
         Key& added = slot(t, ++count);
         added = {name, 0, noText};
+        expectKeys(count);
         if (length > 0)
             added.text = takeRoom(length);
         textLengths_[std::size_t(tableSlot(t))] += std::int64_t(length);
@@ -177,9 +179,18 @@ public:
     // can tell from its file roughly how much its texts take: they then lie
     // in one large block, which large pages back (StoreMemory.h), rather
     // than in a block for each table or many that grow. Room never taken is
-    // never touched. Texts of 8 MiB or more have large pages back the key
-    // records too.
+    // never touched.
     void expectTexts(std::size_t bytes);
+    // A table is about to be given this many keys. In an archive whose texts
+    // were expected to come to 8 MiB or more, a table of 1000 keys or more
+    // has large pages back the key records (StoreMemory.h), as a table that
+    // reaches 1000 keys does: the records are then mostly used, and fault
+    // in 2 MiB at a time.
+    void expectKeys(int keys)
+    {
+        if (keys >= keysForLargePages && largeArchive_ && !recordsInLargePages_)
+            recordsInLargePages();
+    }
 
     // The bytes held for texts: those of the keys in use, those that no key
     // uses any more, and room not yet taken (allocated, but its pages
@@ -199,6 +210,7 @@ private:
     // Bytes of unused texts that are left alone however few texts are in use.
     static constexpr std::size_t toleratedUnused = 256 * 1024;
     static constexpr std::size_t maxTextBlocks = 255;
+    static constexpr int keysForLargePages = 1000;
 
     std::string_view textOf(std::uint32_t text) const
     {
@@ -284,6 +296,7 @@ private:
             compact();
     }
     void compact();
+    void recordsInLargePages();
 
     int tableCount_ = 0;
     std::array<NameField, tableSlots> tableNames_{};
@@ -294,6 +307,8 @@ private:
     std::array<std::uint8_t, tableSlots> areas_{};
     storememory::Area records_;
     Key* keys_;
+    bool largeArchive_ = false; // texts of 8 MiB or more expected
+    bool recordsInLargePages_ = false;
 
     std::vector<TextBlock> texts_;
     // The texts that more than one key holds, each with how many keys hold

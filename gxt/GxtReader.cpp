@@ -296,6 +296,8 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         return fail(endsInside("key entry " + std::to_string(k) + ofTable(t), entriesAt + (k - 1) * entrySize));
     }
     offsets_.resize(std::size_t(keys));
+    if constexpr (Keep)
+        archive_->expectKeys(keys);
     if constexpr (Visit)
         names_.resize(std::size_t(keys));
     if (keys > 0) {
