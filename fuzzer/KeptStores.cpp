@@ -11,6 +11,10 @@ namespace tavrendel {
 namespace keptstores {
 namespace {
 
+// Aligned as a large page, as the store asks its records to be: one block
+// serves a plain new and an aligned one alike.
+constexpr std::size_t keptAlignment = std::size_t(2) << 20;
+
 // Two are enough: a target holds at most two stores at once.
 struct KeptBlock {
     void* block = nullptr;
@@ -21,9 +25,11 @@ KeptBlock keptBlocks[2];
 bool allocate(KeptBlock& kept)
 {
     if (!kept.block) {
-        kept.block = std::malloc(storeBytes);
+        // The bytes past a store's block stay poisoned, as a red zone.
+        const std::size_t rounded = (storeBytes + keptAlignment - 1) / keptAlignment * keptAlignment;
+        kept.block = std::aligned_alloc(keptAlignment, rounded);
         if (kept.block)
-            ASAN_POISON_MEMORY_REGION(kept.block, storeBytes);
+            ASAN_POISON_MEMORY_REGION(kept.block, rounded);
     }
     return kept.block != nullptr;
 }
@@ -42,6 +48,7 @@ void prepare()
 
 } // namespace tavrendel
 
+using tavrendel::keptstores::keptAlignment;
 using tavrendel::keptstores::keptBlocks;
 using tavrendel::keptstores::storeBytes;
 
@@ -77,10 +84,15 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// The aligned forms too, which the store's large blocks of texts use: their
-// blocks come from aligned_alloc, which free gives back.
+// The aligned forms too, which the store's records and its large blocks of
+// texts use: the records get a kept block, the others come from
+// aligned_alloc, which free gives back.
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
+    if (std::size_t(alignment) <= keptAlignment) {
+        if (void* kept = keptBlockFor(size))
+            return kept;
+    }
     const auto align = std::max(std::size_t(alignment), sizeof(void*));
     if (void* block = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align))
         return block;

@@ -12,10 +12,11 @@ namespace tavrendel {
 // afresh for each store and unmapped when freed, so the kernel clears every
 // page a store touches, for every input: that made the fuzzers some 20 times
 // slower. KeptStores.cpp replaces the global operator new and delete so that
-// blocks of that size are kept between inputs instead (and the aligned
-// forms, so that every new meets its delete). Red zones still guard
-// their ends, and a block is poisoned while no store uses it, so a use after
-// free still shows.
+// blocks of that size are kept between inputs instead, for the aligned
+// form that the store uses as for the plain one (and the other aligned
+// forms are replaced too, so that every new meets its delete). Poisoned
+// bytes still guard their ends, and a block is poisoned while no store uses
+// it, so a use after free still shows.
 namespace keptstores {
 
 constexpr std::size_t storeBytes = ArchiveStore::recordBlockBytes;
