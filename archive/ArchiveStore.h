@@ -36,12 +36,12 @@ using NameField = std::array<char, 8>;
 // 16 bytes each), and their pages are first touched when keys are put into
 // them, so a small archive takes little more than its keys although all of
 // the capacity is there from the start; a large one has large pages back
-// them (expectKeys). Moving a table costs nothing: a
-// table slot names the area of records its keys live in. The texts lie
-// outside the records, each after its length, one after another in a few
-// large blocks (see textRoom); a text that changes is written anew at the
-// end, and once most of the bytes held are texts that no key uses any more,
-// the texts in use are copied into new blocks and the old ones are freed.
+// them (expectKeys). Moving a table costs nothing: a table slot names the
+// area of records its keys live in. The texts lie outside the records,
+// each after its length, one after another in a few large blocks (see
+// textRoom); a text that changes is written anew at the end, and once most
+// of the bytes held are texts that no key uses any more, the texts in use
+// are copied into new blocks and the old ones are freed.
 // Keys may share one text (shareKeyText): its bytes are held once, however
 // many keys hold it, and a key that is given another text gets bytes of its
 // own, so the others keep theirs.

@@ -15,6 +15,11 @@ namespace {
 // serves a plain new and an aligned one alike.
 constexpr std::size_t keptAlignment = std::size_t(2) << 20;
 
+std::size_t roundedUp(std::size_t size, std::size_t alignment)
+{
+    return (size + alignment - 1) / alignment * alignment;
+}
+
 // Two are enough: a target holds at most two stores at once.
 struct KeptBlock {
     void* block = nullptr;
@@ -26,7 +31,7 @@ bool allocate(KeptBlock& kept)
 {
     if (!kept.block) {
         // The bytes past a store's block stay poisoned, as a red zone.
-        const std::size_t rounded = (storeBytes + keptAlignment - 1) / keptAlignment * keptAlignment;
+        const std::size_t rounded = roundedUp(storeBytes, keptAlignment);
         kept.block = std::aligned_alloc(keptAlignment, rounded);
         if (kept.block)
             ASAN_POISON_MEMORY_REGION(kept.block, rounded);
@@ -94,7 +99,8 @@ void* operator new(std::size_t size, std::align_val_t alignment)
             return kept;
     }
     const auto align = std::max(std::size_t(alignment), sizeof(void*));
-    if (void* block = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align))
+    if (void* block =
+            std::aligned_alloc(align, tavrendel::keptstores::roundedUp(std::max<std::size_t>(size, 1), align)))
         return block;
     throw std::bad_alloc();
 }
