@@ -143,21 +143,19 @@ private:
         return false;
     }
 
-    // True when the offsets rise in key order: no key shares a text.
+    // True when the offsets rise in key order: no key shares a text, and
+    // firstWith_ is left alone (each key is its own first).
     bool findSharers()
     {
         const std::size_t keys = offsets_.size();
-        firstWith_.resize(keys);
         // A file that Save wrote has its texts in key order, each at its own
         // offset: no key shares, and nothing needs sorting.
         std::size_t rising = 1;
         while (rising < keys && offsets_[rising - 1] < offsets_[rising])
             ++rising;
-        if (rising >= keys) {
-            for (std::size_t k = 0; k < keys; ++k)
-                firstWith_[k] = int(k) + 1;
+        if (rising >= keys)
             return true;
-        }
+        firstWith_.resize(keys);
         byOffset_.resize(keys);
         for (std::size_t i = 0; i < keys; ++i)
             byOffset_[i] = int(i);
@@ -306,6 +304,9 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
             return false;
         for (int k = 1; k <= keys; ++k) {
             const unsigned char* entry = entries + std::int64_t(k - 1) * entrySize;
+#if defined(__GNUC__)
+            asm("" : "+r"(entry));
+#endif
             offsets_[std::size_t(k - 1)] = int32From(entry);
             if constexpr (Keep)
                 archive_->addKey(t, nameFrom(entry + sizeFieldSize), {}, offsets_[std::size_t(k - 1)]);
@@ -325,7 +326,10 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     // or share their ends. Keys whose offsets are the same share one text,
     // read once and held once in the store.
     const bool rising = findSharers();
-    lengths_.resize(std::size_t(keys));
+    // Only a walk that decodes the texts afterwards keeps their lengths.
+    constexpr bool keepLengths = Keep || Visit;
+    if constexpr (keepLengths)
+        lengths_.resize(std::size_t(keys));
     const std::int64_t charactersBefore = textCharacters_;
     std::size_t texts = 0;
     // Checking, with the offsets rising, a text whose next key's text
@@ -346,9 +350,9 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
                        + (textAt < 0 ? " points before the start of the file" : " points past the end of the file"),
                    entryAt));
         }
-        const int first = firstWith_[std::size_t(k - 1)];
-        if (first != k) {
-            lengths_[std::size_t(k - 1)] = lengths_[std::size_t(first - 1)];
+        if (const int first = rising ? k : firstWith_[std::size_t(k - 1)]; first != k) {
+            if constexpr (keepLengths)
+                lengths_[std::size_t(k - 1)] = lengths_[std::size_t(first - 1)];
             continue;
         }
         std::int64_t length = -1;
@@ -368,7 +372,8 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
             return fail(at("the text" + ofKey(k, t) + " has more than " + std::to_string(ArchiveStore::maxTextLength)
                                + " characters",
                            textAt));
-        lengths_[std::size_t(k - 1)] = std::uint32_t(length);
+        if constexpr (keepLengths)
+            lengths_[std::size_t(k - 1)] = std::uint32_t(length);
         ++texts;
         // Texts at different offsets are held apart, however much of them
         // overlaps in the file, so a small file whose keys point into one
@@ -401,7 +406,7 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
             archive_->reserveTexts(texts, std::size_t(characters));
         }
         for (int k = 1; k <= keys; ++k) {
-            if (const int first = firstWith_[std::size_t(k - 1)]; first != k) {
+            if (const int first = rising ? k : firstWith_[std::size_t(k - 1)]; first != k) {
                 archive_->shareKeyText(t, k, t, first);
                 continue;
             }

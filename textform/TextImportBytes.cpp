@@ -175,17 +175,29 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     if (end - p > room)
         end = p + std::max<std::int64_t>(room, 0);
     const TextTable& table = *table_;
-    // The value of each hex digit, -1 for any other byte.
-    static const std::array<std::int8_t, 256> hexDigit = [] {
-        std::array<std::int8_t, 256> digits{};
-        for (int byte = 0; byte < 256; ++byte)
-            digits[std::size_t(byte)] = std::int8_t(hexValue(static_cast<unsigned char>(byte)));
-        return digits;
+    // The value of each pair of hex digits, by the first plus 256 times the
+    // second as they lie in memory; -1 for any other pair of bytes.
+    static const std::unique_ptr<const std::int16_t[]> hexPair = [] {
+        auto pairs = std::make_unique<std::int16_t[]>(65536);
+        for (unsigned first = 0; first < 256; ++first) {
+            for (unsigned second = 0; second < 256; ++second) {
+                const int high = hexValue(static_cast<unsigned char>(first));
+                const int low = hexValue(static_cast<unsigned char>(second));
+                pairs[first | second << 8] = std::int16_t(high < 0 || low < 0 ? -1 : high << 4 | low);
+            }
+        }
+        return std::unique_ptr<const std::int16_t[]>(std::move(pairs));
     }();
+    const std::int16_t* const hexPairs = hexPair.get();
     // Held here: the stores through `out` may change any byte as far as the
     // compiler knows, so what lies in memory would be read again after each.
+    const auto* const plain = table.plain.data();
+    const auto* const twoByte = table.twoByte.data();
     const auto* const rows = table.rows.data();
     const auto* const rowOf = table.rowOf.data();
+    const bool plainIsItself = table.plainIsItself;
+    const std::array<int, 4> escaped = escapedBytes_;
+    bool codeZero = false;
     char* out = start;
     // Each kind of character is taken in a run of its own kind, so that a
     // text of many escapes or of many letters outside ASCII costs one test
@@ -193,8 +205,8 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     while (p < end) {
         const unsigned char byte = *p;
         if (byte < 0x80) {
-            if (const int stored = table.plain[byte]; stored >= 0) {
-                if (table.plainIsItself && end - p >= 8) {
+            if (const int stored = plain[byte]; stored >= 0) {
+                if (plainIsItself && end - p >= 8) {
                     // Most of a text: a run of bytes that stand for
                     // themselves, taken many at a time up to the first
                     // that does not. What out points into has room for a
@@ -211,35 +223,27 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             }
             if (byte != '\\')
                 break;
-            // A run of escapes: \xHH, most of them in most texts that have
-            // any, and \\ \n \r \t.
-            bool codeZero = false;
-            for (;;) {
-                while (end - p >= 4) {
-                    const std::uint32_t four = fourBytes(p);
-                    if ((four & 0xFFFF) != ('\\' | 'x' << 8))
-                        break;
-                    const int high = hexDigit[four >> 16 & 0xFF], low = hexDigit[four >> 24];
-                    if ((high | low) < 0)
-                        break;
-                    *out++ = char(high << 4 | low);
-                    codeZero |= (four >> 16) == ('0' | '0' << 8);
-                    p += 4;
-                }
-                if (end - p < 2 || p[0] != '\\')
+            // A run of \xHH, most escapes of most texts that have any, four
+            // bytes at a time.
+            for (std::ptrdiff_t fours = (end - p) / 4; fours > 0; --fours) {
+                const std::uint32_t four = fourBytes(p);
+                const int value = hexPairs[four >> 16];
+                if ((four & 0xFFFF) != ('\\' | 'x' << 8) || value < 0)
                     break;
-                // The character's byte in the page; the byte machine refuses
-                // a character that the page does not hold, and takes a \x
-                // that the piece cuts or that is wrong.
-                const int index = escapeIndex(p[1]);
-                if (index < 0 || escapedBytes_[std::size_t(index)] < 0)
+                *out++ = char(value);
+                codeZero |= value == 0;
+                p += 4;
+            }
+            // Then \\ \n \r \t, as the page holds their characters. The
+            // byte machine refuses a character that the page does not hold,
+            // and takes a \x that the piece cuts or that is wrong.
+            if (p < end && p[0] == '\\') {
+                const int index = end - p >= 2 ? escapeIndex(p[1]) : -1;
+                if (index < 0 || escaped[std::size_t(index)] < 0)
                     break;
-                *out++ = char(escapedBytes_[std::size_t(index)]);
+                *out++ = char(escaped[std::size_t(index)]);
                 p += 2;
             }
-            keyHasCodeZero_ |= codeZero;
-            if (p < end && *p == '\\')
-                break; // an escape that the byte machine takes
             continue;
         }
         // A run of two-byte sequences by the table. A sequence that the
@@ -248,8 +252,8 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             const unsigned char* const before = p;
             // Two sequences at a time, then the last one.
             while (end - p >= 4) {
-                const int first = table.twoByte[TextTable::pair(p)];
-                const int second = table.twoByte[TextTable::pair(p + 2)];
+                const int first = twoByte[TextTable::pair(p)];
+                const int second = twoByte[TextTable::pair(p + 2)];
                 if ((first | second) < 0)
                     break;
                 out[0] = char(first);
@@ -258,7 +262,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
                 p += 4;
             }
             if (end - p >= 2) {
-                if (const int stored = table.twoByte[TextTable::pair(p)]; stored >= 0) {
+                if (const int stored = twoByte[TextTable::pair(p)]; stored >= 0) {
                     *out++ = char(stored);
                     p += 2;
                 }
@@ -268,10 +272,12 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
             continue;
         }
         if (byte >= 0xE0 && byte < 0xF0) {
-            // A run of three-byte sequences.
+            // A run of three-byte sequences, each read as four bytes (a
+            // text's line end follows its last): one that ends the piece
+            // goes to the byte machine.
             const unsigned char* const before = p;
-            while (end - p >= 3) {
-                const std::uint32_t three = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+            while (end - p >= 4) {
+                const std::uint32_t three = fourBytes(p);
                 if ((three & 0xC0C0F0) != 0x8080E0)
                     break;
                 const int stored = rows[rowOf[(three & 0x0F) << 6 | (three >> 8 & 0x3F)]][three >> 16 & 0x3F];
@@ -291,6 +297,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         *out++ = char(*stored);
         p += length;
     }
+    keyHasCodeZero_ |= codeZero;
     made = std::size_t(out - start);
     length_ += 2 * std::int64_t(made);
     return p;
