@@ -305,6 +305,10 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         for (int k = 1; k <= keys; ++k) {
             const unsigned char* entry = entries + std::int64_t(k - 1) * entrySize;
 #if defined(__GNUC__)
+            // An empty statement that hides where entry points: without it,
+            // the compiler gathers four offsets at a time through the stack
+            // when nothing else is done for a key (checking), and each load
+            // of the four then waits for its two stores.
             asm("" : "+r"(entry));
 #endif
             offsets_[std::size_t(k - 1)] = int32From(entry);
