@@ -96,7 +96,172 @@ int escapeIndex(unsigned char letter)
     }
 }
 
+// The value of each pair of hex digits, by the first plus 256 times the
+// second as they lie in memory; -1 for any other pair of bytes.
+const std::int16_t* hexPairs()
+{
+    static const std::unique_ptr<const std::int16_t[]> pairs = [] {
+        auto made = std::make_unique<std::int16_t[]>(65536);
+        for (unsigned first = 0; first < 256; ++first) {
+            for (unsigned second = 0; second < 256; ++second) {
+                const int high = hexValue(static_cast<unsigned char>(first));
+                const int low = hexValue(static_cast<unsigned char>(second));
+                made[first | second << 8] = std::int16_t(high < 0 || low < 0 ? -1 : high << 4 | low);
+            }
+        }
+        return std::unique_ptr<const std::int16_t[]>(std::move(made));
+    }();
+    return pairs.get();
+}
+
+// The runs of a text from p that the page's tables decode, into out, as
+// far as end; codeZero is set when one of them is \x00. Returns where it
+// stopped. Inline in both callers, so that the tables stay where the caller
+// holds them.
+[[gnu::always_inline]] inline const unsigned char* decodeRuns(const TextRuns& tables, const unsigned char* p,
+                                                              const unsigned char* end, char*& out, bool& codeZero)
+{
+    const auto* const plain = tables.plain;
+    const auto* const twoByte = tables.twoByte;
+    const auto* const rows = tables.rows;
+    const auto* const rowOf = tables.rowOf;
+    const auto* const hexDigits = tables.hexPairs;
+    // Each kind of character is taken in a run of its own kind, so that a
+    // text of many escapes or of many letters outside ASCII costs one test
+    // of its kind for each character.
+    while (p < end) {
+        const unsigned char byte = *p;
+        if (byte < 0x80) {
+            if (const int stored = plain[byte]; stored >= 0) {
+                if (tables.plainIsItself && end - p >= 8) {
+                    // Most of a text: a run of bytes that stand for
+                    // themselves, taken many at a time up to the first
+                    // that does not. What out points into has room for a
+                    // byte of each byte before end, as the scratch has
+                    // for every byte of the piece.
+                    const std::size_t run = copyPlainRun(p, std::size_t(end - p), out);
+                    p += run;
+                    out += run;
+                    continue;
+                }
+                *out++ = char(stored);
+                ++p;
+                continue;
+            }
+            if (byte != '\\')
+                break;
+            // A run of \xHH, most escapes of most texts that have any, four
+            // bytes at a time.
+            for (std::ptrdiff_t fours = (end - p) / 4; fours > 0; --fours) {
+                const std::uint32_t four = fourBytes(p);
+                const int value = hexDigits[four >> 16];
+                if ((four & 0xFFFF) != ('\\' | 'x' << 8) || value < 0)
+                    break;
+                *out++ = char(value);
+                codeZero |= value == 0;
+                p += 4;
+            }
+            // Then \\ \n \r \t, as the page holds their characters. The
+            // byte machine refuses a character that the page does not hold,
+            // and takes a \x that the piece cuts or that is wrong.
+            if (p < end && p[0] == '\\') {
+                const int index = end - p >= 2 ? escapeIndex(p[1]) : -1;
+                if (index < 0 || tables.escaped[index] < 0)
+                    break;
+                *out++ = char(tables.escaped[index]);
+                p += 2;
+            }
+            continue;
+        }
+        // A run of two-byte sequences by the table. A sequence that the
+        // piece cuts is not UTF-8 here: the byte machine takes it.
+        if (byte >= 0xC2 && byte < 0xE0) {
+            const unsigned char* const before = p;
+            // Two sequences at a time, then the last one.
+            while (end - p >= 4) {
+                const int first = twoByte[TextTable::pair(p)];
+                const int second = twoByte[TextTable::pair(p + 2)];
+                if ((first | second) < 0)
+                    break;
+                out[0] = char(first);
+                out[1] = char(second);
+                out += 2;
+                p += 4;
+            }
+            if (end - p >= 2) {
+                if (const int stored = twoByte[TextTable::pair(p)]; stored >= 0) {
+                    *out++ = char(stored);
+                    p += 2;
+                }
+            }
+            if (p == before)
+                break;
+            continue;
+        }
+        if (byte >= 0xE0 && byte < 0xF0) {
+            // A run of three-byte sequences, each read as four bytes (a
+            // text's line end follows its last): one that ends the piece
+            // goes to the byte machine.
+            const unsigned char* const before = p;
+            while (end - p >= 4) {
+                const std::uint32_t three = fourBytes(p);
+                if ((three & 0xC0C0F0) != 0x8080E0)
+                    break;
+                const int stored = rows[rowOf[(three & 0x0F) << 6 | (three >> 8 & 0x3F)]][three >> 16 & 0x3F];
+                if (stored < 0)
+                    break;
+                *out++ = char(stored);
+                p += 3;
+            }
+            if (p == before)
+                break;
+            continue;
+        }
+        // Four-byte sequences (no single-byte page holds their characters),
+        // and what is no UTF-8 here: the byte machine takes them.
+        break;
+    }
+    return p;
+}
+
+// The length of the name of a key line written plainly at p, 1 to 7 name
+// characters followed by "=", not beginning or ending with a space, with the
+// name as makeName makes it; 0 when the line is no such line.
+inline std::size_t plainName(const unsigned char* p, const unsigned char* end, NameField& name)
+{
+    std::size_t length = 0;
+    if (end - p >= 8) {
+        length = nameRun(p);
+    } else {
+        while (p + length < end && isNameByte(p[length]))
+            ++length;
+    }
+    if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
+        return 0;
+    // Made whole at once: the eight bytes that the line holds from the name
+    // on (its "=" and at least the line's end follow it), with those past
+    // the name replaced by a NUL and spaces.
+    if (end - p >= 8) {
+        std::uint64_t bytes, keep, fill;
+        std::memcpy(&bytes, p, 8);
+        std::memcpy(&keep, nameKept[length].data(), 8);
+        std::memcpy(&fill, nameFill[length].data(), 8);
+        bytes = (bytes & keep) | fill;
+        std::memcpy(name.data(), &bytes, 8);
+    } else {
+        name = makeName(std::string_view(reinterpret_cast<const char*>(p), length));
+    }
+    return length;
+}
+
 } // namespace
+
+TextRuns Importer::runs() const
+{
+    const TextTable& table = *table_;
+    return {table.plain.data(), table.twoByte.data(), table.rows.data(),  table.rowOf.data(),
+            hexPairs(),         escapedBytes_.data(), table.plainIsItself};
+}
 
 bool Importer::feed(std::string_view bytes)
 {
@@ -119,7 +284,7 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
         return false;
     while (p < end) {
         if (state_ == State::lineStart && !crPending_ && line_ > 1 && firstEmptyLine_ == 0) {
-            p = scanKeyName(p, end);
+            p = keyLines(p, end);
             if (state_ == State::refused)
                 return false;
         }
@@ -174,167 +339,60 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     const std::int64_t room = (largestArchive_ - length_) / 2; // characters, each 2 bytes in the file
     if (end - p > room)
         end = p + std::max<std::int64_t>(room, 0);
-    const TextTable& table = *table_;
-    // The value of each pair of hex digits, by the first plus 256 times the
-    // second as they lie in memory; -1 for any other pair of bytes.
-    static const std::unique_ptr<const std::int16_t[]> hexPair = [] {
-        auto pairs = std::make_unique<std::int16_t[]>(65536);
-        for (unsigned first = 0; first < 256; ++first) {
-            for (unsigned second = 0; second < 256; ++second) {
-                const int high = hexValue(static_cast<unsigned char>(first));
-                const int low = hexValue(static_cast<unsigned char>(second));
-                pairs[first | second << 8] = std::int16_t(high < 0 || low < 0 ? -1 : high << 4 | low);
-            }
-        }
-        return std::unique_ptr<const std::int16_t[]>(std::move(pairs));
-    }();
-    const std::int16_t* const hexPairs = hexPair.get();
-    // Held here: the stores through `out` may change any byte as far as the
-    // compiler knows, so what lies in memory would be read again after each.
-    const auto* const plain = table.plain.data();
-    const auto* const twoByte = table.twoByte.data();
-    const auto* const rows = table.rows.data();
-    const auto* const rowOf = table.rowOf.data();
-    const bool plainIsItself = table.plainIsItself;
-    const std::array<int, 4> escaped = escapedBytes_;
-    bool codeZero = false;
     char* out = start;
-    // Each kind of character is taken in a run of its own kind, so that a
-    // text of many escapes or of many letters outside ASCII costs one test
-    // of its kind for each character.
-    while (p < end) {
-        const unsigned char byte = *p;
-        if (byte < 0x80) {
-            if (const int stored = plain[byte]; stored >= 0) {
-                if (plainIsItself && end - p >= 8) {
-                    // Most of a text: a run of bytes that stand for
-                    // themselves, taken many at a time up to the first
-                    // that does not. What out points into has room for a
-                    // byte of each byte before end, as the scratch has
-                    // for every byte of the piece.
-                    const std::size_t run = copyPlainRun(p, std::size_t(end - p), out);
-                    p += run;
-                    out += run;
-                    continue;
-                }
-                *out++ = char(stored);
-                ++p;
-                continue;
-            }
-            if (byte != '\\')
-                break;
-            // A run of \xHH, most escapes of most texts that have any, four
-            // bytes at a time.
-            for (std::ptrdiff_t fours = (end - p) / 4; fours > 0; --fours) {
-                const std::uint32_t four = fourBytes(p);
-                const int value = hexPairs[four >> 16];
-                if ((four & 0xFFFF) != ('\\' | 'x' << 8) || value < 0)
-                    break;
-                *out++ = char(value);
-                codeZero |= value == 0;
-                p += 4;
-            }
-            // Then \\ \n \r \t, as the page holds their characters. The
-            // byte machine refuses a character that the page does not hold,
-            // and takes a \x that the piece cuts or that is wrong.
-            if (p < end && p[0] == '\\') {
-                const int index = end - p >= 2 ? escapeIndex(p[1]) : -1;
-                if (index < 0 || escaped[std::size_t(index)] < 0)
-                    break;
-                *out++ = char(escaped[std::size_t(index)]);
-                p += 2;
-            }
-            continue;
-        }
-        // A run of two-byte sequences by the table. A sequence that the
-        // piece cuts is not UTF-8 here: the byte machine takes it.
-        if (byte >= 0xC2 && byte < 0xE0) {
-            const unsigned char* const before = p;
-            // Two sequences at a time, then the last one.
-            while (end - p >= 4) {
-                const int first = twoByte[TextTable::pair(p)];
-                const int second = twoByte[TextTable::pair(p + 2)];
-                if ((first | second) < 0)
-                    break;
-                out[0] = char(first);
-                out[1] = char(second);
-                out += 2;
-                p += 4;
-            }
-            if (end - p >= 2) {
-                if (const int stored = twoByte[TextTable::pair(p)]; stored >= 0) {
-                    *out++ = char(stored);
-                    p += 2;
-                }
-            }
-            if (p == before)
-                break;
-            continue;
-        }
-        if (byte >= 0xE0 && byte < 0xF0) {
-            // A run of three-byte sequences, each read as four bytes (a
-            // text's line end follows its last): one that ends the piece
-            // goes to the byte machine.
-            const unsigned char* const before = p;
-            while (end - p >= 4) {
-                const std::uint32_t three = fourBytes(p);
-                if ((three & 0xC0C0F0) != 0x8080E0)
-                    break;
-                const int stored = rows[rowOf[(three & 0x0F) << 6 | (three >> 8 & 0x3F)]][three >> 16 & 0x3F];
-                if (stored < 0)
-                    break;
-                *out++ = char(stored);
-                p += 3;
-            }
-            if (p == before)
-                break;
-            continue;
-        }
-        const auto [ch, length] = utf8::decodeAt(std::string_view(reinterpret_cast<const char*>(p), end - p), 0);
-        const auto stored = ch != utf8::notUtf8 ? page_.byte(ch) : std::nullopt;
-        if (!stored || page_.isControl(*stored))
-            break;
-        *out++ = char(*stored);
-        p += length;
-    }
+    bool codeZero = false;
+    p = decodeRuns(runs(), p, end, out, codeZero);
     keyHasCodeZero_ |= codeZero;
     made = std::size_t(out - start);
     length_ += 2 * std::int64_t(made);
     return p;
 }
 
-// A key line's name written plainly and its "=", as the byte machine would
-// take them: 1 to 7 name characters, not beginning or ending with a space.
-// Stops before anything else (a header, a name in hex, a name that the piece
-// cuts, something wrong), which the byte machine then takes.
-const unsigned char* Importer::scanKeyName(const unsigned char* p, const unsigned char* end)
+// Key lines written plainly, one after another, as the byte machine would
+// take them: a name of 1 to 7 name characters, not beginning or ending with
+// a space, "=", and a text decoded straight into the store's room, which the
+// key takes when the line ends within the piece. Returns where the first
+// byte is that it leaves to the byte machine (a header, a name in hex, a
+// name that the piece cuts, something wrong): at a line's start, or in a
+// key's text, whose bytes made so far wait in the scratch.
+const unsigned char* Importer::keyLines(const unsigned char* p, const unsigned char* const end)
 {
-    std::size_t length = 0;
-    if (end - p >= 8) {
-        length = nameRun(p);
-    } else {
-        while (p + length < end && isNameByte(p[length]))
-            ++length;
+    // Held here for every line: the stores of the texts' bytes may change
+    // any byte as far as the compiler knows.
+    const TextRuns tables = runs();
+    for (;;) {
+        NameField name;
+        const std::size_t nameLength = plainName(p, end, name);
+        if (nameLength == 0)
+            return p;
+        if (!startKey(name))
+            return p; // refused
+        const unsigned char* const text = p + nameLength + 1;
+        const std::size_t most = std::min(std::size_t(end - text), mostInRoom);
+        char* const room = archive_->textRoom(most);
+        const std::int64_t left = std::max<std::int64_t>((largestArchive_ - length_) / 2, 0);
+        char* out = room;
+        bool codeZero = false;
+        const unsigned char* const stop =
+            decodeRuns(tables, text, text + std::min<std::int64_t>(std::int64_t(most), left), out, codeZero);
+        const auto made = std::size_t(out - room);
+        keyHasCodeZero_ |= codeZero;
+        length_ += 2 * std::int64_t(made);
+        const std::ptrdiff_t lineEnd = stop == end                                           ? 0
+                                       : *stop == '\n'                                       ? 1
+                                       : *stop == '\r' && end - stop >= 2 && stop[1] == '\n' ? 2
+                                                                                             : 0;
+        if (lineEnd == 0) {
+            // The text goes on as any other, from the scratch.
+            if (made > 0)
+                std::memcpy(scratch_.get(), room, made);
+            scratchUsed_ = made;
+            return stop;
+        }
+        finishKeyFromRoom(made);
+        newLine();
+        p = stop + lineEnd;
     }
-    if (length == 0 || length > 7 || p + length == end || p[length] != '=' || p[0] == ' ' || p[length - 1] == ' ')
-        return p;
-    // The name as makeName makes it (its characters, a NUL, spaces), made
-    // whole at once: the eight bytes that the line holds from the name on
-    // (its "=" and at least the line's end follow it), with those past the
-    // name replaced.
-    NameField name;
-    if (end - p >= 8) {
-        std::uint64_t bytes, keep, fill;
-        std::memcpy(&bytes, p, 8);
-        std::memcpy(&keep, nameKept[length].data(), 8);
-        std::memcpy(&fill, nameFill[length].data(), 8);
-        bytes = (bytes & keep) | fill;
-        std::memcpy(name.data(), &bytes, 8);
-    } else {
-        name = makeName(std::string_view(reinterpret_cast<const char*>(p), length));
-    }
-    startKey(name);
-    return p + length + 1;
 }
 
 // Line ends first: a CR waits for the next byte, since CR LF ends a line

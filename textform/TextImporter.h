@@ -73,6 +73,20 @@ struct TextTable {
 // The table of the page, made once for each page of the run.
 std::shared_ptr<const TextTable> textTable(const codepage::Page& page);
 
+// What the runs of a text are decoded through, as plain pointers that a
+// caller holds while it writes a text's bytes: a store through a char
+// pointer may change any byte as far as the compiler knows, so that what is
+// read through the importer would be read again after each.
+struct TextRuns {
+    const std::int16_t* plain;
+    const std::int16_t* twoByte;
+    const std::array<std::int16_t, 64>* rows;
+    const std::uint16_t* rowOf;
+    const std::int16_t* hexPairs; // by TextTable::pair of the two digits
+    const int* escaped;           // the bytes of \\ \n \r \t, -1 where the page has none
+    bool plainIsItself;
+};
+
 class Importer {
 public:
     explicit Importer(std::int64_t largestArchive)
@@ -117,7 +131,8 @@ private:
     // The byte machine (TextImportBytes.cpp).
     bool feedPiece(const unsigned char* p, const unsigned char* end);
     const unsigned char* scanText(const unsigned char* p, const unsigned char* end, char* out, std::size_t& made);
-    const unsigned char* scanKeyName(const unsigned char* p, const unsigned char* end);
+    const unsigned char* keyLines(const unsigned char* p, const unsigned char* end);
+    TextRuns runs() const;
     bool take(unsigned char byte);
     bool endLine();
     bool ordinary(unsigned char byte);
