@@ -4,14 +4,129 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 namespace tavrendel {
 
 // The byte machine of the import: line ends, names, escapes and UTF-8
 // sequences, and the runs of a text that it takes at once.
 namespace textform::textimport {
+
+namespace {
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+// Whether the processor has SSSE3's byte shuffle, which every x86-64
+// processor of the last fifteen years has, but the baseline does not promise.
+bool latinShuffles()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// For each set of the eight bytes of a half to drop (bit i for byte i): the
+// places of the bytes kept, in order, then 0x80 (which shuffles in a 0); and
+// how many are kept.
+struct KeptBytes {
+    std::array<std::array<std::uint8_t, 8>, 256> places{};
+    std::array<std::uint8_t, 256> counts{};
+};
+constexpr KeptBytes keptBytes = [] {
+    KeptBytes kept;
+    for (unsigned drop = 0; drop < 256; ++drop) {
+        std::size_t n = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            if ((drop >> i & 1) == 0)
+                kept.places[drop][n++] = std::uint8_t(i);
+        }
+        kept.counts[drop] = std::uint8_t(n);
+        for (; n < 8; ++n)
+            kept.places[drop][n] = 0x80;
+    }
+    return kept;
+}();
+
+// Plain ASCII mixed with the two-byte sequences of U+00A0 to U+00FF (C2 A0
+// to C3 BF), decoded sixteen bytes at a time into a page that holds all of
+// them as themselves: the character of a sequence is its second byte, plus
+// 0x40 after C3. Takes blocks of sixteen bytes from p, of the `left` there,
+// while each is whole such characters, and the first part of the block that
+// is not; returns the bytes taken, out moved past what they made. What out
+// points to has room for a byte of each of the `left` bytes.
+[[gnu::target("ssse3")]] std::size_t latinRun(const unsigned char* p, std::size_t left, char*& madeEnd)
+{
+    char* out = madeEnd;
+    const __m128i aboveControls = _mm_set1_epi8(0x1F), belowDelete = _mm_set1_epi8(0x7F),
+                  backslashes = _mm_set1_epi8('\\'), leadC2 = _mm_set1_epi8(char(0xC2)),
+                  leadC3 = _mm_set1_epi8(char(0xC3)), belowLead = _mm_set1_epi8(char(0xC0)),
+                  belowA0 = _mm_set1_epi8(char(0xA0)), c3Offset = _mm_set1_epi8(0x40);
+    std::size_t taken = 0;
+    while (left - taken >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + taken));
+        // Compared as signed bytes, those of 0x80 and above are below 0x1F,
+        // and the continuation bytes 0x80 to 0xBF below 0xC0.
+        const __m128i plain =
+            _mm_andnot_si128(_mm_cmpeq_epi8(bytes, backslashes),
+                             _mm_and_si128(_mm_cmpgt_epi8(bytes, aboveControls), _mm_cmplt_epi8(bytes, belowDelete)));
+        const __m128i isC2 = _mm_cmpeq_epi8(bytes, leadC2), isC3 = _mm_cmpeq_epi8(bytes, leadC3);
+        const __m128i lead = _mm_or_si128(isC2, isC3);
+        const __m128i afterLead = _mm_slli_si128(lead, 1);
+        // After a lead byte a continuation byte (after C2 from A0 on: C2 80
+        // to C2 9F are C1 controls); elsewhere plain ASCII or a lead byte.
+        const __m128i continues = _mm_andnot_si128(
+            _mm_and_si128(_mm_slli_si128(isC2, 1), _mm_cmplt_epi8(bytes, belowA0)), _mm_cmplt_epi8(bytes, belowLead));
+        const __m128i fits =
+            _mm_or_si128(_mm_and_si128(afterLead, continues), _mm_andnot_si128(afterLead, _mm_or_si128(plain, lead)));
+        const unsigned misfits = ~unsigned(_mm_movemask_epi8(fits)) & 0xFFFF;
+        std::size_t n = misfits == 0 ? 16 : std::size_t(std::countr_zero(misfits));
+        // A lead byte whose continuation is not taken waits for the next.
+        if (n > 0 && (unsigned(_mm_movemask_epi8(lead)) >> (n - 1) & 1) != 0)
+            --n;
+        if (n == 0)
+            break;
+        // Each lead byte becomes its character; the continuation bytes, and
+        // the bytes from n on, are dropped.
+        const __m128i characters = _mm_add_epi8(_mm_srli_si128(bytes, 1), _mm_and_si128(isC3, c3Offset));
+        const __m128i made = _mm_or_si128(_mm_and_si128(lead, characters), _mm_andnot_si128(lead, bytes));
+        const unsigned drop = (unsigned(_mm_movemask_epi8(afterLead)) | 0xFFFFu << n) & 0xFFFF;
+        const __m128i low = _mm_shuffle_epi8(
+            made, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keptBytes.places[drop & 0xFF].data())));
+        const __m128i high =
+            _mm_shuffle_epi8(_mm_srli_si128(made, 8),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keptBytes.places[drop >> 8].data())));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        out += keptBytes.counts[drop & 0xFF];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+        out += keptBytes.counts[drop >> 8];
+        taken += n;
+        if (n < 15)
+            break; // a byte of another kind
+    }
+    madeEnd = out;
+    return taken;
+}
+
+#else
+
+bool latinShuffles()
+{
+    return false;
+}
+
+std::size_t latinRun(const unsigned char*, std::size_t, char*&)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace
 
 std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
 {
@@ -30,6 +145,9 @@ std::shared_ptr<const TextTable> textTable(const codepage::Page& page)
         table->plain[byte] = plain ? stored(byte) : -1;
         table->plainIsItself &= !plain || table->plain[byte] == std::int16_t(byte);
     }
+    table->latinRuns = table->plainIsItself && latinShuffles();
+    for (char32_t ch = 0xA0; ch <= 0xFF; ++ch)
+        table->latinRuns &= stored(ch) == std::int16_t(ch);
     table->twoByte.fill(-1);
     for (char32_t ch = 0x80; ch < 0x800; ++ch) {
         const unsigned char sequence[2] = {static_cast<unsigned char>(0xC0 | ch >> 6),
@@ -114,6 +232,13 @@ const std::int16_t* hexPairs()
     return pairs.get();
 }
 
+// Whether a run of plain ASCII mixed with letters of western languages may
+// begin at p, which is not plain.
+inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsigned char* end)
+{
+    return tables.latinRuns && end - p >= 16 && (*p & 0xFE) == 0xC2;
+}
+
 // The runs of a text from p that the page's tables decode, into out, as
 // far as end; codeZero is set when one of them is \x00. Returns where it
 // stopped. Inline in both callers, so that the tables stay where the caller
@@ -142,6 +267,10 @@ const std::int16_t* hexPairs()
                     const std::size_t run = copyPlainRun(p, std::size_t(end - p), out);
                     p += run;
                     out += run;
+                    // Letters of western languages among plain bytes go to
+                    // decodeText.
+                    if (latinAt(tables, p, end))
+                        return p;
                     continue;
                 }
                 *out++ = char(stored);
@@ -178,7 +307,7 @@ const std::int16_t* hexPairs()
         if (byte >= 0xC2 && byte < 0xE0) {
             const unsigned char* const before = p;
             // Two sequences at a time, then the last one.
-            while (end - p >= 4) {
+            for (std::ptrdiff_t twos = (end - p) / 4; twos > 0; --twos) {
                 const int first = twoByte[TextTable::pair(p)];
                 const int second = twoByte[TextTable::pair(p + 2)];
                 if ((first | second) < 0)
@@ -224,6 +353,35 @@ const std::int16_t* hexPairs()
     return p;
 }
 
+// Where decodeRuns stopped at letters of western languages after plain
+// bytes (é in "téléphone"): the mixture taken together, sixteen bytes at a
+// time, where runs of one kind would be a byte or two long, then the runs
+// after it.
+[[gnu::noinline]] const unsigned char* latinText(const TextRuns& tables, const unsigned char* p,
+                                                 const unsigned char* end, char*& out, bool& codeZero)
+{
+    do {
+        const std::size_t taken = latinRun(p, std::size_t(end - p), out);
+        if (taken == 0)
+            return p; // a sequence that the page does not hold as such
+        p = decodeRuns(tables, p + taken, end, out, codeZero);
+    } while (latinAt(tables, p, end));
+    return p;
+}
+
+// The runs of a text that the page's tables decode, as decodeRuns takes
+// them, with latinText where it stopped at such letters. Out of the loops
+// of decodeRuns, whose values would otherwise be kept apart from the
+// registers that a call may change.
+[[gnu::always_inline]] inline const unsigned char* decodeText(const TextRuns& tables, const unsigned char* p,
+                                                              const unsigned char* end, char*& out, bool& codeZero)
+{
+    p = decodeRuns(tables, p, end, out, codeZero);
+    if (latinAt(tables, p, end))
+        p = latinText(tables, p, end, out, codeZero);
+    return p;
+}
+
 // The length of the name of a key line written plainly at p, 1 to 7 name
 // characters followed by "=", not beginning or ending with a space, with the
 // name as makeName makes it; 0 when the line is no such line.
@@ -259,8 +417,8 @@ inline std::size_t plainName(const unsigned char* p, const unsigned char* end, N
 TextRuns Importer::runs() const
 {
     const TextTable& table = *table_;
-    return {table.plain.data(), table.twoByte.data(), table.rows.data(),  table.rowOf.data(),
-            hexPairs(),         escapedBytes_.data(), table.plainIsItself};
+    return {table.plain.data(), table.twoByte.data(), table.rows.data(),   table.rowOf.data(),
+            hexPairs(),         escapedBytes_.data(), table.plainIsItself, table.latinRuns};
 }
 
 bool Importer::feed(std::string_view bytes)
@@ -341,7 +499,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
         end = p + std::max<std::int64_t>(room, 0);
     char* out = start;
     bool codeZero = false;
-    p = decodeRuns(runs(), p, end, out, codeZero);
+    p = decodeText(runs(), p, end, out, codeZero);
     keyHasCodeZero_ |= codeZero;
     made = std::size_t(out - start);
     length_ += 2 * std::int64_t(made);
@@ -374,7 +532,7 @@ const unsigned char* Importer::keyLines(const unsigned char* p, const unsigned c
         char* out = room;
         bool codeZero = false;
         const unsigned char* const stop =
-            decodeRuns(tables, text, text + std::min<std::int64_t>(std::int64_t(most), left), out, codeZero);
+            decodeText(tables, text, text + std::min<std::int64_t>(std::int64_t(most), left), out, codeZero);
         const auto made = std::size_t(out - room);
         keyHasCodeZero_ |= codeZero;
         length_ += 2 * std::int64_t(made);

@@ -68,6 +68,12 @@ struct TextTable {
     // the backslash, where the page keeps ASCII), so that a run of them is
     // checked and copied eight bytes at a time.
     bool plainIsItself = false;
+    // Whether, besides, the page holds U+00A0 to U+00FF as the bytes of their
+    // codes, as windows-1252 and ISO 8859-1 do, so that a text that mixes
+    // plain ASCII with the letters of western languages written outside it
+    // (two-byte sequences that begin with C2 or C3) is decoded sixteen bytes
+    // at a time, where the processor can shuffle bytes.
+    bool latinRuns = false;
 };
 
 // The table of the page, made once for each page of the run.
@@ -85,6 +91,7 @@ struct TextRuns {
     const std::int16_t* hexPairs; // by TextTable::pair of the two digits
     const int* escaped;           // the bytes of \\ \n \r \t, -1 where the page has none
     bool plainIsItself;
+    bool latinRuns;
 };
 
 class Importer {

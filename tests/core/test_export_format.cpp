@@ -399,6 +399,27 @@ TEST(ExportFormat, KeyNamesTakenAtOnceImportAsTheByteMachineTakesThem)
     }
 }
 
+TEST(ExportFormat, PlainBytesAmongWesternLettersImportAsTheByteMachineTakesThem)
+{
+    // Where plain ASCII and the letters of U+00A0 to U+00FF alternate, as in
+    // "t\u00E9l\u00E9phone", the import takes them sixteen bytes at a time. A
+    // byte or sequence of each other kind at every place of the first blocks
+    // (some splitting a letter's two bytes) imports as the byte machine
+    // takes it, accepted or refused alike.
+    const std::string mixed = "ab t\xC3\xA9l\xC3\xA9phone \xC2\xA0\xC3\x80 la \xC3\xBF\xC2\xBF, "
+                              "\xC3\xA0 l'\xC3\xA9t\xC3\xA9 \xC2\xAB\xC3\xB6\xC2\xBB fin";
+    const std::string others[] = {"\n",       "\\x41",    "\\\\",     "\x01",         "\x7F",
+                                  "\xC2\x80", "\xC2\x9F", "\xC3",     "\xC3z",        "\xA9",
+                                  "\xC5\xA0", "\xC4\x80", "\xC1\xBF", "\xE2\x82\xAC", "e\xCC\x81"};
+    for (std::size_t at = 0; at <= 40; ++at) {
+        for (const std::string& other : others)
+            expectSameImportWholeAndByteByByte("[MAIN]\nK=" + mixed.substr(0, at) + other + mixed.substr(at)
+                                               + "\nL=x\n");
+        // The mixture cut short, at the end of its line and of the text.
+        expectSameImportWholeAndByteByByte("[MAIN]\nK=" + mixed.substr(0, at) + "\nL=" + mixed.substr(0, at));
+    }
+}
+
 // A text is decoded straight into the store when its line ends within the
 // piece and it is not too long for the room; otherwise what was decoded
 // moves to the scratch and the text goes on. Lines around the room's length,
