@@ -335,6 +335,10 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     if constexpr (keepLengths)
         lengths_.resize(std::size_t(keys));
     const std::int64_t charactersBefore = textCharacters_;
+    // Counted here and kept at the end: a store to a member in the loop would
+    // have the window's bounds read again for every key.
+    std::int64_t characters = charactersBefore;
+    const std::int64_t limit = maxTextCharactersPerByte * size_;
     std::size_t texts = 0;
     // Checking, with the offsets rising, a text whose next key's text
     // begins right after a 0 unit (as in every file that Save wrote) ends
@@ -385,16 +389,15 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         // square of its size. The texts may take at most a fixed number of
         // characters for each byte of the file; that is far more than texts
         // that lie one after another, or share their ends, ever come to.
-        textCharacters_ += length;
-        const std::int64_t limit = maxTextCharactersPerByte * size_;
-        if (textCharacters_ > limit && bounded) {
+        characters += length;
+        if (characters > limit && bounded) {
             bounded = false;
-            textCharacters_ = charactersBefore;
+            characters = charactersBefore;
             texts = 0;
             k = 0;
             continue;
         }
-        if (textCharacters_ > limit) {
+        if (characters > limit) {
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
             return fail(at("the texts come to more than " + std::to_string(limit) + " characters ("
                                + std::to_string(maxTextCharactersPerByte) + " for each byte of the file) with the text"
@@ -402,12 +405,12 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
                            entryAt));
         }
     }
+    textCharacters_ = characters;
     if constexpr (Keep) {
-        const std::int64_t characters = textCharacters_ - charactersBefore;
-        if (characters > 0) {
+        if (const std::int64_t tableCharacters = characters - charactersBefore; tableCharacters > 0) {
             // Each text's length takes at most 5 bytes beside it.
-            memory_.take(std::uint64_t(characters) + 5 * texts);
-            archive_->reserveTexts(texts, std::size_t(characters));
+            memory_.take(std::uint64_t(tableCharacters) + 5 * texts);
+            archive_->reserveTexts(texts, std::size_t(tableCharacters));
         }
         for (int k = 1; k <= keys; ++k) {
             if (const int first = rising ? k : firstWith_[std::size_t(k - 1)]; first != k) {

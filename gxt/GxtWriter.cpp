@@ -57,6 +57,13 @@ void store32(char* at, std::int32_t value)
     at[3] = char(v >> 24 & 0xFF);
 }
 
+// A key entry at `at`: the text's offset, then the key's name.
+void putEntry(char* at, std::int32_t offset, const NameField& name)
+{
+    store32(at, offset);
+    std::memcpy(at + sizeFieldSize, name.data(), nameSize);
+}
+
 // Where the bytes go: a region of memory that, when full, is handed to the
 // sink and used again from its start. Without a sink the region holds the
 // whole file.
@@ -82,17 +89,6 @@ public:
         char* at = take(4);
         if (at)
             store32(at, value);
-        return at != nullptr;
-    }
-
-    // A key entry: the text's offset, then the key's name.
-    bool putEntry(std::int32_t offset, const NameField& name)
-    {
-        char* at = take(entrySize);
-        if (at) {
-            store32(at, offset);
-            std::memcpy(at + sizeFieldSize, name.data(), nameSize);
-        }
         return at != nullptr;
     }
 
@@ -230,11 +226,15 @@ bool write(const ArchiveStore& archive, const Plan& plan, Output& out)
         }
         if (!out.putMagic(keysMagic) || !out.put32(keys * entrySize))
             return false;
-        // Each text follows the one before it; the offsets are relative to the data start.
+        // Each text follows the one before it; the offsets are relative to
+        // the data start. The entries, at most 36,000 bytes, are made in one
+        // piece of the region.
+        char* entry = out.take(std::size_t(keys) * entrySize);
+        if (!entry)
+            return false;
         std::int64_t textOffset = 0;
-        for (int k = 1; k <= keys; ++k) {
-            if (!out.putEntry(std::int32_t(textOffset), archive.keyName(t, k)))
-                return false;
+        for (int k = 1; k <= keys; ++k, entry += entrySize) {
+            putEntry(entry, std::int32_t(textOffset), archive.keyName(t, k));
             textOffset += unitSize * (std::int64_t(keyTexts[std::size_t(k - 1)].size()) + 1);
         }
         if (!out.putMagic(textsMagic) || !out.put32(std::int32_t(texts)))
