@@ -25,7 +25,7 @@ constexpr std::size_t largeArchiveTexts = 8 * 1024 * 1024;
 static_assert(ArchiveStore::recordBlockBytes == 100 * 3000 * 16, "a key record takes 16 bytes");
 
 ArchiveStore::ArchiveStore()
-    : records_(storememory::allocateAligned(recordBlockBytes))
+    : records_(storememory::allocateOrdinary(recordBlockBytes))
     , keys_(reinterpret_cast<Key*>(records_.get()))
 {
     // Slot t keeps its keys in area t - 1 until tables trade places.
@@ -205,7 +205,14 @@ void ArchiveStore::replaceTextFromRoom(Key& changed, std::size_t length)
 
 void ArchiveStore::recordsInLargePages()
 {
-    storememory::adviseLargePages(records_.get(), recordBlockBytes);
+    storememory::Area moved = storememory::allocate(recordBlockBytes);
+    auto* const movedKeys = reinterpret_cast<Key*>(moved.get());
+    for (int t = 1; t <= tableCount_; ++t) {
+        const std::size_t area = std::size_t(areas_[std::size_t(t)]) * maxKeys;
+        std::copy_n(keys_ + area, keyCounts_[std::size_t(t)], movedKeys + area);
+    }
+    records_ = std::move(moved);
+    keys_ = movedKeys;
     recordsInLargePages_ = true;
 }
 

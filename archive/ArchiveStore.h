@@ -35,9 +35,9 @@ using NameField = std::array<char, 8>;
 // Memory: the key records are allocated once, at full capacity (100 x 3000,
 // 16 bytes each), and their pages are first touched when keys are put into
 // them, so a small archive takes little more than its keys although all of
-// the capacity is there from the start; a large one has large pages back
-// them (expectKeys). Moving a table costs nothing: a table slot names the
-// area of records its keys live in. The texts lie outside the records,
+// the capacity is there from the start; a large one moves them into a block
+// that large pages back (expectKeys). Moving a table costs nothing: a table
+// slot names the area of records its keys live in. The texts lie outside the records,
 // each after its length, one after another in a few large blocks (see
 // textRoom); a text that changes is written anew at the end, and once most
 // of the bytes held are texts that no key uses any more, the texts in use
@@ -102,8 +102,8 @@ public:
     {
         int& count = keyCounts_[std::size_t(tableSlot(t))];
         assert(count < maxKeys);
+        expectKeys(count + 1);
         slot(t, ++count) = {name, offset, noText};
-        expectKeys(count);
         if (!text.empty())
             setKeyText(t, count, text);
     }
@@ -162,9 +162,9 @@ public:
         int& count = keyCounts_[std::size_t(tableSlot(t))];
         assert(count < maxKeys);
         assert(length <= roomLength_);
+        expectKeys(count + 1);
         Key& added = slot(t, ++count);
         added = {name, 0, noText};
-        expectKeys(count);
         if (length > 0)
             added.text = takeRoom(length);
         textLengths_[std::size_t(tableSlot(t))] += std::int64_t(length);
@@ -183,9 +183,12 @@ public:
     void expectTexts(std::size_t bytes);
     // A table is about to be given this many keys. In an archive whose texts
     // were expected to come to 8 MiB or more, a table of 1000 keys or more
-    // has large pages back the key records (StoreMemory.h), as a table that
-    // reaches 1000 keys does: the records are then mostly used, and fault
-    // in 2 MiB at a time.
+    // moves the key records into a block that large pages back
+    // (StoreMemory.h), as a table that reaches 1000 keys does: the records
+    // are then mostly used, and fault in 2 MiB at a time. The records held
+    // before are copied, since the pages they touched would keep their
+    // regions in ordinary pages. A key taken by reference before the call
+    // moves with them.
     void expectKeys(int keys)
     {
         if (keys >= keysForLargePages && largeArchive_ && !recordsInLargePages_)

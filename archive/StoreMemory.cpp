@@ -27,31 +27,23 @@ void Release::operator()(unsigned char* bytes) const
 
 Area allocate(std::size_t size)
 {
-    if (size < largePage)
-        return Area(new unsigned char[size], Release{});
-    Area area = allocateAligned(size);
-    adviseLargePages(area.get(), size);
-    return area;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= largePage) {
+        const std::size_t whole = (size + largePage - 1) / largePage * largePage;
+        Area area(static_cast<unsigned char*>(::operator new[](whole, std::align_val_t(largePage))),
+                  Release{largePage});
+        // Advice only: a system without large pages, or that keeps them for
+        // other uses, answers with an error and ordinary pages.
+        ::madvise(area.get(), whole, MADV_HUGEPAGE);
+        return area;
+    }
+#endif
+    return allocateOrdinary(size);
 }
 
-Area allocateAligned(std::size_t size)
+Area allocateOrdinary(std::size_t size)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (size >= largePage)
-        return Area(static_cast<unsigned char*>(::operator new[](size, std::align_val_t(largePage))),
-                    Release{largePage});
-#endif
     return Area(new unsigned char[size], Release{});
-}
-
-void adviseLargePages([[maybe_unused]] unsigned char* bytes, [[maybe_unused]] std::size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Advice only: a system without large pages, or that keeps them for
-    // other uses, answers with an error and ordinary pages; an area that is
-    // not aligned to them gets them only where it covers one whole.
-    ::madvise(bytes, size, MADV_HUGEPAGE);
-#endif
 }
 
 } // namespace storememory

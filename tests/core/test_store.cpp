@@ -208,6 +208,34 @@ TEST(ArchiveStore, HoldsItsFullCapacity)
     EXPECT_EQ(store.keyText(100, 3000), "first 3000");
 }
 
+// A store that expects a large archive moves its key records into large
+// pages at a table's 1000th key: every key held before, in any area of
+// records, keeps its name, offset and text, and so does the key being added.
+TEST(ArchiveStore, ALargeArchiveKeepsEveryKeyWhenItsRecordsMove)
+{
+    ArchiveStore large, plain;
+    large.expectTexts(16 * 1024 * 1024);
+    for (ArchiveStore* store : {&large, &plain}) {
+        store->setUpEmpty();
+        store->addTable(makeName("A"));
+        store->addTable(makeName("B"));
+        for (int k = 1; k <= 999; ++k)
+            store->addKey(2, makeName("A" + std::to_string(k)), "a" + std::to_string(k), k);
+        store->addKey(1, makeName("M"), "main");
+        // B's records then lie in the area that A had first.
+        store->exchangeTables(2, 3);
+        for (int k = 1; k <= 1200; ++k) {
+            const std::string text = "b" + std::to_string(k);
+            std::memcpy(store->textRoom(text.size()), text.data(), text.size());
+            store->addKeyFromRoom(2, makeName("B" + std::to_string(k)), text.size());
+        }
+    }
+    EXPECT_EQ(large.keyCount(2), 1200);
+    EXPECT_EQ(large.keyText(2, 1000), "b1000");
+    EXPECT_EQ(large.keyOffset(3, 999), 999);
+    EXPECT_EQ(contents(large), contents(plain));
+}
+
 TEST(ArchiveStore, TextsMayComeFromTheStoreItself)
 {
     ArchiveStore store;
