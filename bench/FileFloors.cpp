@@ -1,7 +1,16 @@
 #include "bench/FileFloors.h"
 
+#include "bench/Alternate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +55,37 @@ bool replaceOnce(const std::string& file, std::string_view bytes)
     ::fsync(folderHandle);
     ::close(folderHandle);
     return true;
+}
+
+PageCosts measurePageCosts()
+{
+    constexpr std::size_t bytes = std::size_t(16) << 20;
+    constexpr double pages = double(bytes / 4096);
+    const std::vector<unsigned char> source(bytes, 1);
+    PageCosts costs;
+    for (int round = 0; round < 5; ++round) {
+        void* const mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return {};
+        auto* const fresh = static_cast<unsigned char*>(mapped);
+#if defined(MADV_NOHUGEPAGE)
+        ::madvise(fresh, bytes, MADV_NOHUGEPAGE); // 4 KiB pages, as a plain buffer of a floor gets
+#endif
+        const double touched = threadCpuMilliseconds([&] {
+            for (std::size_t at = 0; at < bytes; at += 4096)
+                fresh[at] = 1;
+            benchmark::ClobberMemory();
+        });
+        const double copied = threadCpuMilliseconds([&] {
+            std::memcpy(fresh, source.data(), bytes);
+            benchmark::ClobberMemory();
+        });
+        ::munmap(mapped, bytes);
+        const double touch = touched * 1000 / pages, copy = copied * 1000 / pages;
+        costs.touch = costs.touch < 0 ? touch : std::min(costs.touch, touch);
+        costs.copy = costs.copy < 0 ? copy : std::min(costs.copy, copy);
+    }
+    return costs;
 }
 
 } // namespace bench

@@ -69,6 +69,23 @@ struct Row {
 // is not judged.
 constexpr double widestSpread = 0.10;
 
+// Where a first touch of a 4 KiB page costs more than this many copies of
+// one, the floors that read a file into fresh memory grow with it
+// (PageCosts): a ratio against them that meets its goal may meet it only
+// for that, and is not judged. Where faults cost about a copy, as on most
+// machines, those floors are the least work the task needs.
+constexpr double dearestTouch = 8;
+
+// The floors of these figures read a file into fresh memory (figure 5 with
+// the largest archive has Load's in its own).
+bool floorTakesFreshMemory(const std::string& figure)
+{
+    for (const char* fresh : {"1 ", "3 ", "5 Start-up, largest", "6 ", "9 Load,"})
+        if (figure.rfind(fresh, 0) == 0)
+            return true;
+    return false;
+}
+
 // A figure against its floor, goal: ratio at most limit; spread as Side's,
 // the wider of both sides, -1 when not known.
 Row ratioRow(const std::string& figure, double measured, double floor, const char* unit, double limit,
@@ -167,7 +184,7 @@ double loadAverage()
 }
 
 void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
-                double archiveBytes, double loadAtStart)
+                double archiveBytes, double loadAtStart, const PageCosts& pages)
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
@@ -225,6 +242,11 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
                         format("%.1f MB", peaks.bare), format("bare+%.2fxfile", beyond), "<= bare+1.5xfile", "-",
                         known ? (beyond <= 1.5 ? "yes" : "NO") : "not measured"});
     }
+    const bool dearPages = pages.copy > 0 && pages.touch > dearestTouch * pages.copy;
+    for (Row& row : rows) {
+        if (dearPages && row.met == "yes" && floorTakesFreshMemory(row.figure))
+            row.met = "unsure: dear page faults";
+    }
 
     std::printf("\nMachine: %ld cores, %s, %.1f GiB memory\n", sysconf(_SC_NPROCESSORS_ONLN), cpuModel().c_str(),
                 memoryGiB());
@@ -233,6 +255,11 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
                 sharedShape.tables, sharedShape.keysPerTable, sharedShape.textLength, peaks.sharedFile);
     std::printf("Load average (1 minute): %s when the figures began, %s at their end\n",
                 format("%.2f", loadAtStart).c_str(), format("%.2f", loadAverage()).c_str());
+    std::printf("Memory: a first touch of a 4 KiB page %s, a copy of one %s (%s copies); above %.0f copies\n"
+                "a ratio met against a floor that reads into fresh memory (1, 3, 5 with the largest archive, 6, 9)\n"
+                "is not judged.\n",
+                format("%.2f us", pages.touch).c_str(), format("%.2f us", pages.copy).c_str(),
+                format("%.1f", pages.copy > 0 ? pages.touch / pages.copy : -1).c_str(), dearestTouch);
     std::printf("Ratios: the quickest of %d runs of each figure and of its floor, run in turn (5 runs of the PO\n"
                 "figures, and the start-ups' own runs). Spread: how far the quickest quarter of the runs lies above\n"
                 "the quickest, the wider of both sides; above %.0f %% the ratio is not judged.\n\n",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/FileFloors.h"
+
 #include <map>
 #include <string>
 
@@ -45,10 +47,11 @@ double loadAverage();
 
 // Prints the table of figures: the pairs of figures and floors measured in
 // turn (bench::pairs()), and the frame figures by medians, the benchmarks'
-// medians by name; archiveBytes is the largest archive's file size and
-// loadAtStart the load average when the figures began.
+// medians by name; archiveBytes is the largest archive's file size,
+// loadAtStart the load average when the figures began and pages what the
+// machine charges for fresh memory then.
 void printTable(const std::map<std::string, Timing>& medians, const Startup& startup, const ToolPeaks& peaks,
-                double archiveBytes, double loadAtStart);
+                double archiveBytes, double loadAtStart, const PageCosts& pages);
 
 } // namespace bench
 

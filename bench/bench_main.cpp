@@ -90,6 +90,7 @@ int main(int argc, char** argv)
             bench::defaultRounds() = std::max(1, std::atoi(argv[i] + 9));
     }
     const double loadAtStart = bench::loadAverage();
+    const bench::PageCosts pages = bench::measurePageCosts();
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -99,6 +100,6 @@ int main(int argc, char** argv)
     const bench::Startup startup =
         startupRuns > 0 ? bench::measureStartup(startupRuns, bench::largestFile()) : bench::Startup{};
     const bench::ToolPeaks peaks = bench::measureToolPeaks();
-    bench::printTable(reporter.medians, startup, peaks, double(bench::largestBytes().size()), loadAtStart);
+    bench::printTable(reporter.medians, startup, peaks, double(bench::largestBytes().size()), loadAtStart, pages);
     return 0;
 }
