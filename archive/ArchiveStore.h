@@ -37,11 +37,11 @@ using NameField = std::array<char, 8>;
 // them, so a small archive takes little more than its keys although all of
 // the capacity is there from the start; a large one moves them into a block
 // that large pages back (expectKeys). Moving a table costs nothing: a table
-// slot names the area of records its keys live in. The texts lie outside the records,
-// each after its length, one after another in a few large blocks (see
-// textRoom); a text that changes is written anew at the end, and once most
-// of the bytes held are texts that no key uses any more, the texts in use
-// are copied into new blocks and the old ones are freed.
+// slot names the area of records its keys live in. The texts lie outside
+// the records, each after its length, one after another in a few large
+// blocks (see textRoom); a text that changes is written anew at the end, and
+// once most of the bytes held are texts that no key uses any more, the texts
+// in use are copied into new blocks and the old ones are freed.
 // Keys may share one text (shareKeyText): its bytes are held once, however
 // many keys hold it, and a key that is given another text gets bytes of its
 // own, so the others keep theirs.
@@ -187,8 +187,8 @@ public:
     // (StoreMemory.h), as a table that reaches 1000 keys does: the records
     // are then mostly used, and fault in 2 MiB at a time. The records held
     // before are copied, since the pages they touched would keep their
-    // regions in ordinary pages. A key taken by reference before the call
-    // moves with them.
+    // regions in ordinary pages; a reference to a key taken before the call
+    // holds no more after it.
     void expectKeys(int keys)
     {
         if (keys >= keysForLargePages && largeArchive_ && !recordsInLargePages_)

@@ -12,13 +12,13 @@ namespace tavrendel {
 // one page fault for every 2 MiB that is first touched, rather than one for
 // every 4 KiB, and those faults are most of what filling a fresh store with
 // a large archive spends beyond reading and decoding it (on some virtual
-// machines a fault of a 4 KiB page costs ten times what copying it does). A
-// large page is backed whole once any byte of it is written, so an area
+// machines a fault of a 4 KiB page costs fifty times what copying it does).
+// A large page is backed whole once any byte of it is written, so an area
 // takes at most 2 MiB more than what is written reaches; its last page is
-// whole too, since a large page that reached past the area would not be
-// given, and the end of the area would fault 4 KiB at a time. A region of
-// 2 MiB in which any 4 KiB page was touched before the advice keeps
-// ordinary pages: an area is advised before its first write, or not at all.
+// whole too, since no large page is given past the advised range, and the
+// end of the area would fault 4 KiB at a time. A region of 2 MiB in which
+// any 4 KiB page was touched before the advice keeps ordinary pages: an area
+// is advised before its first write, or not at all.
 // Elsewhere, and for smaller areas, it is ordinary memory. Either way no
 // page is backed before it is written.
 namespace storememory {
