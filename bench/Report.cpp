@@ -62,6 +62,7 @@ std::string format(const char* pattern, double value)
 
 struct Row {
     std::string figure, measured, floor, ratio, goal, spread, met;
+    bool freshFloor = false; // the floor reads a file into fresh memory (PageCosts)
 };
 
 // Runs whose quickest quarter spreads wider than this, on either side, do
@@ -76,14 +77,11 @@ constexpr double widestSpread = 0.10;
 // machines, those floors are the least work the task needs.
 constexpr double dearestTouch = 8;
 
-// The floors of these figures read a file into fresh memory (figure 5 with
-// the largest archive has Load's in its own).
-bool floorTakesFreshMemory(const std::string& figure)
+// A row whose floor reads a file into fresh memory.
+Row freshFloor(Row row)
 {
-    for (const char* fresh : {"1 ", "3 ", "5 Start-up, largest", "6 ", "9 Load,"})
-        if (figure.rfind(fresh, 0) == 0)
-            return true;
-    return false;
+    row.freshFloor = true;
+    return row;
 }
 
 // A figure against its floor, goal: ratio at most limit; spread as Side's,
@@ -188,9 +186,9 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
 {
     const double archiveMB = archiveBytes / (1024.0 * 1024.0);
     std::vector<Row> rows = {
-        pairRow("1 Load: read file + parse", "Load", 1.25),
+        freshFloor(pairRow("1 Load: read file + parse", "Load", 1.25)),
         pairRow("2 Save: write + replace file", "Save", 1.25),
-        pairRow("3 Parse + write in memory", "ParseWrite", 1.25),
+        freshFloor(pairRow("3 Parse + write in memory", "ParseWrite", 1.25)),
         frameRow("4 Select a table of 3000 keys", cpu(medians, "SelectTable")),
         frameRow("4 Select a key", cpu(medians, "SelectKey")),
         frameRow("4 Table move, 98 steps", cpu(medians, "MoveTable")),
@@ -216,11 +214,11 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
         const double loadFloor = floorOf("Load");
         const double floor =
             startup.bare.milliseconds >= 0 && loadFloor >= 0 ? startup.bare.milliseconds + loadFloor : -1;
-        rows.push_back(ratioRow("5 Start-up, largest archive", startup.editorLargest.milliseconds, floor, "ms", 1.75,
-                                std::max(startup.editorLargest.spread, startup.bare.spread)));
+        rows.push_back(freshFloor(ratioRow("5 Start-up, largest archive", startup.editorLargest.milliseconds, floor,
+                                           "ms", 1.75, std::max(startup.editorLargest.spread, startup.bare.spread))));
     }
-    rows.push_back(pairRow("6 Export to text (CLI)", "Export", 1.5));
-    rows.push_back(pairRow("6 Import from text (CLI)", "Import", 1.5));
+    rows.push_back(freshFloor(pairRow("6 Export to text (CLI)", "Export", 1.5)));
+    rows.push_back(freshFloor(pairRow("6 Import from text (CLI)", "Import", 1.5)));
     rows.push_back(pairRow("7 gxt2po -P: archive to PO", "Gxt2po", 1.5));
     rows.push_back(pairRow("7 po2gxt: PO to archive", "Po2gxt", 1.5));
     // po2gxt may take the tool's own memory, the archive it writes and twice
@@ -234,7 +232,7 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
                         known ? (beyond <= 1 ? "yes" : "NO") : "not measured"});
     }
     rows.push_back(frameRow("8 Find, no match, largest archive", cpu(medians, "FindNoMatch")));
-    rows.push_back(pairRow("9 Load, keys sharing texts", "LoadShared", 1.25));
+    rows.push_back(freshFloor(pairRow("9 Load, keys sharing texts", "LoadShared", 1.25)));
     {
         const bool known = peaks.sharedExport >= 0 && peaks.bare >= 0 && peaks.sharedFile > 0;
         const double beyond = known ? (peaks.sharedExport - peaks.bare) / peaks.sharedFile : -1;
@@ -244,7 +242,7 @@ void printTable(const std::map<std::string, Timing>& medians, const Startup& sta
     }
     const bool dearPages = pages.copy > 0 && pages.touch > dearestTouch * pages.copy;
     for (Row& row : rows) {
-        if (dearPages && row.met == "yes" && floorTakesFreshMemory(row.figure))
+        if (dearPages && row.met == "yes" && row.freshFloor)
             row.met = "unsure: dear page faults";
     }
 
