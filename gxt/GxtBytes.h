@@ -26,6 +26,14 @@ std::int64_t unitsBeforeEnd(const unsigned char* begin, const unsigned char* end
 // low byte as well.
 void decodeUnits(const unsigned char* units, std::size_t characters, char* out);
 
+// Bytes of the file held at once: those from `from` to `to`, the first of
+// them at `first`; `first` is null when none could be read.
+struct HeldBytes {
+    const unsigned char* first = nullptr;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
 // The file's bytes held in memory.
 class MemoryBytes {
 public:
@@ -69,6 +77,14 @@ public:
                 return nullptr;
         }
         return pos + length <= start_ + filled_ ? window_.get() + (pos - start_) : nullptr;
+    }
+    // What the window holds once it holds the length bytes at pos; nothing
+    // when they cannot be read.
+    HeldBytes held(std::int64_t pos, std::int64_t length)
+    {
+        if (!at(pos, length))
+            return {};
+        return {window_.get(), start_, start_ + filled_};
     }
     // The units of the text at pos before its 0 unit; -1 when the file ends
     // first.

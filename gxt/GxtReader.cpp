@@ -177,6 +177,34 @@ private:
         return false;
     }
 
+    // Checking a table whose offsets rise: true when its texts lie in the
+    // file and each but the last ends with one 0 unit right where the next
+    // begins, as in every file that Save wrote. Those texts then come to the
+    // units from the first text to the last, less the 0 units, and only the
+    // 0 unit of each is looked at.
+    bool textsEndWhereNextBegin(std::int64_t dataStart, int keys)
+    {
+        const std::int32_t* const offsets = offsets_.data();
+        if (dataStart + offsets[0] < 0 || dataStart + offsets[keys - 1] > size_)
+            return false;
+        HeldBytes held;
+        for (int k = 1; k < keys; ++k) {
+            const std::int64_t apart = std::int64_t(offsets[k]) - offsets[k - 1];
+            if (apart < unitSize || apart % unitSize != 0)
+                return false;
+            const std::int64_t zeroAt = dataStart + offsets[k] - unitSize;
+            if (zeroAt < held.from || zeroAt + unitSize > held.to) {
+                held = bytes_.held(zeroAt, unitSize);
+                if (!held.first)
+                    return false;
+            }
+            const unsigned char* const zero = held.first + (zeroAt - held.from);
+            if ((zero[0] | zero[1]) != 0)
+                return false;
+        }
+        return true;
+    }
+
     // Decodes the text of `length` units at pos into `out`, through the
     // bytes a window's size at a time.
     bool decodeText(std::int64_t pos, std::int64_t length, char* out);
@@ -348,7 +376,21 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     // would they be measured after all, so that the walk refuses exactly
     // what Load refuses.
     bool bounded = !Keep && !Visit && rising;
-    for (int k = 1; k <= keys; ++k) {
+    // Where each text but the last ends right where the next begins, they
+    // are counted at once, and only the last is measured.
+    int firstMeasured = 1;
+    if constexpr (!Keep && !Visit) {
+        if (bounded && keys > 1 && textsEndWhereNextBegin(dataStart, keys)) {
+            const std::int64_t beforeLast =
+                (std::int64_t(offsets_[std::size_t(keys - 1)]) - offsets_[0]) / unitSize - (keys - 1);
+            // Past the limit, every text is measured, as below.
+            if (characters + beforeLast <= limit) {
+                characters += beforeLast;
+                firstMeasured = keys;
+            }
+        }
+    }
+    for (int k = firstMeasured; k <= keys; ++k) {
         const std::int32_t offset = offsets_[std::size_t(k - 1)];
         const std::int64_t textAt = dataStart + offset;
         if (textAt < 0 || textAt > size_) {

@@ -1,4 +1,5 @@
 #include "files/Files.h"
+#include "gxt/GxtBytes.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtReader.h"
@@ -189,6 +190,20 @@ TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
     };
     std::string oddApart = workedExampleBytes;
     oddApart.replace(52, 4, le32(7)); // key 2 of MAIN one byte into its text
+    // One table of 3000 texts of 50 characters, more than the window through
+    // which the check reads a file holds.
+    const std::size_t textBytes = 102, dataStart = 20 + 8 + 3000 * 12 + 8;
+    std::string manyWindows = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(3000 * 12);
+    for (int k = 1; k <= 3000; ++k)
+        manyWindows += le32(std::int32_t((k - 1) * textBytes)) + N("K" + std::to_string(k));
+    manyWindows += "TDAT" + le32(std::int32_t(3000 * textBytes));
+    for (int k = 1; k <= 3000; ++k)
+        manyWindows += text(std::string(50, char('a' + k % 26)));
+    ASSERT_GT(manyWindows.size(), std::size_t(gxt::FileWindow::windowSize));
+    // Key 2500's 0 unit a character: its text runs on into the next one.
+    std::string runningOn = manyWindows;
+    runningOn.replace(dataStart + 2500 * textBytes - 2, 2, "z\0"s);
+    const std::string lastCut = manyWindows.substr(0, manyWindows.size() - 2);
     const struct {
         const char* what;
         std::string bytes;
@@ -197,6 +212,11 @@ TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
         {"as Save writes it", workedExampleBytes, ""},
         {"texts that end before the next begins", twoTables("a", 4, 300), ""},
         {"texts an odd number of bytes apart", oddApart, ""},
+        {"texts in more than one window", manyWindows, ""},
+        {"a text in more than one window that runs on into the next", runningOn, ""},
+        {"the last of texts in more than one window cut short", lastCut,
+         "the file ends inside the text of key 3000 of table 1 at byte "
+             + std::to_string(dataStart + 2999 * textBytes)},
         {"keys pointing into one text", keysIntoOneText(366), ""},
         // 40052 characters against a limit of 40064: counted at the length
         // that the next key's offset allows, the first text of SECOND would
