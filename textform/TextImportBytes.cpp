@@ -240,11 +240,10 @@ inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsign
 }
 
 // The runs of a text from p that the page's tables decode, into out, as
-// far as end; codeZero is set when one of them is \x00. Returns where it
-// stopped. Inline in both callers, so that the tables stay where the caller
+// far as end. Returns where it stopped. Inline in both callers, so that the tables stay where the caller
 // holds them.
 [[gnu::always_inline]] inline const unsigned char* decodeRuns(const TextRuns& tables, const unsigned char* p,
-                                                              const unsigned char* end, char*& out, bool& codeZero)
+                                                              const unsigned char* end, char*& out)
 {
     const auto* const plain = tables.plain;
     const auto* const twoByte = tables.twoByte;
@@ -280,14 +279,14 @@ inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsign
             if (byte != '\\')
                 break;
             // A run of \xHH, most escapes of most texts that have any, four
-            // bytes at a time.
+            // bytes at a time. \x00, a NUL that the archive holds as the end
+            // of a text, goes to the byte machine, which marks its key.
             for (std::ptrdiff_t fours = (end - p) / 4; fours > 0; --fours) {
                 const std::uint32_t four = fourBytes(p);
                 const int value = hexDigits[four >> 16];
-                if ((four & 0xFFFF) != ('\\' | 'x' << 8) || value < 0)
+                if ((four & 0xFFFF) != ('\\' | 'x' << 8) || value <= 0)
                     break;
                 *out++ = char(value);
-                codeZero |= value == 0;
                 p += 4;
             }
             // Then \\ \n \r \t, as the page holds their characters. The
@@ -358,13 +357,13 @@ inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsign
 // time, where runs of one kind would be a byte or two long, then the runs
 // after it.
 [[gnu::noinline]] const unsigned char* latinText(const TextRuns& tables, const unsigned char* p,
-                                                 const unsigned char* end, char*& out, bool& codeZero)
+                                                 const unsigned char* end, char*& out)
 {
     do {
         const std::size_t taken = latinRun(p, std::size_t(end - p), out);
         if (taken == 0)
             return p; // a sequence that the page does not hold as such
-        p = decodeRuns(tables, p + taken, end, out, codeZero);
+        p = decodeRuns(tables, p + taken, end, out);
     } while (latinAt(tables, p, end));
     return p;
 }
@@ -374,11 +373,11 @@ inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsign
 // of decodeRuns, whose values would otherwise be kept apart from the
 // registers that a call may change.
 [[gnu::always_inline]] inline const unsigned char* decodeText(const TextRuns& tables, const unsigned char* p,
-                                                              const unsigned char* end, char*& out, bool& codeZero)
+                                                              const unsigned char* end, char*& out)
 {
-    p = decodeRuns(tables, p, end, out, codeZero);
+    p = decodeRuns(tables, p, end, out);
     if (latinAt(tables, p, end))
-        p = latinText(tables, p, end, out, codeZero);
+        p = latinText(tables, p, end, out);
     return p;
 }
 
@@ -488,7 +487,7 @@ bool Importer::feedPiece(const unsigned char* p, const unsigned char* const end)
 // bytes of it) as the byte machine below would take them: plain characters,
 // escapes and UTF-8 sequences that give a character of the code page. Stops
 // before anything else (a line's end, something wrong, an escape or a
-// sequence that the piece cuts, a character that the page holds only
+// sequence that the piece cuts, \x00, a character that the page holds only
 // composed), which the byte machine then takes. Near the largest archive, it
 // leaves the bytes to the byte machine, which counts each.
 const unsigned char* Importer::scanText(const unsigned char* p, const unsigned char* end, char* const start,
@@ -498,9 +497,7 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
     if (end - p > room)
         end = p + std::max<std::int64_t>(room, 0);
     char* out = start;
-    bool codeZero = false;
-    p = decodeText(runs(), p, end, out, codeZero);
-    keyHasCodeZero_ |= codeZero;
+    p = decodeText(runs(), p, end, out);
     made = std::size_t(out - start);
     length_ += 2 * std::int64_t(made);
     return p;
@@ -530,11 +527,9 @@ const unsigned char* Importer::keyLines(const unsigned char* p, const unsigned c
         char* const room = archive_->textRoom(most);
         const std::int64_t left = std::max<std::int64_t>((largestArchive_ - length_) / 2, 0);
         char* out = room;
-        bool codeZero = false;
         const unsigned char* const stop =
-            decodeText(tables, text, text + std::min<std::int64_t>(std::int64_t(most), left), out, codeZero);
+            decodeText(tables, text, text + std::min<std::int64_t>(std::int64_t(most), left), out);
         const auto made = std::size_t(out - room);
-        keyHasCodeZero_ |= codeZero;
         length_ += 2 * std::int64_t(made);
         const std::ptrdiff_t lineEnd = stop == end                                           ? 0
                                        : *stop == '\n'                                       ? 1
