@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -236,7 +237,7 @@ const std::int16_t* hexPairs()
 // begin at p, which is not plain.
 inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsigned char* end)
 {
-    return tables.latinRuns && end - p >= 16 && (*p & 0xFE) == 0xC2;
+    return end - p >= 16 && (*p & 0xFE) == 0xC2 && tables.latinRuns;
 }
 
 // The runs of a text from p that the page's tables decode, into out, as
@@ -510,18 +511,27 @@ const unsigned char* Importer::scanText(const unsigned char* p, const unsigned c
 // byte is that it leaves to the byte machine (a header, a name in hex, a
 // name that the piece cuts, something wrong): at a line's start, or in a
 // key's text, whose bytes made so far wait in the scratch.
+// A key whose line ends here never enters the byte machine's states: it is
+// added as its line ends, and nothing marks it (a text that holds \x00
+// leaves the runs before its line's end).
 const unsigned char* Importer::keyLines(const unsigned char* p, const unsigned char* const end)
 {
+    assert(state_ == State::lineStart && firstEmptyLine_ == 0);
     // Held here for every line: the stores of the texts' bytes may change
-    // any byte as far as the compiler knows.
+    // any byte as far as the compiler knows. A header goes to the byte
+    // machine, so the table stays the same.
     const TextRuns tables = runs();
+    const int table = archive_->tableCount();
     for (;;) {
         NameField name;
         const std::size_t nameLength = plainName(p, end, name);
         if (nameLength == 0)
             return p;
-        if (!startKey(name))
-            return p; // refused
+        if (archive_->keyCount(table) == ArchiveStore::maxKeys || length_ + keyBytes > largestArchive_) {
+            startKey(name); // refuses it
+            return p;
+        }
+        length_ += keyBytes;
         const unsigned char* const text = p + nameLength + 1;
         const std::size_t most = std::min(std::size_t(end - text), mostInRoom);
         char* const room = archive_->textRoom(most);
@@ -537,13 +547,15 @@ const unsigned char* Importer::keyLines(const unsigned char* p, const unsigned c
                                                                                              : 0;
         if (lineEnd == 0) {
             // The text goes on as any other, from the scratch.
+            beginText(name);
             if (made > 0)
                 std::memcpy(scratch_.get(), room, made);
             scratchUsed_ = made;
             return stop;
         }
-        finishKeyFromRoom(made);
-        newLine();
+        archive_->addKeyFromRoom(table, name, made);
+        textAdded(made);
+        ++line_;
         p = stop + lineEnd;
     }
 }

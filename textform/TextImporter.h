@@ -165,13 +165,20 @@ private:
     {
         if (archive_->keyCount(archive_->tableCount()) == ArchiveStore::maxKeys)
             return tooManyKeys();
+        beginText(name);
+        return grow(keyBytes);
+    }
+    // What a key takes in the archive's file beside its text's characters:
+    // its key entry and the text's ending 0 unit.
+    static constexpr std::int64_t keyBytes = 12 + 2;
+    // The byte machine takes the text of the key that was started.
+    void beginText(const NameField& name)
+    {
         inKey_ = true;
         keyName_ = name;
         keyText_.clear();
         keyHasCodeZero_ = false;
         state_ = State::text;
-        // The key entry and the text's ending 0 unit.
-        return grow(12 + 2);
     }
     bool tooManyKeys();
     bool finishKey();
@@ -184,11 +191,12 @@ private:
     // What every key's end counts, once the store has it.
     void keyAdded(std::size_t length)
     {
-        lastTextLength_ += 2 * (std::int64_t(length) + 1);
+        textAdded(length);
         if (keyHasCodeZero_)
             codeZeroLines_.push_back(line_);
         inKey_ = false;
     }
+    void textAdded(std::size_t length) { lastTextLength_ += 2 * (std::int64_t(length) + 1); }
     // Counts bytes of the archive's file; false once it would pass the
     // largest archive.
     bool grow(std::int64_t bytes)

@@ -277,15 +277,28 @@ TEST(ExportFormat, ImportStopsAtTheFirstByteThatBreaksTheForm)
 
 // The import counts the archive's length as Save lays it out, alignment
 // bytes included: the worked example is 132 bytes, and one byte less is
-// refused at the line that takes it past.
+// refused at the line that takes it past, by its text or, for an empty text,
+// by its key entry alone.
 TEST(ExportFormat, ImportRefusesAnArchiveLongerThanTheLargest)
 {
-    const std::string text = "[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n";
-    EXPECT_TRUE(importText(text, 132));
-    const auto refused = importText(text, 131);
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(std::to_string(refused.failure().line) + ": " + refused.error(),
-              "5: the archive would be larger than 131 bytes, more than its offsets can address");
+    const struct {
+        std::string text;
+        std::int64_t length;
+    } cases[] = {
+        {"[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=Yo!\n", 132},
+        {"[MAIN]\nBYE=Bye\nHI=Hi\n[XTRA]\nK1=\n", 126},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto whole = importText(c.text, c.length);
+        ASSERT_TRUE(whole) << whole.error();
+        EXPECT_EQ(std::int64_t(gxt::writeArchive(**whole).size()), c.length);
+        const auto refused = importText(c.text, c.length - 1);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(std::to_string(refused.failure().line) + ": " + refused.error(),
+                  "5: the archive would be larger than " + std::to_string(c.length - 1)
+                      + " bytes, more than its offsets can address");
+    }
 }
 
 // A \x00 is kept, as the export wrote it, and its line is named for a
