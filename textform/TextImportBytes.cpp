@@ -241,8 +241,8 @@ inline bool latinAt(const TextRuns& tables, const unsigned char* p, const unsign
 }
 
 // The runs of a text from p that the page's tables decode, into out, as
-// far as end. Returns where it stopped. Inline in both callers, so that the tables stay where the caller
-// holds them.
+// far as end. Returns where it stopped. Inline in both callers, so that the
+// tables stay where the caller holds them.
 [[gnu::always_inline]] inline const unsigned char* decodeRuns(const TextRuns& tables, const unsigned char* p,
                                                               const unsigned char* end, char*& out)
 {
