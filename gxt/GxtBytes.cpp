@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,11 +90,35 @@ std::int64_t FileWindow::textLengthAcrossWindows(std::int64_t pos)
     }
 }
 
+void FileWindow::cover(std::int64_t pos, std::int64_t length)
+{
+    length = std::min(length, size_ - pos);
+    if (pos < 0 || length <= 0 || length > largestWindow)
+        return;
+    if (pos >= start_ && pos + length <= start_ + filled_)
+        return;
+    if (length > capacity_) {
+        const auto grown = std::min(largestWindow, std::int64_t(std::bit_ceil(std::uint64_t(length))));
+        std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[std::size_t(grown)]);
+        if (!larger)
+            return;
+        std::memcpy(larger.get(), window_.get(), std::size_t(filled_));
+        window_ = std::move(larger);
+        capacity_ = grown;
+    }
+    load(pos);
+}
+
 bool FileWindow::load(std::int64_t pos)
 {
+    std::int64_t kept = 0;
+    if (pos >= start_ && pos < start_ + filled_) {
+        kept = start_ + filled_ - pos;
+        std::memmove(window_.get(), window_.get() + (pos - start_), std::size_t(kept));
+    }
     start_ = pos;
-    filled_ = 0;
-    const std::int64_t wanted = std::min(windowSize, size_ - pos);
+    filled_ = kept;
+    const std::int64_t wanted = std::min(capacity_, size_ - pos);
     while (filled_ < wanted) {
         const Result<std::size_t> n = file_.readAt(pos + filled_, reinterpret_cast<char*>(window_.get()) + filled_,
                                                    std::size_t(wanted - filled_));

@@ -47,17 +47,20 @@ public:
     const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
     // The units of the text at pos before its 0 unit; -1 when the file ends first.
     std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
+    // Every byte is held already.
+    void cover(std::int64_t, std::int64_t) const {}
 
 private:
     const unsigned char* data_;
     std::int64_t size_;
 };
 
-// The bytes of an open file, read through a window of a fixed size as they
-// are asked for, so that looking at a large file takes neither its size in
-// memory nor the cost of touching that much fresh memory. A file that
-// turns out shorter than its size said (it shrank meanwhile) ends where the
-// reads end.
+// The bytes of an open file, read through a window as they are asked for,
+// so that looking at a large file takes neither its size in memory nor the
+// cost of touching that much fresh memory. The window moves on through the
+// file keeping what it holds from the new place on, so that a walk front to
+// back reads each byte once. A file that turns out shorter than its size
+// said (it shrank meanwhile) ends where the reads end.
 class FileWindow {
 public:
     explicit FileWindow(tavrendel::InputFile& file)
@@ -98,22 +101,34 @@ public:
         }
         return textLengthAcrossWindows(pos);
     }
+    // The length bytes at pos are about to be read twice, as a table's
+    // texts are measured and then decoded: from now on the window holds them
+    // whole, grown for them up to largestWindow, so that they are read from
+    // the file once. Bytes past the file's end are left out; more than the
+    // largest window, or a window that cannot grow, leaves the reads as
+    // they come.
+    void cover(std::int64_t pos, std::int64_t length);
     // Why a read failed, when one did: the system's reason.
     const std::optional<Failure>& readFailure() const { return readFailure_; }
 
-    // Large enough for the longest part read at once, a table's 3000 key
-    // entries of 12 bytes, and for few reads; small enough to stay in the
-    // processor's cache.
+    // The window's first size: large enough for the longest part read at
+    // once, a table's 3000 key entries of 12 bytes, and for few reads; small
+    // enough to stay in the processor's cache.
     static constexpr std::int64_t windowSize = 256 * 1024;
+    // The most that cover grows it to: the texts of a table of 3000 keys of
+    // about 700 characters each.
+    static constexpr std::int64_t largestWindow = 4 * 1024 * 1024;
 
 private:
-    // Fills the window from pos: false when nothing is there.
+    // Fills the window from pos, keeping the bytes it holds from there on:
+    // false when nothing is there.
     bool load(std::int64_t pos);
     std::int64_t textLengthAcrossWindows(std::int64_t pos);
 
     tavrendel::InputFile& file_;
     std::int64_t size_;
     std::unique_ptr<unsigned char[]> window_;
+    std::int64_t capacity_ = windowSize;
     std::int64_t start_ = 0;
     std::int64_t filled_ = 0;
     std::optional<Failure> readFailure_;

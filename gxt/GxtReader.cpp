@@ -360,8 +360,12 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     const bool rising = findSharers();
     // Only a walk that decodes the texts afterwards keeps their lengths.
     constexpr bool keepLengths = Keep || Visit;
-    if constexpr (keepLengths)
+    if constexpr (keepLengths) {
         lengths_.resize(std::size_t(keys));
+        // The texts are measured, then decoded: read once, where the
+        // window can hold the table's text data whole.
+        bytes_.cover(dataStart, textSize);
+    }
     const std::int64_t charactersBefore = textCharacters_;
     // Counted here and kept at the end: a store to a member in the loop would
     // have the window's bounds read again for every key.

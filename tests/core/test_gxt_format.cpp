@@ -1,3 +1,4 @@
+#include "gxt/GxtBytes.h"
 #include "gxt/GxtFiles.h"
 #include "gxt/GxtFormat.h"
 #include "gxt/GxtLayout.h"
@@ -169,10 +170,12 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
     }
 }
 
-// Load reads a file through a window of 256 KiB, front to back as the
-// blocks come, and gets what the reader gets from the bytes in memory,
-// wherever the texts lie: also a text longer than the window, texts out of
-// order, and a text that points back into the block before.
+// Load reads a file through a window, front to back as the blocks come,
+// keeping what the window holds as it moves on and growing it to hold a
+// table's texts, and gets what the reader gets from the bytes in memory,
+// wherever the texts lie: also a table's texts longer than the window can
+// grow to, texts out of order, and a text that points back into the block
+// before.
 TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
 {
     std::string textInTheBlockBefore = workedExampleBytes; // XTRA's K1 at MAIN's "Bye"
@@ -183,6 +186,12 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
     Contents large = randomContents(random, 8, 400, 600);
     large[0].keys.push_back({N("LONG"), std::string(300'000, 'L'), 0}); // 600 KB of units
     std::string largeBytes = gxt::writeArchive(*storeOf(large));
+    // A table whose texts take more than the largest window, between others.
+    Contents huge = randomContents(random, 1, 50, 100);
+    huge.push_back({N("HUGE"), randomContents(random, 1, 50, 100)[0].keys});
+    huge[1].keys.push_back({N("HUGE"), std::string(std::size_t(gxt::FileWindow::largestWindow / 2 + 1000), 'H'), 0});
+    huge.push_back({N("AFTER"), randomContents(random, 1, 50, 100)[0].keys});
+    const std::string hugeBytes = gxt::writeArchive(*storeOf(huge));
     // Keys 1 and 2 of MAIN trade texts, so that the window goes back.
     std::string backAndForth = largeBytes;
     if (large[0].keys.size() >= 2) {
@@ -198,6 +207,7 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
         {"a text in the block before", textInTheBlockBefore},
         {"keys that share a text", shared},
         {"a large archive", largeBytes},
+        {"a table's texts beyond the largest window", hugeBytes},
         {"texts out of order", backAndForth},
         {"the store's capacity of keys", threeThousandKeysBytes()},
     };
