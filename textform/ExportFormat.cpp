@@ -25,13 +25,13 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 // How a byte of a text is written, in one word so that spelling a byte is
 // one look-up: its escape or its character in UTF-8, at most 4 bytes, in
-// the low 32 bits (in memory order), their number in the next 8, and two
-// marks above.
+// the low 32 bits (in memory order), two marks above them, and the number
+// of those bytes in the top 8 bits, where one shift takes it out.
 class Spelling {
 public:
     Spelling() = default;
     Spelling(std::string_view spelled, bool space, bool startsRun)
-        : word_(std::uint64_t(spelled.size()) << 32 | (space ? spaceMark : 0) | (startsRun ? runMark : 0))
+        : word_(std::uint64_t(spelled.size()) << lengthShift | (space ? spaceMark : 0) | (startsRun ? runMark : 0))
     {
         std::uint32_t bytes = 0;
         std::memcpy(&bytes, spelled.data(), std::min<std::size_t>(spelled.size(), 4));
@@ -43,7 +43,7 @@ public:
         const auto bytes = std::uint32_t(word_);
         std::memcpy(out, &bytes, 4);
     }
-    std::size_t length() const { return std::size_t(word_ >> 32 & 0xFF); }
+    std::size_t length() const { return std::size_t(word_ >> lengthShift); }
     // The byte is the page's space.
     bool space() const { return (word_ & spaceMark) != 0; }
     // The byte begins a run of plain ASCII bytes spelled as themselves, as
@@ -52,6 +52,7 @@ public:
     bool startsRun() const { return (word_ & runMark) != 0; }
 
 private:
+    static constexpr int lengthShift = 56;
     static constexpr std::uint64_t spaceMark = std::uint64_t(1) << 40;
     static constexpr std::uint64_t runMark = std::uint64_t(1) << 41;
     std::uint64_t word_ = 0;
@@ -215,23 +216,23 @@ public:
             }
             const std::size_t n = std::min(left, fits);
             char* out = buffer_.get() + used_;
-            for (std::size_t i = 0; i < n;) {
-                const Spelling s = spelling.of[bytes[i]];
-                if (s.startsRun() && n - i >= 8) {
+            const unsigned char* const stop = bytes + n;
+            while (bytes < stop) {
+                const Spelling s = spelling.of[*bytes];
+                if (s.startsRun() && stop - bytes >= 8) {
                     // A run of bytes spelled as themselves, many at a time
                     // up to the first that is not: the room of 4 bytes for
                     // each byte left holds what the run copies.
-                    const std::size_t run = copyPlainRun(bytes + i, n - i, out);
-                    i += run;
+                    const std::size_t run = copyPlainRun(bytes, std::size_t(stop - bytes), out);
+                    bytes += run;
                     out += run;
                     continue;
                 }
                 s.copyTo(out);
                 out += s.length();
-                ++i;
+                ++bytes;
             }
             used_ = std::size_t(out - buffer_.get());
-            bytes += n;
             left -= n;
         }
         return !spaceLast || put(finalSpace(text));
