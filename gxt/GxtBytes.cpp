@@ -97,8 +97,12 @@ void FileWindow::cover(std::int64_t pos, std::int64_t length)
         return;
     if (pos >= start_ && pos + length <= start_ + filled_)
         return;
-    if (length > capacity_) {
-        const auto grown = std::min(largestWindow, std::int64_t(std::bit_ceil(std::uint64_t(length))));
+    // With room for what the walk reads next, the next table's names and
+    // key entries, but no more: what the window holds past that is kept when
+    // it moves on, and copied within it.
+    const std::int64_t wanted = std::min(length + nextTableBytes, largestWindow);
+    if (wanted > capacity_) {
+        const auto grown = std::min(largestWindow, std::int64_t(std::bit_ceil(std::uint64_t(wanted))));
         std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[std::size_t(grown)]);
         if (!larger)
             return;
@@ -106,10 +110,10 @@ void FileWindow::cover(std::int64_t pos, std::int64_t length)
         window_ = std::move(larger);
         capacity_ = grown;
     }
-    load(pos);
+    load(pos, wanted);
 }
 
-bool FileWindow::load(std::int64_t pos)
+bool FileWindow::load(std::int64_t pos, std::int64_t most)
 {
     std::int64_t kept = 0;
     if (pos >= start_ && pos < start_ + filled_) {
@@ -118,7 +122,7 @@ bool FileWindow::load(std::int64_t pos)
     }
     start_ = pos;
     filled_ = kept;
-    const std::int64_t wanted = std::min(capacity_, size_ - pos);
+    const std::int64_t wanted = std::min({most, capacity_, size_ - pos});
     while (filled_ < wanted) {
         const Result<std::size_t> n = file_.readAt(pos + filled_, reinterpret_cast<char*>(window_.get()) + filled_,
                                                    std::size_t(wanted - filled_));

@@ -118,11 +118,13 @@ public:
     // The most that cover grows it to: the texts of a table of 3000 keys of
     // about 700 characters each.
     static constexpr std::int64_t largestWindow = 4 * 1024 * 1024;
+    // More than a table's name, the sizes and 3000 key entries take.
+    static constexpr std::int64_t nextTableBytes = 64 * 1024;
 
 private:
-    // Fills the window from pos, keeping the bytes it holds from there on:
-    // false when nothing is there.
-    bool load(std::int64_t pos);
+    // Fills the window from pos with at most `most` bytes, keeping the
+    // bytes it holds from there on: false when nothing is there.
+    bool load(std::int64_t pos, std::int64_t most = largestWindow);
     std::int64_t textLengthAcrossWindows(std::int64_t pos);
 
     tavrendel::InputFile& file_;
