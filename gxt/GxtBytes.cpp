@@ -48,10 +48,12 @@ std::int64_t unitsBeforeEnd(const unsigned char* const begin, const unsigned cha
     return (p - begin) / unitSize;
 }
 
-void decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
+std::size_t decodeUnits(const unsigned char* const units, const std::size_t characters, char* const out)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // Sixteen units at a time, then eight: all of them are written, and the
+    // first 0 unit among them, if any, ends the text.
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowBytes = _mm_set1_epi16(0xFF);
     for (; i + 16 <= characters; i += 16) {
@@ -59,14 +61,24 @@ void decodeUnits(const unsigned char* const units, const std::size_t characters,
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize + 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes)));
+        const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(first, zero)))
+                              | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(second, zero))) << 16;
+        if (ends != 0)
+            return i + std::size_t(std::countr_zero(ends)) / unitSize;
     }
     for (; i + 8 <= characters; i += 8) {
         const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i * unitSize));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_and_si128(eight, lowBytes), zero));
+        if (const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, zero))); ends != 0)
+            return i + std::size_t(std::countr_zero(ends)) / unitSize;
     }
 #endif
-    for (; i < characters; ++i)
+    for (; i < characters; ++i) {
+        if ((units[i * unitSize] | units[i * unitSize + 1]) == 0)
+            return i;
         out[i] = char(units[i * unitSize]);
+    }
+    return characters;
 }
 
 std::int64_t FileWindow::textLengthAcrossWindows(std::int64_t pos)

@@ -21,10 +21,13 @@ namespace gxt {
 // whole units in [begin, end) hold none.
 std::int64_t unitsBeforeEnd(const unsigned char* begin, const unsigned char* end);
 
-// Every unit gives its low byte as the character: 65 and 321 both give 'A',
-// 256 gives a NUL inside the text, and a unit with the top bit set gives its
-// low byte as well.
-void decodeUnits(const unsigned char* units, std::size_t characters, char* out);
+// Decodes at most `characters` units into out, up to the first 0 unit, and
+// returns how many it decoded (`characters` when none of them is 0). Every
+// unit gives its low byte as the character: 65 and 321 both give 'A', 256
+// gives a NUL inside the text, and a unit with the top bit set gives its low
+// byte as well. What out points to has room for `characters` bytes, all of
+// which it may write.
+std::size_t decodeUnits(const unsigned char* units, std::size_t characters, char* out);
 
 // Bytes of the file held at once: those from `from` to `to`, the first of
 // them at `first`; `first` is null when none could be read.
@@ -45,6 +48,8 @@ public:
     std::int64_t size() const { return size_; }
     // The length bytes at pos, which lie inside the file.
     const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
+    // The length bytes at pos, as all the bytes there are.
+    HeldBytes held(std::int64_t, std::int64_t) const { return {data_, 0, size_}; }
     // The units of the text at pos before its 0 unit; -1 when the file ends first.
     std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
     // Every byte is held already.

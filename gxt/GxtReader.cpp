@@ -99,10 +99,13 @@ class Reader {
     static constexpr bool Visit = How == Walk::visit;
 
 public:
-    explicit Reader(Bytes& bytes, ArchiveVisitor* visitor = nullptr)
+    // measureEvery: every text is measured, none counted at the length that
+    // the next key's offset allows.
+    explicit Reader(Bytes& bytes, ArchiveVisitor* visitor = nullptr, bool measureEvery = false)
         : bytes_(bytes)
         , size_(bytes.size())
         , visitor_(visitor)
+        , measureEvery_(measureEvery)
     {
     }
 
@@ -112,6 +115,10 @@ public:
     const std::string& error() const { return error_; }
     // The visitor stopped the walk.
     bool stopped() const { return stopped_; }
+    // Checking, the walk refused texts past the limit after counting texts
+    // of earlier tables at their greatest lengths, which may be more than
+    // their own: only a walk that measures every text can tell.
+    bool mayHaveCountedTooMany() const { return countedTooMany_; }
 
 private:
     bool readTable(int t, bool last);
@@ -205,9 +212,10 @@ private:
         return true;
     }
 
-    // Decodes the text of `length` units at pos into `out`, through the
-    // bytes a window's size at a time.
-    bool decodeText(std::int64_t pos, std::int64_t length, char* out);
+    // Decodes the text at pos into `out`, through the bytes a window's size
+    // at a time: its `length` units, or fewer where a 0 unit comes first.
+    // Returns the characters decoded, or -1 when the bytes could not be read.
+    std::int64_t decodeText(std::int64_t pos, std::int64_t length, char* out);
 
     // Passes over a magic word, which is not compared, and reads the size
     // field after it.
@@ -246,6 +254,11 @@ private:
     std::string text_;
     NameField tableName_{};
     bool stopped_ = false;
+    const bool measureEvery_;
+    // Checking: texts of the tables read so far were counted at their
+    // greatest lengths; and the limit was passed after such tables.
+    bool countedAtBounds_ = false;
+    bool countedTooMany_ = false;
     // What the store's texts may still take.
     tavrendel::MemoryBudget memory_;
     std::string error_;
@@ -372,25 +385,30 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     std::int64_t characters = charactersBefore;
     const std::int64_t limit = maxTextCharactersPerByte * size_;
     std::size_t texts = 0;
-    // Checking, with the offsets rising, a text whose next key's text
-    // begins right after a 0 unit (as in every file that Save wrote) ends
-    // there at the latest: it is counted at that length, not measured.
-    // Counted so, the texts of a file that lie one after another come to at
-    // most half its bytes, far below the limit below. Only if they passed it
-    // would they be measured after all, so that the walk refuses exactly
-    // what Load refuses.
-    bool bounded = !Keep && !Visit && rising;
+    // With the offsets rising, a text whose next key's text begins right
+    // after a 0 unit (as in every file that Save wrote) ends there at the
+    // latest: it is counted at that length, not measured, and a walk that
+    // decodes it finds where it ends as it decodes, should a 0 unit come
+    // sooner. Counted so, the texts of a file that lie one after another
+    // come to at most half its bytes, far below the limit below. Only if
+    // they passed it would they be measured after all, so that the walk
+    // refuses exactly what Load refuses.
+    bool bounded = rising && !measureEvery_;
     // Where each text but the last ends right where the next begins, they
     // are counted at once, and only the last is measured.
     int firstMeasured = 1;
-    if constexpr (!Keep && !Visit) {
-        if (bounded && keys > 1 && textsEndWhereNextBegin(dataStart, keys)) {
-            const std::int64_t beforeLast =
-                (std::int64_t(offsets_[std::size_t(keys - 1)]) - offsets_[0]) / unitSize - (keys - 1);
-            // Past the limit, every text is measured, as below.
-            if (characters + beforeLast <= limit) {
-                characters += beforeLast;
-                firstMeasured = keys;
+    if (bounded && keys > 1 && textsEndWhereNextBegin(dataStart, keys)) {
+        const std::int64_t beforeLast =
+            (std::int64_t(offsets_[std::size_t(keys - 1)]) - offsets_[0]) / unitSize - (keys - 1);
+        // Past the limit, every text is measured, as below.
+        if (characters + beforeLast <= limit) {
+            characters += beforeLast;
+            texts += std::size_t(keys - 1);
+            firstMeasured = keys;
+            if constexpr (keepLengths) {
+                for (int k = 1; k < keys; ++k)
+                    lengths_[std::size_t(k - 1)] =
+                        std::uint32_t((offsets_[std::size_t(k)] - offsets_[std::size_t(k - 1)]) / unitSize - 1);
             }
         }
     }
@@ -444,6 +462,7 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
             continue;
         }
         if (characters > limit) {
+            countedTooMany_ = countedAtBounds_;
             const std::int64_t entryAt = entriesAt + std::int64_t(k - 1) * entrySize;
             return fail(at("the texts come to more than " + std::to_string(limit) + " characters ("
                                + std::to_string(maxTextCharactersPerByte) + " for each byte of the file) with the text"
@@ -452,6 +471,8 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         }
     }
     textCharacters_ = characters;
+    // Checking, nothing is decoded: the count stays at the greatest lengths.
+    countedAtBounds_ |= !Keep && !Visit && bounded;
     if constexpr (Keep) {
         if (const std::int64_t tableCharacters = characters - charactersBefore; tableCharacters > 0) {
             // Each text's length takes at most 5 bytes beside it.
@@ -464,9 +485,13 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
                 continue;
             }
             const std::int64_t length = lengths_[std::size_t(k - 1)];
-            if (!decodeText(dataStart + offsets_[std::size_t(k - 1)], length, archive_->textRoom(std::size_t(length))))
+            const std::int64_t made =
+                decodeText(dataStart + offsets_[std::size_t(k - 1)], length, archive_->textRoom(std::size_t(length)));
+            if (made < 0)
                 return fail(endsInside("the text" + ofKey(k, t), dataStart + offsets_[std::size_t(k - 1)]));
-            archive_->setKeyTextFromRoom(t, k, std::size_t(length));
+            archive_->setKeyTextFromRoom(t, k, std::size_t(made));
+            // A text counted at its greatest length that ended sooner.
+            textCharacters_ -= length - made;
         }
     }
     if constexpr (Visit) {
@@ -481,9 +506,12 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
                 memory_.take(std::uint64_t(length));
                 text_.resize(std::size_t(length));
             }
-            if (!decodeText(textAt, length, text_.data()))
+            const std::int64_t made = decodeText(textAt, length, text_.data());
+            if (made < 0)
                 return fail(endsInside("the text" + ofKey(k, t), textAt));
-            if (!visitor_->key(names_[std::size_t(k - 1)], std::string_view(text_.data(), std::size_t(length))))
+            // A text counted at its greatest length that ended sooner.
+            textCharacters_ -= length - made;
+            if (!visitor_->key(names_[std::size_t(k - 1)], std::string_view(text_.data(), std::size_t(made))))
                 return stop();
         }
     }
@@ -505,21 +533,23 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
 }
 
 template<typename Bytes, Walk How>
-bool Reader<Bytes, How>::decodeText(std::int64_t pos, std::int64_t length, char* out)
+std::int64_t Reader<Bytes, How>::decodeText(std::int64_t pos, std::int64_t length, char* out)
 {
     // A window's size of units at a time: the bytes in memory come whole.
     constexpr std::int64_t most = FileWindow::windowSize / unitSize;
-    while (length > 0) {
-        const std::int64_t units = std::min(length, most);
+    std::int64_t made = 0;
+    while (made < length) {
+        const std::int64_t units = std::min(length - made, most);
         const unsigned char* const at = bytes_.at(pos, units * unitSize);
         if (!at)
-            return false;
-        decodeUnits(at, std::size_t(units), out);
+            return -1;
+        const auto decoded = std::int64_t(decodeUnits(at, std::size_t(units), out + made));
+        made += decoded;
+        if (decoded < units)
+            break; // a 0 unit came first
         pos += units * unitSize;
-        out += units;
-        length -= units;
     }
-    return true;
+    return made;
 }
 
 } // namespace
@@ -551,11 +581,19 @@ Result<void> checkArchiveFile(tavrendel::InputFile& file)
 {
     FileWindow window(file);
     Reader<FileWindow, Walk::check> reader(window);
-    const bool read = reader.read();
+    bool read = reader.read();
+    std::string error = reader.error();
+    if (!read && reader.mayHaveCountedTooMany() && !window.readFailure()) {
+        // Rarely, the texts pass the limit only as counted: then the file is
+        // walked again, measuring every text as Load does.
+        Reader<FileWindow, Walk::check> measuring(window, nullptr, true);
+        read = measuring.read();
+        error = measuring.error();
+    }
     if (window.readFailure())
         return *window.readFailure();
     if (!read)
-        return Failure{reader.error()};
+        return Failure{error};
     return {};
 }
 

@@ -110,6 +110,21 @@ TEST(GxtFormat, FixturesReadAndWriteBothWays)
     }
 }
 
+// Texts one right after another, each but the last ending with a 0 unit
+// where the next begins, as Save lays them out, of which the first four hold
+// a 0 unit sooner: after 3, 20, 9 and 0 characters.
+std::string textsEndingEarly()
+{
+    const std::string texts = text("abc") + text("defghij") + text(std::string(20, 'x')) + text("y")
+                              + text(std::string(9, 'z')) + text(std::string(30, 'w')) + text("") + text("e")
+                              + text("last");
+    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(60);
+    const std::int32_t offsets[] = {0, 24, 70, 152, 158};
+    for (int k = 1; k <= 5; ++k)
+        bytes += le32(offsets[k - 1]) + N("K" + std::to_string(k));
+    return bytes + "TDAT" + le32(std::int32_t(texts.size())) + texts;
+}
+
 // The reader finds the blocks one after the other, trusting only the sizes
 // and offsets that lead it there.
 TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
@@ -141,6 +156,14 @@ TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
         Contents contents;
     } cases[] = {
         {"texts that overlap at twenty places, longer than the room made at the start", manyPlaces, manyPlacesContents},
+        {"texts one after another, some of which hold a 0 unit before their end",
+         textsEndingEarly(),
+         {{N("MAIN"),
+           {{N("K1"), "abc", 0},
+            {N("K2"), std::string(20, 'x'), 24},
+            {N("K3"), std::string(9, 'z'), 70},
+            {N("K4"), "", 152},
+            {N("K5"), "last", 158}}}}},
         {"directory size 18: two tables, the first block at 26, the second aligned to 44",
          "TABL"s + le32(18) + std::string(18, '\x7F') + "TKEY" + le32(0) + "TDAT" + le32(0) + "\0\0"s + tailAfterMain,
          mainAndSecond},
@@ -209,6 +232,7 @@ TEST(GxtReader, LoadReadsThroughAWindowWhatTheReaderReadsInMemory)
         {"a large archive", largeBytes},
         {"a table's texts beyond the largest window", hugeBytes},
         {"texts out of order", backAndForth},
+        {"texts that hold a 0 unit before their end", textsEndingEarly()},
         {"the store's capacity of keys", threeThousandKeysBytes()},
     };
     TempDir dir;

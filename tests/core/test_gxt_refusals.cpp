@@ -178,14 +178,17 @@ TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
     // Two tables: MAIN, whose keys point into one text near the limit of 16
     // characters for each byte of the file, and one whose first text ends
     // long before the next one begins.
-    const auto twoTables = [](const std::string& first, std::size_t gap, std::size_t padding) {
-        std::string bytes = "TABL"s + le32(24) + std::string(24, '\0') + "TKEY" + le32(1200);
+    // Or, gapFirst, the other way round.
+    const auto twoTables = [](const std::string& first, std::size_t gap, std::size_t padding, bool gapFirst = false) {
+        std::string intoOne = "TKEY"s + le32(1200);
         for (int k = 1; k <= 100; ++k)
-            bytes += le32(2 * (k - 1)) + N("K" + std::to_string(k));
-        bytes += "TDAT" + le32(902) + text(std::string(450, 'a')) + std::string(2, '\0');
+            intoOne += le32(2 * (k - 1)) + N("K" + std::to_string(k));
+        intoOne += "TDAT" + le32(902) + text(std::string(450, 'a')) + std::string(2, '\0');
         const std::string texts = text(first) + std::string(2 * gap - 2 * first.size() - 2, '\0') + text("b");
-        bytes += N("SECOND") + "TKEY" + le32(24) + le32(0) + N("A") + le32(std::int32_t(2 * gap)) + N("B") + "TDAT"
-                 + le32(std::int32_t(texts.size())) + texts;
+        const std::string apart = "TKEY" + le32(24) + le32(0) + N("A") + le32(std::int32_t(2 * gap)) + N("B") + "TDAT"
+                                  + le32(std::int32_t(texts.size())) + texts;
+        const std::string bytes = "TABL"s + le32(24) + std::string(24, '\0') + (gapFirst ? apart : intoOne)
+                                  + N("SECOND") + (gapFirst ? intoOne : apart);
         return bytes + std::string(padding, '\0');
     };
     std::string oddApart = workedExampleBytes;
@@ -222,6 +225,12 @@ TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
         // that the next key's offset allows, the first text of SECOND would
         // take 39 characters, not 1, and pass the limit.
         {"texts near the limit", twoTables("a", 40, 220), ""},
+        // Counted so in the table before, it would pass the limit in the
+        // table after.
+        {"texts near the limit after a text that ends early", twoTables("a", 40, 220, true), ""},
+        {"texts past the limit after a text that ends early", twoTables(std::string(16, 'a'), 40, 220, true),
+         "the texts come to more than 40064 characters (16 for each byte of the file) with the text of key 100 of "
+         "table 2 at byte 1360"},
         {"texts past the limit", twoTables(std::string(16, 'a'), 40, 220),
          "the texts come to more than 40064 characters (16 for each byte of the file) with the text of key 1 of "
          "table 2 at byte 2168"},
@@ -238,6 +247,15 @@ TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
         Result<InputFile> opened = InputFile::open(dir.add("checked.gxt", c.bytes));
         ASSERT_TRUE(opened);
         EXPECT_EQ(gxt::checkArchiveFile(*opened).error(), c.error);
+        // And the export's walk of the file, which decodes the texts as Load.
+        struct : gxt::ArchiveVisitor {
+            bool table(const NameField&) override { return true; }
+            bool key(const NameField&, std::string_view) override { return true; }
+        } ignored;
+        Result<InputFile> reopened = InputFile::open(dir.file("checked.gxt"));
+        ASSERT_TRUE(reopened);
+        const Result<bool> visited = gxt::visitArchiveFile(*reopened, ignored);
+        EXPECT_EQ(visited ? "" : visited.error(), c.error);
     }
 }
 
