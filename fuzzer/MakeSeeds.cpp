@@ -131,6 +131,9 @@ int main(int argc, char** argv)
         // Units with high bytes, a 256 inside a text, the top bit set.
         {"odd-units", "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(12) + le32(0) + N("U") + "TDAT"
                           + le32(16) + units({65, 321, 256, 66, 0x8041, 0xFF80, 0x80FF, 0})},
+        // Texts one after another, some of which hold a 0 unit before the
+        // next begins.
+        {"texts-ending-early", textsEndingEarly()},
         // The store's capacity: 100 tables, and a table of 3000 keys.
         {"hundred-tables", hundredTablesBytes()},
         {"3000-keys", threeThousandKeysBytes()},

@@ -2,8 +2,10 @@
 // reader either refuses it with a message that says where, or returns an
 // archive that the writer writes and the reader reads back as the same
 // archive. Read from a file through the window that Load reads through,
-// the input is refused alike or gives exactly the same archive. Any other
-// outcome aborts, and libFuzzer keeps the input.
+// the input is refused alike or gives exactly the same archive. Each text
+// of an archive read from the input is the low bytes of the units at its
+// key's offset there, up to the first 0 unit, as found one unit at a time.
+// Any other outcome aborts, and libFuzzer keeps the input.
 //
 // "The same archive", for an archive A read from the input, written as W
 // and read back from W as B:
@@ -31,6 +33,7 @@
 #include "PropertyCheck.h"
 #include "files/Files.h"
 #include "gxt/GxtFormat.h"
+#include "gxt/GxtLayout.h"
 #include "gxt/GxtReader.h"
 
 #include <sanitizer/allocator_interface.h>
@@ -168,6 +171,42 @@ void checkReadThroughWindow(std::string_view input, const ArchiveStore* read, co
     }
 }
 
+// Each text of an archive read from the input is the low bytes of the units
+// at its key's offset, up to the first 0 unit: found here one unit at a time,
+// in blocks found from their sizes alone, and not as the reader finds them
+// (which counts texts that end where the next begins at that length and
+// finds their end as it decodes them).
+void checkTextsAreTheirUnits(std::string_view input, const ArchiveStore& a)
+{
+    using namespace gxt::layout;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const auto size = std::int64_t(input.size());
+    const auto field = [&](std::int64_t at) {
+        check(at >= 0 && at + 4 <= size,
+              "an archive was read from a file that has no field at byte " + std::to_string(at));
+        return int32From(bytes + at);
+    };
+    std::int64_t pos = headerSize + std::int64_t(field(magicSize));
+    for (int t = 1; t <= a.tableCount(); ++t) {
+        if (t > 1)
+            pos += nameSize;
+        const std::int32_t keys = countFromSize(field(pos + magicSize));
+        check(keys == a.keyCount(t), "table " + std::to_string(t) + " has another number of keys than its block");
+        pos += magicSize + sizeFieldSize + std::int64_t(keys) * entrySize;
+        const std::int32_t textSize = field(pos + magicSize);
+        const std::int64_t dataStart = pos + magicSize + sizeFieldSize;
+        for (int k = 1; k <= keys; ++k) {
+            std::string units;
+            std::int64_t at = dataStart + a.keyOffset(t, k);
+            for (; at >= 0 && at + unitSize <= size && unitFrom(bytes + at) != 0; at += unitSize)
+                units += char(bytes[at]);
+            check(a.keyText(t, k) == units, "the text of key " + std::to_string(k) + " of table " + std::to_string(t)
+                                                + " is not the units at its offset before the first 0 unit");
+        }
+        pos = alignBlock(dataStart + textSize);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -213,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ArchiveStore& a = **read;
     checkReadThroughWindow(input, &a, {});
+    checkTextsAreTheirUnits(input, a);
     const bool cutTexts = holdsCodeZero(a);
     const std::string written = gxt::writeArchive(a);
     gxt::setTextOffsets(a);

@@ -110,21 +110,6 @@ TEST(GxtFormat, FixturesReadAndWriteBothWays)
     }
 }
 
-// Texts one right after another, each but the last ending with a 0 unit
-// where the next begins, as Save lays them out, of which the first four hold
-// a 0 unit sooner: after 3, 20, 9 and 0 characters.
-std::string textsEndingEarly()
-{
-    const std::string texts = text("abc") + text("defghij") + text(std::string(20, 'x')) + text("y")
-                              + text(std::string(9, 'z')) + text(std::string(30, 'w')) + text("") + text("e")
-                              + text("last");
-    std::string bytes = "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(60);
-    const std::int32_t offsets[] = {0, 24, 70, 152, 158};
-    for (int k = 1; k <= 5; ++k)
-        bytes += le32(offsets[k - 1]) + N("K" + std::to_string(k));
-    return bytes + "TDAT" + le32(std::int32_t(texts.size())) + texts;
-}
-
 // The reader finds the blocks one after the other, trusting only the sizes
 // and offsets that lead it there.
 TEST(GxtReader, FollowsTheBlocksNotTheDirectory)
