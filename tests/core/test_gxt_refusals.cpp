@@ -172,7 +172,9 @@ TEST(GxtReader, RefusesWhatItCannotFollowAndSaysWhereFor)
 // The walk that tells whether a file may be replaced by an archive counts a
 // text that ends right before the next key's text at that length, without
 // measuring it; it still accepts exactly what Load accepts, and refuses what
-// Load refuses with Load's reason.
+// Load refuses with Load's reason. Load and the export's walk count such
+// texts so too, and find their own length as they decode them: a text that
+// ends sooner counts at that length against the limit in later tables.
 TEST(GxtReader, TheCheckOfAFileJudgesItAsLoadDoes)
 {
     // Two tables: MAIN, whose keys point into one text near the limit of 16
