@@ -367,10 +367,6 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         return false;
     const std::int64_t dataStart = pos_;
 
-    // Each text through its own offset: texts may lie in any order, overlap,
-    // or share their ends. Keys whose offsets are the same share one text,
-    // read once and held once in the store.
-    const bool rising = findSharers();
     // Only a walk that decodes the texts afterwards keeps their lengths.
     constexpr bool keepLengths = Keep || Visit;
     if constexpr (keepLengths) {
@@ -379,6 +375,13 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
         // window can hold the table's text data whole.
         bytes_.cover(dataStart, textSize);
     }
+    // Where each text but the last ends with a 0 unit right where the next
+    // begins (as in every file that Save wrote), the offsets rise. Else each
+    // text goes through its own offset: texts may lie in any order, overlap,
+    // or share their ends. Keys whose offsets are the same share one text,
+    // read once and held once in the store.
+    const bool endToEnd = !measureEvery_ && keys > 1 && textsEndWhereNextBegin(dataStart, keys);
+    const bool rising = endToEnd || findSharers();
     const std::int64_t charactersBefore = textCharacters_;
     // Counted here and kept at the end: a store to a member in the loop would
     // have the window's bounds read again for every key.
@@ -397,7 +400,7 @@ bool Reader<Bytes, How>::readTable(int t, bool last)
     // Where each text but the last ends right where the next begins, they
     // are counted at once, and only the last is measured.
     int firstMeasured = 1;
-    if (bounded && keys > 1 && textsEndWhereNextBegin(dataStart, keys)) {
+    if (endToEnd) {
         const std::int64_t beforeLast =
             (std::int64_t(offsets_[std::size_t(keys - 1)]) - offsets_[0]) / unitSize - (keys - 1);
         // Past the limit, every text is measured, as below.
