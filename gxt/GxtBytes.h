@@ -48,8 +48,14 @@ public:
     std::int64_t size() const { return size_; }
     // The length bytes at pos, which lie inside the file.
     const unsigned char* at(std::int64_t pos, std::int64_t) const { return data_ + pos; }
-    // The length bytes at pos, as all the bytes there are.
-    HeldBytes held(std::int64_t, std::int64_t) const { return {data_, 0, size_}; }
+    // All the bytes there are, when the length bytes at pos lie inside the
+    // file; nothing when they do not.
+    HeldBytes held(std::int64_t pos, std::int64_t length) const
+    {
+        if (pos < 0 || length > size_ - pos)
+            return {};
+        return {data_, 0, size_};
+    }
     // The units of the text at pos before its 0 unit; -1 when the file ends first.
     std::int64_t textLength(std::int64_t pos) const { return unitsBeforeEnd(data_ + pos, data_ + size_); }
     // Every byte is held already.

@@ -184,11 +184,11 @@ private:
         return false;
     }
 
-    // Checking a table whose offsets rise: true when its texts lie in the
-    // file and each but the last ends with one 0 unit right where the next
-    // begins, as in every file that Save wrote. Those texts then come to the
-    // units from the first text to the last, less the 0 units, and only the
-    // 0 unit of each is looked at.
+    // True when a table's offsets rise, its texts lie in the file, and each
+    // text but the last ends with one 0 unit right where the next begins, as
+    // in every file that Save wrote. Those texts then come to the units from
+    // the first text to the last, less the 0 units, and only the 0 unit of
+    // each is looked at.
     bool textsEndWhereNextBegin(std::int64_t dataStart, int keys)
     {
         const std::int32_t* const offsets = offsets_.data();
@@ -197,7 +197,8 @@ private:
         HeldBytes held;
         for (int k = 1; k < keys; ++k) {
             const std::int64_t apart = std::int64_t(offsets[k]) - offsets[k - 1];
-            if (apart < unitSize || apart % unitSize != 0)
+            // Offsets that rise and then fall may pass the end on the way.
+            if (apart < unitSize || apart % unitSize != 0 || dataStart + offsets[k] > size_)
                 return false;
             const std::int64_t zeroAt = dataStart + offsets[k] - unitSize;
             if (zeroAt < held.from || zeroAt + unitSize > held.to) {

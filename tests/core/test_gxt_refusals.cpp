@@ -118,6 +118,10 @@ std::vector<Refused> badSizes()
          "the text offset -2147483648 of key 1 of table 2 points before the start of the file at byte 104"},
         {"text offset past the end", workedExampleWith(104, le32(9)),
          "the text offset 9 of key 1 of table 2 points past the end of the file at byte 104"},
+        {"text offsets that rise past the end and fall again",
+         "TABL"s + le32(12) + std::string(12, '\0') + "TKEY" + le32(36) + le32(0) + N("K1") + le32(100000) + N("K2")
+             + le32(2) + N("K3") + "TDAT" + le32(6) + text("a") + text(""),
+         "the text offset 100000 of key 2 of table 1 points past the end of the file at byte 40"},
         {"text offset at the end", workedExampleWith(104, le32(8)),
          "the file ends inside the text of key 1 of table 2 at byte 132"},
         {"text data size before the start", workedExampleWith(68, le32(-73)),
